@@ -1,0 +1,244 @@
+#include "settings/SoundItem.h"
+
+#include <clocale>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <mpv/client.h>
+
+#include "platform/Folders.h"
+#include "settings/Translate.h"
+
+namespace {
+
+struct EventDef {
+  const char* name;
+  const char* description;
+  const char* file;
+  bool use;
+};
+
+constexpr EventDef kEvents[] = {
+    {"SndAuthoringSuccess", "Authoring Process Successful", "magic.wav", true},
+    {"SndAuthoringFailure", "Authoring Process Unsuccessful", "siren.wav", true},
+    {"SndSuccess", "Success", "success.wav", true},
+    {"SndFailure", "Failure", "failure.wav", true},
+    {"SndSeveralStillsEnded", "Generation of several MPEG stills ended", "done.wav", true},
+    {"SndAddMpegEnded", "Addition of MPEG files ended", "finished.wav", false},
+    {"SndDiscRequired", "A CD is required", "waiting.wav", true},
+    {"SndEraseCdrwConfirm", "Erase CD-RW confirmation", "confirm.wav", true},
+    {"SndPleaseConfirm", "Please confirm...", "question.wav", true},
+    {"SndNewVersion", "A new version is available", "new version.wav", true},
+    {"SndNoNewVersion", "No new version is available", "no new version.wav", true},
+};
+
+// Plays through libmpv. The in-memory copy is written once to a private temporary file,
+// which is what mpv reads; audio output that cannot open a device stays silent.
+class TMpvSoundBackend : public TSoundBackend {
+ public:
+  ~TMpvSoundBackend() override {
+    if (m_mpv) mpv_terminate_destroy(m_mpv);
+  }
+
+  void Play(const QString& name, const QByteArray& wav) override {
+    if (!Init()) return;
+    const QString path = m_dir.filePath(QString::number(qHash(name)) + QStringLiteral(".wav"));
+    QFile file(path);
+    if (!file.exists() || file.size() != wav.size()) {
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+      file.write(wav);
+      file.close();
+    }
+    const QByteArray local = QFile::encodeName(path);
+    const char* cmd[] = {"loadfile", local.constData(), "replace", nullptr};
+    mpv_command_async(m_mpv, 0, cmd);
+  }
+
+  void Stop() override {
+    if (!m_mpv) return;
+    const char* cmd[] = {"stop", nullptr};
+    mpv_command_async(m_mpv, 0, cmd);
+  }
+
+ private:
+  bool Init() {
+    if (m_mpv) return true;
+    if (m_failed || !m_dir.isValid()) return false;
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+      m_failed = true;
+      return false;
+    }
+    mpv_set_option_string(m_mpv, "video", "no");
+    mpv_set_option_string(m_mpv, "terminal", "no");
+    mpv_set_option_string(m_mpv, "idle", "yes");
+    mpv_set_option_string(m_mpv, "audio-display", "no");
+    mpv_set_option_string(m_mpv, "config", "no");
+    if (mpv_initialize(m_mpv) < 0) {
+      mpv_terminate_destroy(m_mpv);
+      m_mpv = nullptr;
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
+
+  mpv_handle* m_mpv = nullptr;
+  bool m_failed = false;
+  QTemporaryDir m_dir;
+};
+
+}  // namespace
+
+TSoundEvents::TSoundEvents() = default;
+TSoundEvents::~TSoundEvents() = default;
+
+void TSoundEvents::RegisterStandardEvents() {
+  const QString folder = Folders::DataSubFolder(QStringLiteral("Sounds"));
+  for (const EventDef& e : kEvents) {
+    Register(QString::fromLatin1(e.name), QString::fromLatin1(e.description),
+             folder + QString::fromLatin1(e.file), e.use);
+  }
+}
+
+void TSoundEvents::Register(const QString& name, const QString& description,
+                            const QString& defaultFile, bool defaultUse) {
+  TSoundItem item;
+  item.Name = name;
+  item.Description = description;
+  item.DisplayedDescription = description;
+  item.DefaultFileName = defaultFile;
+  item.DefaultUse = defaultUse;
+  item.FileName = defaultFile;
+  item.UseIt = defaultUse;
+  for (TSoundItem& existing : m_items) {
+    if (existing.Name.compare(name, Qt::CaseInsensitive) == 0) {
+      existing = item;
+      return;
+    }
+  }
+  m_items.append(item);
+}
+
+TSoundItem* TSoundEvents::Find(const QString& name) {
+  for (TSoundItem& item : m_items) {
+    if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return &item;
+  }
+  return nullptr;
+}
+
+QString TSoundEvents::NameForCode(int code) {
+  switch (code) {
+    case 1: return QStringLiteral("SndSeveralStillsEnded");
+    case 2: return QStringLiteral("SndAddMpegEnded");
+    case 3: return QStringLiteral("SndAuthoringSuccess");
+    case 4: return QStringLiteral("SndAuthoringFailure");
+    case 5: case 7: case 9: case 11: case 13: case 15: case 17:
+      return QStringLiteral("SndSuccess");
+    case 6: case 8: case 10: case 12: case 14: case 16: case 18: case 24:
+      return QStringLiteral("SndFailure");
+    case 19: return QStringLiteral("SndDiscRequired");
+    case 20: return QStringLiteral("SndEraseCdrwConfirm");
+    case 21: return QStringLiteral("SndPleaseConfirm");
+    case 22: return QStringLiteral("SndNewVersion");
+    case 23: return QStringLiteral("SndNoNewVersion");
+    default: break;
+  }
+  return QStringLiteral("NoSnd");
+}
+
+bool TSoundEvents::AssignFile(const QString& name, const QString& fileName) {
+  TSoundItem* item = Find(name);
+  if (!item) return false;
+  if (!item->Content.isEmpty()) Stop();
+  item->Content.clear();
+  const QString trimmed = fileName.trimmed();
+  const QFileInfo info(trimmed);
+  if (!trimmed.isEmpty() && info.isFile() && info.suffix().toLower() == QLatin1String("wav")) {
+    QFile file(trimmed);
+    if (file.open(QIODevice::ReadOnly)) item->Content = file.readAll();
+  }
+  if (item->Content.isEmpty()) {
+    item->FileName.clear();
+    item->UseIt = false;
+    return false;
+  }
+  item->FileName = trimmed;
+  return true;
+}
+
+void TSoundEvents::SetUseIt(const QString& name, bool use) {
+  if (TSoundItem* item = Find(name)) item->UseIt = use && !item->Content.isEmpty();
+}
+
+void TSoundEvents::LoadAll() {
+  for (TSoundItem& item : m_items) {
+    const bool use = item.UseIt;
+    AssignFile(item.Name, item.FileName);
+    SetUseIt(item.Name, use);
+  }
+}
+
+void TSoundEvents::ReadEvent(const QString& name, bool useIt, const QString& storedFile) {
+  TSoundItem* item = Find(name);
+  if (!item) return;
+  item->UseIt = useIt;
+  const QString stored = storedFile.trimmed();
+  auto usableWav = [](const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.suffix().toLower() == QLatin1String("wav");
+  };
+  if (usableWav(stored)) {
+    item->FileName = stored;
+    return;
+  }
+  if (!usableWav(item->FileName)) item->FileName.clear();
+  item->UseIt = false;
+}
+
+void TSoundEvents::SetEnabled(bool enabled) {
+  if (enabled == m_enabled) return;
+  m_enabled = enabled;
+  if (!enabled) Stop();
+}
+
+void TSoundEvents::PlayByName(const QString& name) {
+  if (!m_enabled || name.compare(QLatin1String("NoSnd"), Qt::CaseInsensitive) == 0) return;
+  const TSoundItem* item = Find(name);
+  if (!item || item->Content.isEmpty() || !item->UseIt) return;
+  Backend().Play(item->Name, item->Content);
+}
+
+void TSoundEvents::PlayByCode(int code) { PlayByName(NameForCode(code)); }
+
+void TSoundEvents::PlayLoaded(const QString& name) {
+  if (!m_enabled) return;
+  const TSoundItem* item = Find(name);
+  if (item && !item->Content.isEmpty()) Backend().Play(item->Name, item->Content);
+}
+
+void TSoundEvents::Stop() {
+  if (m_backend) m_backend->Stop();
+}
+
+void TSoundEvents::Translate() {
+  for (TSoundItem& item : m_items) item.DisplayedDescription = Tr(item.Description);
+}
+
+void TSoundEvents::SetBackend(std::unique_ptr<TSoundBackend> backend) {
+  m_backend = std::move(backend);
+}
+
+TSoundBackend& TSoundEvents::Backend() {
+  if (!m_backend) m_backend = std::make_unique<TMpvSoundBackend>();
+  return *m_backend;
+}
+
+TSoundEvents& SoundEvents() {
+  static TSoundEvents events;
+  return events;
+}

@@ -1,0 +1,62 @@
+#include "app/GuiUserInterface.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+
+#include "settings/SoundItem.h"
+#include "settings/Translate.h"
+
+namespace {
+
+QMessageBox::Icon IconFor(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Information: return QMessageBox::Information;
+    case TMsgKind::Warning: return QMessageBox::Warning;
+    case TMsgKind::Error: return QMessageBox::Critical;
+    case TMsgKind::Confirmation: return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+  TMsgButton ours;
+  QMessageBox::StandardButton theirs;
+};
+
+constexpr ButtonMap kButtons[] = {{TMsgButton::Ok, QMessageBox::Ok},
+                                  {TMsgButton::Cancel, QMessageBox::Cancel},
+                                  {TMsgButton::Yes, QMessageBox::Yes},
+                                  {TMsgButton::No, QMessageBox::No}};
+
+}  // namespace
+
+TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
+  QMessageBox box(IconFor(request.Kind), QStringLiteral("Corvida"), request.Text,
+                  QMessageBox::NoButton, m_parent);
+  for (const ButtonMap& b : kButtons) {
+    if (request.Buttons.testFlag(b.ours)) box.addButton(b.theirs);
+  }
+  if (request.Buttons == TMsgButton::None) box.addButton(QMessageBox::Ok);
+  for (const ButtonMap& b : kButtons) {
+    if (b.ours == request.DefaultButton) box.setDefaultButton(b.theirs);
+  }
+  QCheckBox* check = nullptr;
+  if (request.ShowDoNotShowAgain) {
+    check = new QCheckBox(Tr(QStringLiteral("Don't show this message again")), &box);
+    box.setCheckBox(check);
+  }
+  const int answer = box.exec();
+  TDialogResult result;
+  result.Button = request.DefaultButton;
+  for (const ButtonMap& b : kButtons) {
+    if (answer == b.theirs) result.Button = b.ours;
+  }
+  result.DoNotShowAgain = check && check->isChecked();
+  return result;
+}
+
+void TGuiUserInterface::PlaySoundCode(int code) { SoundEvents().PlayByCode(code); }
+
+void TGuiUserInterface::PlaySoundName(const QString& name) { SoundEvents().PlayByName(name); }
+
+void TGuiUserInterface::StopSound() { SoundEvents().Stop(); }

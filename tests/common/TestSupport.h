@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "exec/UserInterface.h"
+
+// Paths the tests need.
+QString TestDataPath(const QString& relative = {});
+QString ConsoleHelperPath();
+
+// Answers dialogs from a script and records every request and sound, so that a test can
+// check exactly which boxes a run showed.
+class TScriptedUserInterface : public TUserInterface {
+ public:
+  TScriptedUserInterface();
+  ~TScriptedUserInterface() override;
+
+  // Answers given in order; when none is left, the request's default button is used.
+  QList<TMsgButton> Answers;
+  QList<bool> DoNotShowAnswers;
+
+  QList<TDialogRequest> Requests;
+  QList<int> SoundCodes;
+  QStringList SoundNames;
+  int StopSoundCalls = 0;
+
+  TDialogResult ShowDialog(const TDialogRequest& request) override;
+  void PlaySoundCode(int code) override;
+  void PlaySoundName(const QString& name) override;
+  void StopSound() override;
+};
