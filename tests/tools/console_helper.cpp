@@ -1,5 +1,5 @@
 // A console program for the runner's tests. Actions run in order, one per argument:
-//   out:TEXT      write TEXT to stdout (escapes \n \r \\ are decoded), flushed at once
+//   out:TEXT      write TEXT to stdout (escapes \n \r \\ \xHH are decoded), unbuffered
 //   err:TEXT      the same on stderr
 //   sleep:MS      wait MS milliseconds
 //   exit:N        exit with code N
@@ -31,7 +31,12 @@ std::string Decode(const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       const char n = s[++i];
-      out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+      if (n == 'x' && i + 2 < s.size()) {
+        out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+      }
     } else {
       out += s[i];
     }

@@ -99,7 +99,7 @@ class TConsoleRun : public QObject {
         m_onPreTerminate(owner->OnPreTerminate) {
     if (!owner->LogFile.isEmpty()) {
       m_log.setFileName(owner->LogFile);
-      if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QString message = m_log.errorString();
         QTimer::singleShot(0, this, [this, message] {
           if (!m_detached && m_onError) m_onError(m_owner, message);

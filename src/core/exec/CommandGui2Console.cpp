@@ -1,0 +1,158 @@
+#include "exec/CommandGui2Console.h"
+
+#include <QDir>
+
+#include "settings/Translate.h"
+
+namespace {
+
+const char* const kRuntimeAdviceLines[] = {
+    "You have multiple copies of cygwin", "Search for cygwin1.dll using the Windows",
+    "and delete all but the most recent version", "reside in x:\\cygwin\\bin",
+    "installed the cygwin distribution"};
+
+QString WithTrailingSlash(const QString& folder) {
+  if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
+  return folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+TCommandGui2Console::TCommandGui2Console(QObject* owner, TCommandParamPtr parameter,
+                                         TOptions options)
+    : TCommandInterface(owner, std::move(parameter), std::move(options)),
+      m_console(new TGUI2Console(this)) {}
+
+TCommandGui2Console::~TCommandGui2Console() { Release(); }
+
+QString TCommandGui2Console::RuntimeClashAdvice() {
+  const QString product = QStringLiteral("Corvida");
+  const QString cr = QStringLiteral("\r");
+  QString text =
+      Tr(QStringLiteral("You have multiple copies of cygwin1.dll on your system, and two "
+                        "different versions of this dll can not be used at the same time.")) +
+      QLatin1Char(' ') +
+      FormatS(Tr(QStringLiteral("%s uses cygwin1.dll and another application, currently "
+                                "running on your system, uses another version of it.")),
+              product) +
+      cr + cr +
+      FormatS(Tr(QStringLiteral("To solve this problem, search for cygwin1.dll on your computer "
+                                "and delete them all (including the ones that come with %s) "
+                                "except the most recent version. Then, you should put the most "
+                                "recent version:")),
+              product) +
+      cr + cr;
+  text += QStringLiteral("  ") +
+          Tr(QStringLiteral("in the \"bin\" directory of your cygwin distribution if you have one")) +
+          cr + cr;
+  text += QStringLiteral("  ") +
+          Tr(QStringLiteral("or in a directory mentioned in the PATH environment variable")) +
+          QLatin1Char('.') + cr;
+  return text;
+}
+
+void TCommandGui2Console::FilterLine(QString& line) {
+  line = line.trimmed();
+  if (line.contains(QLatin1String("shared version mismatch detected"), Qt::CaseInsensitive))
+    m_status.Errors.append(RuntimeClashAdvice());
+  for (const char* advice : kRuntimeAdviceLines) {
+    if (line.contains(QLatin1String(advice), Qt::CaseInsensitive)) {
+      line.clear();
+      return;
+    }
+  }
+}
+
+void TCommandGui2Console::DetachConsole() {
+  if (m_console) m_console->DetachHandlers();
+}
+
+void TCommandGui2Console::ConsoleError(const QString& message) {
+  if (Cancelled) return;
+  Failed = true;
+  HandleLine(this, QStringLiteral("ERROR: ") +
+                       FormatS(Tr(QStringLiteral(
+                                   "Error while trying to execute \"%s\". Execution aborted...")),
+                               Name()));
+  if (!message.trimmed().isEmpty()) HandleLine(this, QStringLiteral("ERROR: ") + message);
+  m_status.SetFailed();
+}
+
+void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completion) {
+  if (Cancelled) return;
+  TCommandInterface::Launch(memo, std::move(completion));
+  if (!m_console) m_console = new TGUI2Console(this);
+  DetachConsole();
+  m_console->Stop();
+  const QString folder = WithTrailingSlash(GetWorkingDirectory());
+  m_console->AutoTerminate = false;
+  m_console->TimeOutDelay = 100;
+  m_console->HomeDirectory = folder;
+  m_console->Application = GetExecutable();
+  m_console->Arguments = GetParameters();
+  m_console->OnDone = [this](TGUI2Console* sender, quint32 code) { Finished(sender, code); };
+  m_console->OnError = [this](TGUI2Console*, const QString& message) { ConsoleError(message); };
+  m_console->OnLine = [this](TGUI2Console* sender, const QString& line) { HandleLine(sender, line); };
+
+  bool ok = true;
+  Prepare(ok);
+  if (!ok) {
+    Complete();
+    return;
+  }
+  if (m_memo) {
+    if (m_memo->LineCount() > 200) m_memo->Clear();
+    m_memo->AddLine(QStringLiteral("cd ") + ShellQuote(folder));
+    m_memo->AddLine(m_console->Command());
+    m_memo->AddLine(QString());
+    m_memo->ScrollToEnd();
+  }
+  if (!Cancelled) {
+    m_status.Executed = true;
+    m_console->Start();
+  }
+}
+
+void TCommandGui2Console::Finished(QObject* sender, quint32 exitCode) {
+  DetachConsole();
+  // The image builder reports a finished image with exit code 2.
+  if (exitCode == 2 && !m_status.Infos.isEmpty() && m_status.Errors.isEmpty()) {
+    for (const QString& info : m_status.Infos) {
+      if (info.contains(QLatin1String("sectors ["), Qt::CaseInsensitive) &&
+          info.contains(QLatin1String("VideoCD, "), Qt::CaseInsensitive)) {
+        exitCode = 0;
+        break;
+      }
+    }
+  }
+  TCommandInterface::Finished(sender, exitCode);
+}
+
+void TCommandGui2Console::Cancel() {
+  if (!m_console || Cancelled) return;
+  Cancelled = true;
+  DetachConsole();
+  m_console->Stop();
+  m_status.SetCancelled();
+  Finished(this, 1);
+}
+
+void TCommandGui2Console::Terminate() {
+  if (!m_console || Cancelled) return;
+  Cancelled = true;
+  DetachConsole();
+  m_console->Kill();
+  m_console->deleteLater();
+  m_console = nullptr;
+  m_status.SetCancelled();
+  Finished(this, 1);
+}
+
+void TCommandGui2Console::Release() {
+  m_completion = nullptr;
+  if (!m_console) return;
+  DetachConsole();
+  m_console->Stop();
+  m_console->deleteLater();
+  m_console = nullptr;
+}

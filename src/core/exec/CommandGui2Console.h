@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+
+#include "exec/CommandInterface.h"
+#include "exec/ConsoleIO.h"
+
+// A command that runs one outside console tool through TGUI2Console.
+class TCommandGui2Console : public TCommandInterface {
+  Q_OBJECT
+
+ public:
+  TCommandGui2Console(QObject* owner, TCommandParamPtr parameter, TOptions options);
+  ~TCommandGui2Console() override;
+
+  void Finished(QObject* sender, quint32 exitCode) override;
+  void FilterLine(QString& line) override;
+  void Launch(TCommandMemo* memo, TCompletionHandler completion) override;
+  void Cancel() override;
+  void Terminate() override;
+  void AfterRun() override {}
+  void Release() override;
+
+  // Last checks before the tool starts; clearing ok completes the command at once with
+  // whatever status this put in place.
+  virtual void Prepare(bool& ok) = 0;
+  virtual QString GetExecutable() = 0;
+  virtual QStringList GetParameters() = 0;
+  virtual QString GetWorkingDirectory() = 0;
+
+  TGUI2Console* Console() const { return m_console; }
+
+  // The advice shown when two copies of the tools' runtime clash.
+  static QString RuntimeClashAdvice();
+
+ protected:
+  void DetachConsole();
+  void ConsoleError(const QString& message);
+
+  QPointer<TGUI2Console> m_console;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "exec/ExecuteStatus.h"
+
+class TCommandInterface;
+
+// Base of the parameter objects commands are created with.
+struct TCommandParam {
+  virtual ~TCommandParam() = default;
+};
+using TCommandParamPtr = std::shared_ptr<TCommandParam>;
+
+// The "Command Lines" memo of the log page: what the user sees of every command line.
+class TCommandMemo {
+ public:
+  virtual ~TCommandMemo() = default;
+  virtual int LineCount() const = 0;
+  virtual void Clear() = 0;
+  virtual void AddLine(const QString& line) = 0;
+  virtual void ScrollToEnd() = 0;
+};
+
+using TLogSink = std::function<void(QObject* sender, const QString& text)>;
+using TCompletionHandler =
+    std::function<void(TCommandInterface* sender, TExecuteStatus& status, TCommandParam* param)>;
+using TCommandFinishedHandler = std::function<void(TCommandInterface* sender, TExecuteStatus& status,
+                                                   bool& continueRun, TCommandParam* param)>;
+
+// Log levels of the internal log line protocol.
+namespace LogLevel {
+inline const QString Error = QStringLiteral("error");
+inline const QString Warning = QStringLiteral("warning");
+inline const QString Information = QStringLiteral("information");
+inline const QString Debug = QStringLiteral("debug");
+inline const QString Assertion = QStringLiteral("assertion");
+inline const QString Unknown = QStringLiteral("unknown");
+}  // namespace LogLevel
+
+// A log line of the internal protocol: <log level="LEVEL">TEXT</log>. Remove, when given,
+// is taken out of Text once (ignoring case) first; the result is empty when Text is.
+QString MakeLogTag(const QString& remove, const QString& level, const QString& text);
+
+// Elapsed time as "07s 042ms", "03m 07s 042ms" or "1h 03m 07s 042ms".
+QString FormatElapsed(qint64 milliseconds);
+
+// Base of every command: knows how to filter its output into the log and its status, and
+// turns its end into succeeded, failed or cancelled. Commands never raise: they report
+// through their status. Launched only by the command manager.
+class TCommandInterface : public QObject {
+  Q_OBJECT
+
+ public:
+  struct TOptions {
+    bool ResetStatusAfter = false;
+    bool ReportResult = true;
+    TCommandFinishedHandler FinishedHandler;
+    QString StartMessage;
+    QString Name;
+    TLogSink LogSink;
+  };
+
+  TCommandInterface(QObject* owner, TCommandParamPtr parameter, TOptions options);
+  ~TCommandInterface() override;
+
+  // Virtual operations, in their order.
+  virtual void Finished(QObject* sender, quint32 exitCode);
+  virtual void OnSucceeded() {}
+  virtual void OnFailed() {}
+  virtual void OnCancelled() {}
+  virtual void FilterLine(QString& line) = 0;
+  virtual QString TransformText(const QString& text) { return text.trimmed(); }
+  virtual void Launch(TCommandMemo* memo, TCompletionHandler completion);
+  virtual void Cancel() = 0;
+  virtual void Terminate() = 0;
+  virtual void AfterRun() {}
+  virtual void Release() = 0;
+
+  void Log(QObject* sender, const QString& text);
+  // Filters one output line and logs what is left; ignored once cancelled.
+  void HandleLine(QObject* sender, const QString& text);
+
+  TExecuteStatus& Status() { return m_status; }
+  const TExecuteStatus& Status() const { return m_status; }
+  TCommandParam* Parameter() const { return m_parameter.get(); }
+  const QString& Name() const { return m_options.Name; }
+  const QString& StartMessage() const { return m_options.StartMessage; }
+  bool ResetStatusAfter() const { return m_options.ResetStatusAfter; }
+  bool ReportResult() const { return m_options.ReportResult; }
+  const TCommandFinishedHandler& FinishedHandler() const { return m_options.FinishedHandler; }
+  const QDateTime& StartTime() const { return m_startTime; }
+  void SetLogSink(TLogSink sink) { m_options.LogSink = std::move(sink); }
+
+  bool Failed = false;
+  int SkipFollowing = 0;
+  bool Skipped = false;
+  bool Cancelled = false;
+  bool Cancellable = true;
+  // 0 unless a derived class sets it: 1 rip and CD-XA conversion, 3 image build, 4 description.
+  int CommandKind = 0;
+
+ protected:
+  // Calls the completion handler once, then forgets it.
+  void Complete();
+
+  TCommandParamPtr m_parameter;
+  TCommandMemo* m_memo = nullptr;
+  TCompletionHandler m_completion;
+  QDateTime m_startTime;
+  TExecuteStatus m_status;
+  TOptions m_options;
+};

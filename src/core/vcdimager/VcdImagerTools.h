@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The VCDImager console tools. Only the standard tool set (flavour 1) exists on Linux; any
+// other flavour gives no executable, and the command's start then fails.
+enum class TVcdTool { MpegInfo, Build, Rip, CdxaToMpeg };
+
+namespace VcdImagerTools {
+
+inline constexpr int StandardFlavour = 1;
+
+// Name of the tool's program ("vcdxminfo", "vcdxbuild", "vcdxrip", "cdxa2mpeg").
+QString ProgramName(TVcdTool tool);
+// Full path of the tool for a flavour: the "VCDImager" folder below the program's folder,
+// then the PATH. Empty when the flavour is not 1 or the tool is nowhere.
+QString Executable(TVcdTool tool, int flavour = StandardFlavour);
+// A network path is passed with every backslash turned into "/".
+QString ToolPath(const QString& path);
+
+}  // namespace VcdImagerTools
