@@ -1,0 +1,267 @@
+#include "vcdimager/CommandVcd.h"
+
+#include <QFileInfo>
+
+#include "settings/Translate.h"
+
+namespace {
+
+const char* const kNoise[] = {"this is the UNSTABLE development branch",
+                              "initializing libvcd",
+                              "use only if you know what you are doing",
+                              "for more information",
+                              "ignoring this aps",
+                              "this VCD type should not contain MPEG1 streams",
+                              "this VCD type should not contain MPEG2 streams",
+                              "are we creating a X(S)VCD",
+                              "will get overwritten!"};
+
+struct Prefix {
+  const char* text;
+  const char* level;  // nullptr: a progress element, left as it is
+};
+
+const Prefix kPrefixes[] = {{"PROGRES:", nullptr},    {"**ERROR:", "error"},
+                            {"--DEBUG:", "debug"},    {"++ WARN:", "warning"},
+                            {"INFO:", "information"}, {"!ASSERT:", "assertion"}};
+
+// The trimmed text between two markers, found ignoring case; empty when either is missing.
+QString Between(const QString& text, const QString& from, const QString& to) {
+  const qsizetype a = text.indexOf(from, 0, Qt::CaseInsensitive);
+  if (a < 0) return {};
+  const qsizetype start = a + from.size();
+  const qsizetype b = text.indexOf(to, start, Qt::CaseInsensitive);
+  if (b < 0) return {};
+  return text.mid(start, b - start).trimmed();
+}
+
+bool ToInt64(const QString& text, qint64& value) {
+  bool ok = false;
+  value = text.trimmed().toLongLong(&ok);
+  return ok;
+}
+
+QString FileNamePart(const QString& path) {
+  QString p = path;
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return QFileInfo(p).fileName();
+}
+
+void RemoveFirst(QString& text, const QString& what) {
+  const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
+  if (at >= 0) text.remove(at, what.size());
+}
+
+}  // namespace
+
+bool IsTag(const QString& line, const QString& name) {
+  return line.startsWith(QLatin1Char('<') + name + QLatin1Char('>')) ||
+         line.startsWith(QLatin1Char('<') + name + QLatin1Char(' '));
+}
+
+bool IsEndTag(const QString& line, const QString& name) {
+  return line.startsWith(QStringLiteral("</") + name + QLatin1Char('>'));
+}
+
+QString TagText(const QString& line, const QString& name) {
+  QString text = line;
+  RemoveFirst(text, QLatin1Char('<') + name);
+  RemoveFirst(text, QStringLiteral("</") + name + QLatin1Char('>'));
+  text = text.trimmed();
+  const qsizetype gt = text.indexOf(QLatin1Char('>'));
+  if (gt >= 0) text.remove(0, gt + 1);
+  return text;
+}
+
+QString TagAttribute(const QString& line, const QString& name) {
+  const QString key = QLatin1Char(' ') + name + QStringLiteral("=\"");
+  const qsizetype at = line.indexOf(key, 0, Qt::CaseInsensitive);
+  if (at < 0) return {};
+  const qsizetype start = at + key.size();
+  const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+  return (end < 0 ? line.mid(start) : line.mid(start, end - start)).trimmed();
+}
+
+QString MakeProgressLine(const QString& message, int percent) {
+  return QStringLiteral("<corvidaprogress message=\"") + message + QStringLiteral("\" position=\"") +
+         QString::number(percent) + QStringLiteral("\" />");
+}
+
+int ProgressPercent(const QString& position, const QString& size, qint64 base) {
+  qint64 pos = 0;
+  qint64 total = 0;
+  if (!ToInt64(position, pos) || !ToInt64(size, total)) return 0;
+  const qint64 span = total - base;
+  if (span == 0) return 100;
+  const qint64 percent = (pos - base) * 100 / span;
+  return static_cast<int>(qBound(qint64(0), percent, qint64(100)));
+}
+
+bool IsHarmlessPadding(const QString& message) {
+  const QString x = Between(message, QStringLiteral("autopadding requires to insert additional"),
+                            QStringLiteral("zero bytes into mpeg stream (due to "));
+  const QString y = Between(message, QStringLiteral("zero bytes into mpeg stream (due to "),
+                            QStringLiteral("unaligned packets of"));
+  const QString z =
+      Between(message, QStringLiteral("unaligned packets of"), QStringLiteral("total)"));
+  qint64 bytes = 0;
+  qint64 unaligned = 0;
+  qint64 total = 0;
+  if (!ToInt64(x, bytes) || !ToInt64(y, unaligned) || !ToInt64(z, total)) return false;
+  return unaligned + 1 == total && bytes == 20 * unaligned;
+}
+
+bool IsHarmlessBadPacket(const QString& message) {
+  const QString x =
+      Between(message, QStringLiteral("stream byte offset"), QStringLiteral(") -- remaining"));
+  const QString y = Between(message, QStringLiteral(") -- remaining"),
+                            QStringLiteral("bytes of stream will be ignored"));
+  qint64 offset = 0;
+  qint64 remaining = 0;
+  if (!ToInt64(x, offset) || !ToInt64(y, remaining)) return false;
+  return 5 * remaining <= offset && remaining <= 100000;
+}
+
+TCommandVcd::TCommandVcd(QObject* owner, std::shared_ptr<TVcdImagerParam> parameter,
+                         TOptions options)
+    : TCommandGui2Console(owner, parameter, std::move(options)),
+      m_flavour(parameter ? parameter->Flavour : 0) {}
+
+void TCommandVcd::Prepare(bool& ok) {
+  m_lastId.clear();
+  m_progressBase = 0;
+  m_xmlErrorFollowers = 0;
+  (void)ok;
+}
+
+void TCommandVcd::FilterLine(QString& line) {
+  TCommandGui2Console::FilterLine(line);
+  if (line.isEmpty()) return;
+
+  // libxml2 reports a broken description in three raw lines: the message, the source line
+  // and a caret. Without them the build fails with no reason given.
+  if (line.contains(QLatin1String("parser error :")) ||
+      line.contains(QLatin1String("validity error :"))) {
+    m_status.Errors.append(line);
+    line = MakeLogTag({}, LogLevel::Error, line);
+    m_xmlErrorFollowers = 2;
+    return;
+  }
+  if (m_xmlErrorFollowers > 0) {
+    --m_xmlErrorFollowers;
+    if (!IsTag(line, QStringLiteral("log")) && !IsTag(line, QStringLiteral("progress"))) {
+      if (m_xmlErrorFollowers == 1) m_status.Errors.append(QStringLiteral("  ") + line);
+      line = line == QLatin1String("^") ? QString() : MakeLogTag({}, LogLevel::Error, line);
+      return;
+    }
+    m_xmlErrorFollowers = 0;
+  }
+
+  for (const char* noise : kNoise) {
+    if (line.contains(QLatin1String(noise), Qt::CaseInsensitive)) {
+      line.clear();
+      return;
+    }
+  }
+  for (const Prefix& prefix : kPrefixes) {
+    if (line.startsWith(QLatin1String(prefix.text), Qt::CaseInsensitive)) {
+      QString rest = line;
+      RemoveFirst(rest, QLatin1String(prefix.text));
+      rest = rest.trimmed();
+      line = prefix.level ? MakeLogTag({}, QLatin1String(prefix.level), rest) : rest;
+      break;
+    }
+  }
+  if (IsTag(line, QStringLiteral("progress"))) {
+    ProgressLine(line);
+  } else if (IsTag(line, QStringLiteral("log"))) {
+    const QString text = TagText(line, QStringLiteral("log")).trimmed();
+    if (text.isEmpty()) {
+      line.clear();
+      return;
+    }
+    const QString level = TagAttribute(line, QStringLiteral("level"));
+    if (level == LogLevel::Error) {
+      m_status.Errors.append(text);
+    } else if (level == LogLevel::Debug &&
+               line.contains(QLatin1String("EEL sysid"), Qt::CaseInsensitive)) {
+      line.clear();
+    }
+  } else if (line == QLatin1String("</log>")) {
+    // the end of a message the tool split over two lines
+    line.clear();
+  } else if (line.startsWith(QLatin1String("error"), Qt::CaseInsensitive)) {
+    m_status.Errors.append(line.mid(5));
+  }
+}
+
+void TCommandVcd::ProgressLine(QString& line) {
+  const QString operation = TagAttribute(line, QStringLiteral("operation")).toLower();
+  const QString position = TagAttribute(line, QStringLiteral("position"));
+  QString message;
+  if (operation == QLatin1String("scan")) {
+    message = FormatS(Tr(QStringLiteral("Scanning %s")),
+                      FileNamePart(TagAttribute(line, QStringLiteral("id")))) +
+              QStringLiteral("...");
+  } else if (operation == QLatin1String("write")) {
+    message = Tr(QStringLiteral("Writing CD image file")) + QStringLiteral("...");
+  } else if (operation == QLatin1String("extract")) {
+    const QString id = TagAttribute(line, QStringLiteral("id"));
+    if (id != m_lastId) {
+      m_lastId = id;
+      if (!ToInt64(position, m_progressBase)) m_progressBase = 0;
+    }
+    message = FormatS(Tr(QStringLiteral("Ripping %s")), FileNamePart(id)) + QStringLiteral("...");
+  }
+  line = MakeProgressLine(
+      message, ProgressPercent(position, TagAttribute(line, QStringLiteral("size")), m_progressBase));
+}
+
+TLogEntry ClassifyLogLine(const QString& line, bool showWarnings, bool verbose) {
+  using Kind = TLogEntry::Kind;
+  TLogEntry entry;
+  if (IsTag(line, QStringLiteral("log"))) {
+    const QString level = TagAttribute(line, QStringLiteral("level")).toLower();
+    entry.Text = TagText(line, QStringLiteral("log"));
+    if (level == LogLevel::Information) {
+      entry.EntryKind = Kind::Information;
+    } else if (level == LogLevel::Warning) {
+      entry.EntryKind = showWarnings ? Kind::Warning : Kind::None;
+    } else if (level == LogLevel::Debug) {
+      entry.EntryKind = verbose ? Kind::Debug : Kind::None;
+    } else if (level == LogLevel::Error) {
+      entry.EntryKind = Kind::Error;
+    } else if (level == LogLevel::Unknown) {
+      entry.EntryKind = Kind::Unknown;
+    } else if (level == LogLevel::Assertion) {
+      entry.EntryKind = Kind::Assertion;
+    } else {
+      entry.EntryKind = Kind::Information;
+      entry.Text = line;
+    }
+    return entry;
+  }
+  if (IsTag(line, QStringLiteral("corvidaprogress"))) {
+    entry.EntryKind = Kind::Progress;
+    entry.Text = TagAttribute(line, QStringLiteral("message"));
+    bool ok = false;
+    const int position = TagAttribute(line, QStringLiteral("position")).toInt(&ok);
+    entry.Position = ok ? qBound(0, position, 100) : 0;
+    return entry;
+  }
+  entry.Text = line;
+  if (line.contains(QLatin1String("successfully"), Qt::CaseInsensitive)) {
+    entry.EntryKind = Kind::Information;
+  } else if (line.contains(QLatin1String("syntax error"), Qt::CaseInsensitive)) {
+    entry.EntryKind = Kind::Error;
+  } else if (line.startsWith(QLatin1String("WARNING"), Qt::CaseInsensitive)) {
+    entry.EntryKind = Kind::Warning;
+    entry.Text = Tr(QStringLiteral("WARNING")) + line.mid(7);
+  } else if (line.startsWith(QLatin1String("ERROR"), Qt::CaseInsensitive)) {
+    entry.EntryKind = Kind::Error;
+    entry.Text = Tr(QStringLiteral("ERROR")) + line.mid(5);
+  } else {
+    entry.EntryKind = Kind::Information;
+  }
+  return entry;
+}
