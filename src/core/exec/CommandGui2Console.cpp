@@ -132,7 +132,7 @@ void TCommandGui2Console::Cancel() {
   if (!m_console || Cancelled) return;
   Cancelled = true;
   DetachConsole();
-  m_console->Stop();
+  m_console->Stop(CleanupAfterStop());
   m_status.SetCancelled();
   Finished(this, 1);
 }
@@ -141,7 +141,7 @@ void TCommandGui2Console::Terminate() {
   if (!m_console || Cancelled) return;
   Cancelled = true;
   DetachConsole();
-  m_console->Kill();
+  m_console->Kill(CleanupAfterStop());
   m_console->deleteLater();
   m_console = nullptr;
   m_status.SetCancelled();

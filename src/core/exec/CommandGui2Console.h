@@ -30,6 +30,10 @@ class TCommandGui2Console : public TCommandInterface {
 
   TGUI2Console* Console() const { return m_console; }
 
+  // Clean-up to run once a cancelled tool's process is really gone; it must not refer to the
+  // command, which may be freed by then.
+  virtual std::function<void()> CleanupAfterStop() { return {}; }
+
   // The advice shown when two copies of the tools' runtime clash.
   static QString RuntimeClashAdvice();
 

@@ -113,6 +113,7 @@ class TConsoleRun : public QObject {
       SignalGroup(m_pid, SIGKILL);
       m_process.waitForFinished(2000);
     }
+    if (m_afterEnd) m_afterEnd();
   }
 
   void Begin() {
@@ -161,7 +162,8 @@ class TConsoleRun : public QObject {
   qint64 Pid() const { return m_pid; }
 
   // Ends the child and its group; the run deletes itself once the child is gone.
-  void Terminate(bool kill) {
+  void Terminate(bool kill, std::function<void()> afterEnd) {
+    m_afterEnd = std::move(afterEnd);
     m_detached = true;
     m_terminating = true;
     m_idle.stop();
@@ -311,6 +313,7 @@ class TConsoleRun : public QObject {
   const std::function<void(TGUI2Console*, const QString&)> m_onPrompt;
   const std::function<void(TGUI2Console*)> m_onPreTerminate;
 
+  std::function<void()> m_afterEnd;
   QProcess m_process;
   QFile m_log;
   QTimer m_idle;
@@ -352,19 +355,24 @@ void TGUI2Console::SendText(const QByteArray& bytes) {
 
 void TGUI2Console::SendLine(const QString& text) { SendText(text.toUtf8() + "\r\n"); }
 
-void TGUI2Console::Stop() {
-  if (!m_run) return;
+void TGUI2Console::Stop(std::function<void()> afterEnd) {
+  if (!m_run) {
+    if (afterEnd) afterEnd();
+    return;
+  }
   TConsoleRun* run = m_run;
   m_run = nullptr;
-  run->Terminate(false);
+  run->Terminate(false, std::move(afterEnd));
 }
 
-void TGUI2Console::Kill() {
-  if (!m_run) return;
+void TGUI2Console::Kill(std::function<void()> afterEnd) {
+  if (!m_run || m_run->Detached() || m_run->Terminating()) {
+    Stop(std::move(afterEnd));
+    return;
+  }
   TConsoleRun* run = m_run;
-  if (run->Detached() || run->Terminating()) return;
   m_run = nullptr;
-  run->Terminate(true);
+  run->Terminate(true, std::move(afterEnd));
 }
 
 bool TGUI2Console::IsRunning() const { return !m_run.isNull(); }

@@ -53,9 +53,11 @@ class TGUI2Console : public QObject {
   void SendText(const QByteArray& bytes);
   void SendLine(const QString& text);
   // Ends the running tool (its whole process group); no further event of that run arrives.
-  void Stop();
+  // afterEnd, when given, is called once the stopped process is really gone (for clean-up of
+  // files it may still have been writing); it must not refer to this console.
+  void Stop(std::function<void()> afterEnd = {});
   // Kills the tool at once, then does what Stop does.
-  void Kill();
+  void Kill(std::function<void()> afterEnd = {});
   bool IsRunning() const;
   void DetachHandlers();
   // Process id of the current run's child, 0 when none.

@@ -1,0 +1,327 @@
+#include "vcdimager/CommandVcdXBuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include "platform/OverwriteConfirmation.h"
+#include "settings/Translate.h"
+
+namespace {
+
+QString LevelOf(const QString& line) { return TagAttribute(line, QStringLiteral("level")); }
+
+bool Has(const QString& text, const char* what) {
+  return text.contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+void ReplaceFirst(QString& text, const QString& what, const QString& with) {
+  const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
+  if (at >= 0) text.replace(at, what.size(), with);
+}
+
+// Rewrites a text file line by line through a temporary file beside it; the original is
+// replaced only once the new content is complete.
+bool RewriteLines(const QString& file, const std::function<bool(QString&)>& edit) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+  in.close();
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (i == lines.size() - 1 && line.isEmpty()) break;
+    const bool cr = line.endsWith(QLatin1Char('\r'));
+    if (cr) line.chop(1);
+    if (!edit(line)) continue;
+    out.write(line.toUtf8());
+    out.write(cr ? "\r\n" : "\n");
+  }
+  return out.commit();
+}
+
+}  // namespace
+
+TCommandInterface::TOptions TCommandVcdXBuild::AuthoringOptions(TCommandFinishedHandler buildEnded,
+                                                                TLogSink sink) {
+  TOptions o;
+  o.ResetStatusAfter = true;
+  o.ReportResult = true;
+  o.FinishedHandler = std::move(buildEnded);
+  o.Name = Tr(QStringLiteral("Creation of the VideoCD as disc image"));
+  o.StartMessage = Tr(QStringLiteral("Please wait")) + QStringLiteral("...");
+  o.LogSink = std::move(sink);
+  return o;
+}
+
+TCommandVcdXBuild::TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam> parameter,
+                                     TOptions options)
+    : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
+  CommandKind = 3;
+}
+
+QString TCommandVcdXBuild::GetExecutable() {
+  return VcdImagerTools::Executable(TVcdTool::Build, m_flavour);
+}
+
+QString TCommandVcdXBuild::GetWorkingDirectory() {
+  return QFileInfo(m_param->XmlFile).absolutePath();
+}
+
+QStringList TCommandVcdXBuild::GetParameters() {
+  const QString base = VcdImagerTools::ToolPath(m_param->OutputBase);
+  const QString xml = VcdImagerTools::ToolPath(m_param->XmlFile);
+  // Never "-q": it hides the line that reports the finished image.
+  QStringList p{QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p")};
+  const bool toc = m_param->ImageType == CdImageType::Toc || m_param->ImageType == CdImageType::Toast;
+  p << QStringLiteral("-i") << (toc ? QStringLiteral("cdrdao") : QStringLiteral("bincue"));
+  if (m_param->As2336) p << QStringLiteral("-o") << QStringLiteral("sector=2336");
+  if (toc) {
+    p << QStringLiteral("-o") << QStringLiteral("img_base=") + base;
+    p << QStringLiteral("--cdrdao-file") << base;
+  } else {
+    p << QStringLiteral("-o") << QStringLiteral("bin=") + base + QStringLiteral(".bin");
+    p << QStringLiteral("-o") << QStringLiteral("cue=") + base + QStringLiteral(".cue");
+  }
+  p << xml;
+  return p;
+}
+
+void TCommandVcdXBuild::Prepare(bool& ok) {
+  m_lastEntryKey.clear();
+  m_pendingAssertion.clear();
+  m_param->ChaptersMerged = false;
+  for (bool& flag : m_param->ShowOnceFlags) flag = true;
+  if (ok && !m_param->ImagerVersionText.isEmpty())
+    Log(this, MakeLogTag({}, LogLevel::Information, m_param->ImagerVersionText));
+  TCommandVcd::Prepare(ok);
+}
+
+void TCommandVcdXBuild::FilterLine(QString& line) {
+  if (!m_pendingAssertion.isEmpty()) {
+    Log(this, m_pendingAssertion);
+    m_pendingAssertion.clear();
+  }
+  const bool tooManyIsoEntries = Has(line, "directory section to big for a");
+  if (tooManyIsoEntries) {
+    line = MakeLogTag({}, LogLevel::Error,
+                      Tr(QStringLiteral("Too many files/directories in the ISO 9660 part of the VideoCD")));
+    m_status.Errors.append(QString());
+    Failed = true;
+  }
+  TCommandVcd::FilterLine(line);
+  line = line.trimmed();
+  if (tooManyIsoEntries) {
+    m_status.Errors.append(
+        QLatin1Char('(') +
+        Tr(QStringLiteral("A VideoCD has a small Table of Content for the ISO 9660 files")) +
+        QStringLiteral(")."));
+  }
+  if (IsTag(line, QStringLiteral("log"))) {
+    FilterLogElement(line);
+  } else if (line.contains(QLatin1String("finished ok, "))) {
+    ReplaceFirst(line, QStringLiteral("finished ok, image created with "),
+                 Tr(QStringLiteral("VideoCD")) + QStringLiteral(", "));
+    m_status.Infos.append(line);
+  }
+}
+
+void TCommandVcdXBuild::FilterLogElement(QString& line) {
+  const QString level = LevelOf(line);
+  const bool debugOrWarning = level == LogLevel::Debug || level == LogLevel::Warning;
+  QString text = TagText(line, QStringLiteral("log")).trimmed();
+
+  if (level == LogLevel::Information && text.contains(QLatin1String("finished ok, "))) {
+    ReplaceFirst(text, QStringLiteral("finished ok, image created with "), QStringLiteral("VideoCD, "));
+    m_status.Infos.append(text);
+    line = MakeLogTag({}, level, text);
+  }
+  if (debugOrWarning && text.contains(QLatin1String("closest possible entry point"))) {
+    const qsizetype idAt = text.indexOf(QLatin1String("(id="));
+    const qsizetype atAt = text.indexOf(QLatin1String(") at"));
+    const QString marker = QStringLiteral("closest possible entry point at");
+    const qsizetype timeAt = text.indexOf(marker);
+    QString key;
+    if (idAt >= 0 && atAt > idAt) key += text.mid(idAt + 4, atAt - idAt - 7);
+    if (timeAt >= 0) key += text.mid(timeAt + marker.size(), 20);
+    key = key.trimmed();
+    if (!m_lastEntryKey.isEmpty() && key == m_lastEntryKey) {
+      m_param->ChaptersMerged = true;
+      m_pendingAssertion = MakeLogTag(
+          {}, LogLevel::Assertion,
+          Tr(QStringLiteral("Attention: several chapters at the same entry point (if it is not "
+                            "what you wanted... change your chapters)")));
+    }
+    m_lastEntryKey = key;
+  }
+  if (debugOrWarning && text.contains(QLatin1String("falls into same sector as previous one")))
+    m_param->ChaptersMerged = true;
+
+  if (text.contains(QLatin1String("looks like a RIFF header"))) {
+    line = MakeLogTag({}, LogLevel::Error,
+                      QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to "
+                                     "\".mpg\". (Use Cdxa2mpeg in the tools page to try to convert "
+                                     "it to a \"true\" Mpeg file)"));
+    m_status.Errors << Tr(QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\"."))
+                    << Tr(QStringLiteral("(Use Cdxa2mpeg in the tools page to try to convert it to a \"true\" Mpeg file)"));
+    Failed = true;
+    return;
+  }
+  if (text.contains(QLatin1String("bad packet at packet"))) {
+    line = IsHarmlessBadPacket(text) ? QString() : MakeLogTag({}, LogLevel::Assertion, text);
+    return;
+  }
+  if (text.contains(QLatin1String("mpeg stream will be padded on the fly"))) {
+    line.clear();
+    return;
+  }
+  if (text.contains(QLatin1String("autopadding requires to insert additional"))) {
+    line = IsHarmlessPadding(text) ? QString() : MakeLogTag({}, LogLevel::Warning, text);
+    return;
+  }
+  if (text.contains(QLatin1String("may not fit on"))) {
+    line = MakeLogTag({}, LogLevel::Assertion, text);
+  } else if (text.contains(QLatin1String("is not reachable by PBC"))) {
+    line = MakeLogTag({}, LogLevel::Information, text);
+  } else if (text.contains(QLatin1String("mpeg stream contained no scan information")) ||
+             text.contains(QLatin1String("playing time 0.000000")) ||
+             text.contains(QLatin1String("OGT streams available: 0 0 0 0")) ||
+             text.contains(QLatin1String("already scanned... not rescanning"))) {
+    line.clear();
+    return;
+  } else if (text.contains(QLatin1String("this VCD type should not contain"))) {
+    line = MakeLogTag({}, LogLevel::Warning, text);
+  }
+  if (text.contains(QLatin1String("image too big ("))) {
+    m_status.Errors << QString()
+                    << Tr(QStringLiteral("CD image file too big... (note that it will not solve the "
+                                         "problem, nor work, to use a DVD disc...)"))
+                    << Tr(QStringLiteral("You need to cut a too big MPEG file if any (in using a MPEG "
+                                         "cut tool), or put less MPEG files, to reduce the total "
+                                         "size")) + QLatin1Char('.')
+                    << Tr(QStringLiteral("Or, if you put many files in the ISO filesystem part, you "
+                                         "may need to remove some..."));
+    Failed = true;
+  }
+  if (debugOrWarning && (text.contains(QLatin1String("strange (possibly non-compliant) user_data seen...")) ||
+                         text.contains(QLatin1String("unknown user data tag id")))) {
+    line.clear();
+    return;
+  }
+
+  bool* flags = m_param->ShowOnceFlags;
+  if (line.contains(QLatin1String("<log level=\"debug\">adding sequence #")) ||
+      line.contains(QLatin1String("<log level=\"information\">writing track "))) {
+    for (int i = 0; i < TBuildParam::ShowOnceCount; ++i) flags[i] = true;
+  }
+  if (level == LogLevel::Debug) {
+    static const char* const kCvd[] = {"Assuming CVD-style subtitles for data_id 0x00",
+                                       "Assuming CVD-style subtitles for data_id 0x01",
+                                       "Assuming CVD-style subtitles for data_id 0x02",
+                                       "Assuming CVD-style subtitles for data_id 0x03"};
+    for (int i = 0; i < 4; ++i) {
+      if (text.contains(QLatin1String(kCvd[i]))) {
+        if (!flags[TBuildParam::Cvd0 + i]) line.clear();
+        flags[TBuildParam::Cvd0 + i] = false;
+      }
+    }
+    if (text.contains(QLatin1String("non-MPEG1 audio stream header seen"))) {
+      if (!flags[TBuildParam::NonMpeg1Audio]) line.clear();
+      flags[TBuildParam::NonMpeg1Audio] = false;
+    }
+  }
+  if (text.contains(QLatin1String("not allowed for IEC62107 compliant SVCDs"))) {
+    line = flags[TBuildParam::Iec62107] ? MakeLogTag({}, LogLevel::Warning, text) : QString();
+    flags[TBuildParam::Iec62107] = false;
+  }
+}
+
+void TCommandVcdXBuild::OnSucceeded() {
+  const QString base = m_param->OutputBase;
+  WithdrawOverwriteConfirmation(base + QStringLiteral(".xml"),
+                                {QStringLiteral("xml"), QStringLiteral("bin"), QStringLiteral("toc"),
+                                 QStringLiteral("cue")});
+  switch (m_param->ImageType) {
+    case CdImageType::Cue:
+    case CdImageType::AdvCue:
+      PostProcessCue(base + QStringLiteral(".cue"), m_param->ImageType == CdImageType::Cue,
+                     m_param->LongBinNameOnly);
+      break;
+    case CdImageType::Toast: {
+      QFile::remove(base + QStringLiteral(".toc"));
+      const QFileInfo info(base);
+      QDir dir(info.absolutePath());
+      for (const QString& f :
+           dir.entryList({info.fileName() + QStringLiteral("_*_pregap.img")}, QDir::Files))
+        dir.remove(f);
+      break;
+    }
+    case CdImageType::Toc:
+      PostProcessToc(base + QStringLiteral(".toc"));
+      break;
+  }
+}
+
+bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName) {
+  return RewriteLines(cueFile, [&](QString& line) {
+    const QString upper = line.trimmed().toUpper();
+    if (simpleCue) {
+      if (upper.startsWith(QLatin1String("FLAGS"))) return false;
+      if (upper.startsWith(QLatin1String("INDEX")) && !upper.startsWith(QLatin1String("INDEX 00")) &&
+          !upper.startsWith(QLatin1String("INDEX 01")))
+        return false;
+    }
+    const qsizetype at = line.indexOf(QLatin1String("FILE \""), 0, Qt::CaseInsensitive);
+    if (at >= 0 && bareBinName) {
+      const qsizetype start = at + 6;
+      const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+      if (end > start) {
+        QString name = line.mid(start, end - start);
+        const qsizetype slash =
+            qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+        line.replace(start, end - start, name.mid(slash + 1));
+      }
+    }
+    // No short names exist here: without the bare-name option the full path stays.
+    return true;
+  });
+}
+
+bool TCommandVcdXBuild::PostProcessToc(const QString& tocFile) {
+  return RewriteLines(tocFile, [](QString& line) {
+    line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return true;
+  });
+}
+
+QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType type) {
+  QStringList files;
+  if (type == CdImageType::Cue || type == CdImageType::AdvCue) {
+    files << outputBase + QStringLiteral(".cue") << outputBase + QStringLiteral(".bin");
+  } else {
+    files << outputBase + QStringLiteral(".toc");
+    const QFileInfo info(outputBase);
+    const QDir dir(info.absolutePath());
+    for (const QString& f : dir.entryList({info.fileName() + QStringLiteral("_*.img")}, QDir::Files))
+      files << dir.filePath(f);
+  }
+  return files;
+}
+
+void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type) {
+  for (const QString& f : ImageFiles(outputBase, type)) QFile::remove(f);
+}
+
+void TCommandVcdXBuild::OnFailed() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+
+void TCommandVcdXBuild::OnCancelled() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+
+std::function<void()> TCommandVcdXBuild::CleanupAfterStop() {
+  // The builder may still write for a moment after a cancel: delete again once it is gone.
+  return [base = m_param->OutputBase, type = m_param->ImageType] { DeleteImage(base, type); };
+}
+
+void TCommandVcdXBuild::AfterRun() { DeleteImage(m_param->OutputBase, m_param->ImageType); }

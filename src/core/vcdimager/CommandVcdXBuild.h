@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/VcdTypesAndConsts.h"
+#include "vcdimager/CommandVcd.h"
+
+struct TBuildParam : TVcdImagerParam {
+  bool LogVerbose = false;
+  bool As2336 = false;
+  CdImageType ImageType = CdImageType::Cue;
+  QString OutputBase;  // full path of the image without extension
+  QString XmlFile;     // full path of the description
+  // Set when the builder put two chapters on the same entry point.
+  bool ChaptersMerged = false;
+  // Write the bare bin file name into the cue sheet ("Expert_LongBinNameOnly").
+  bool LongBinNameOnly = false;
+  // The VCDImager version text logged when the build starts.
+  QString ImagerVersionText;
+
+  // Show-once flags: IEC 62107 warning, CVD subtitle notes for data ids 0x00-0x03, the
+  // non-MPEG1 audio note and two spare flags.
+  enum ShowOnce { Iec62107, Cvd0, Cvd1, Cvd2, Cvd3, NonMpeg1Audio, Spare1, Spare2, ShowOnceCount };
+  bool ShowOnceFlags[ShowOnceCount] = {true, true, true, true, true, true, true, true};
+};
+
+// Builds the disc image from a description with vcdxbuild, BIN/CUE or cdrdao TOC.
+class TCommandVcdXBuild : public TCommandVcd {
+  Q_OBJECT
+
+ public:
+  // The authoring run's build command: named, with its start message, reporting its result.
+  static TOptions AuthoringOptions(TCommandFinishedHandler buildEnded, TLogSink sink);
+
+  TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam> parameter, TOptions options);
+
+  void FilterLine(QString& line) override;
+  void Prepare(bool& ok) override;
+  QString GetExecutable() override;
+  QStringList GetParameters() override;
+  QString GetWorkingDirectory() override;
+  void OnSucceeded() override;
+  void OnFailed() override;
+  void OnCancelled() override;
+  void AfterRun() override;
+  std::function<void()> CleanupAfterStop() override;
+
+  TBuildParam& Param() const { return *m_param; }
+
+  // Cue sheet and toc rewriting after a build, usable on their own.
+  static bool PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName);
+  static bool PostProcessToc(const QString& tocFile);
+  // The image files of an output base for an image type.
+  static QStringList ImageFiles(const QString& outputBase, CdImageType type);
+  static void DeleteImage(const QString& outputBase, CdImageType type);
+
+ private:
+  void FilterLogElement(QString& line);
+
+  std::shared_ptr<TBuildParam> m_param;
+  QString m_lastEntryKey;
+  QString m_pendingAssertion;
+};
