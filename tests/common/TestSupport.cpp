@@ -8,6 +8,12 @@ QString TestDataPath(const QString& relative) {
 
 QString ConsoleHelperPath() { return QStringLiteral(CORVIDA_CONSOLE_HELPER); }
 
+QString TestMediaPath(const QString& name) {
+  QString path = QStringLiteral(CORVIDA_TEST_MEDIA_DIR);
+  if (!name.isEmpty()) path += QLatin1Char('/') + name;
+  return path;
+}
+
 TScriptedUserInterface::TScriptedUserInterface() { SetUserInterface(this); }
 
 TScriptedUserInterface::~TScriptedUserInterface() { SetUserInterface(nullptr); }

@@ -9,6 +9,9 @@
 // Paths the tests need.
 QString TestDataPath(const QString& relative = {});
 QString ConsoleHelperPath();
+// A file of the test media (tests/media/make-media.sh), made by the "make_media" test; a test
+// that uses them declares MEDIA in corvida_add_test.
+QString TestMediaPath(const QString& name = {});
 
 // Answers dialogs from a script and records every request and sound, so that a test can
 // check exactly which boxes a run showed.
