@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include "CliRunner.h"
+#include "CliUserInterface.h"
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct TCliContext {
+  TCliRunner& Runner;
+  TCliUserInterface& Ui;
+};
+
+// Options every command takes: --log, --verbose, --yes.
+void AddCommonOptions(QCommandLineParser& parser);
+// Parses; on an error prints it and the command's help on standard error. Applies the
+// common options to the context. --help prints the help and exits.
+bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCliContext& context);
+// Prints a usage error and returns the usage exit code.
+int Usage(const QString& message);
+
+int CmdBuild(const QStringList& arguments, TCliContext& context);

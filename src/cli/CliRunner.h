@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include "exec/CommandsManager.h"
+
+// Runs commands through the command manager without a window: a progress line on a terminal,
+// the log on request, the result boxes through the terminal's user interface.
+class TCliRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  bool ShowLog = false;   // every log line on standard error
+  bool Verbose = false;   // debug lines too
+  bool Progress = false;  // a progress line (only on a terminal)
+
+  TCliRunner();
+
+  // The sink commands log into.
+  TLogSink LogSink();
+  // Runs the commands (the manager owns them) and returns whether all succeeded.
+  bool Run(const QList<TCommandInterface*>& commands, const QString& runName,
+           bool stopOnFailure = true);
+  TCommandsManager& Manager() { return m_manager; }
+
+ private:
+  void Line(const QString& line);
+  void EndProgress();
+
+  TCommandsManager m_manager;
+  bool m_progressShown = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "exec/UserInterface.h"
+
+// The terminal's side of the user interface: boxes are printed on standard error in plain
+// words; questions are asked on a terminal and answered with their default button (or with
+// "yes" under --yes) when nobody is there to answer.
+class TCliUserInterface : public TUserInterface {
+ public:
+  bool AssumeYes = false;
+  bool Interactive = false;
+
+  TDialogResult ShowDialog(const TDialogRequest& request) override;
+  void PlaySoundCode(int) override {}
+  void PlaySoundName(const QString&) override {}
+  void StopSound() override {}
+
+  // A message as the terminal shows it: carriage returns become line breaks, runs of blanks
+  // at line ends go, empty lines at both ends go.
+  static QString PlainText(const QString& text);
+};
