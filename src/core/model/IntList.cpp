@@ -9,7 +9,7 @@ void TIntegerList::Add(int value) {
 
 bool TIntegerList::AddUnique(int value) {
   // Analyses list their access points in ascending order: appending stays cheap.
-  if (m_values.empty() || value > m_values.back()) {
+  if (m_sorted && (m_values.empty() || value > m_values.back())) {
     m_values.push_back(value);
     return true;
   }
