@@ -28,6 +28,8 @@ make pal_vcd_6s.mpg clip pal_vcd_6s.mpg 352x288 25 440 6 pal-vcd
 make ntsc_vcd.mpg clip ntsc_vcd.mpg 352x240 30000/1001 660 3 ntsc-vcd
 make pal_svcd.mpg clip pal_svcd.mpg 480x576 25 880 3 pal-svcd
 make ntsc_svcd.mpg clip ntsc_svcd.mpg 480x480 30000/1001 550 3 ntsc-svcd
+# About 20 MB: sixty of them make an image too big for a disc.
+make pal_vcd_20mb.mpg clip pal_vcd_20mb.mpg 352x288 25 440 118 pal-vcd
 make pal_vcd_pack2304.mpg clip pal_vcd_pack2304.mpg 352x288 25 440 3 pal-vcd -packetsize 2304
 make pal_vcd_pack2000.mpg clip pal_vcd_pack2000.mpg 352x288 25 440 3 pal-vcd -packetsize 2000 -f vcd
 make pal_mpeg1_2048pack.mpg $FF -f lavfi -i testsrc=size=352x288:rate=25 \

@@ -1,0 +1,143 @@
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "vcdimager/CommandVcdXBuild.h"
+
+namespace {
+
+// The build command's filter fed with recorded vcdxbuild output, without a process.
+class TReplay : public TCommandVcdXBuild {
+ public:
+  TReplay() : TCommandVcdXBuild(nullptr, std::make_shared<TBuildParam>(), Options()) {
+    SetLogSink([this](QObject*, const QString& t) { logged << t; });
+    bool ok = true;
+    Prepare(ok);
+  }
+  QStringList logged;
+  void Feed(const QStringList& lines) {
+    for (const QString& raw : lines) HandleLine(this, raw);
+  }
+  void FeedFile(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    Feed(QString::fromUtf8(f.readAll()).split('\n'));
+  }
+
+ private:
+  static TOptions Options() {
+    TOptions o;
+    o.Name = "vcdxbuild";
+    return o;
+  }
+};
+
+int CountContaining(const QStringList& lines, const QString& what) {
+  int n = 0;
+  for (const QString& l : lines) n += l.contains(what) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+class TestBuildFilter : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void chaptersOnOneEntryPoint() {
+    TReplay r;
+    r.FeedFile(TestDataPath("vcdimager/entry_clash.build.out"));
+    QVERIFY(r.Param().ChaptersMerged);
+    QCOMPARE(CountContaining(r.logged, "Attention: several chapters at the same entry point"), 1);
+    QCOMPARE(r.Status().Infos,
+             QStringList{"VideoCD, 1122 sectors [00:14:72]"});
+  }
+
+  void sameTimeDifferentIdsIsNoClash() {
+    TReplay r;
+    r.Feed({R"(<log level="debug">requested entry point (id=Chapter-0001-02) at 2.000000, closest possible entry point at 1.810911</log>)",
+            R"(<log level="debug">requested entry point (id=Chapter-0002-02) at 2.000000, closest possible entry point at 1.810911</log>)",
+            "<log level=\"information\">next</log>"});
+    QVERIFY(!r.Param().ChaptersMerged);
+    QCOMPARE(CountContaining(r.logged, "Attention"), 0);
+  }
+
+  void repeatedNotesShownOncePerTrack() {
+    TReplay r;
+    r.Param().LogVerbose = true;
+    r.FeedFile(TestDataPath("vcdimager/svcd10_mpegav.build.out"));
+    // Repeated 15 times while one track is written: shown once.
+    QCOMPARE(CountContaining(r.logged, "non-MPEG1 audio stream header seen"), 1);
+    QCOMPARE(CountContaining(r.logged, "OGT streams available: 0 0 0 0"), 0);
+    QVERIFY(r.Status().Errors.isEmpty());
+  }
+
+  void iecWarningOnce() {
+    TReplay r;
+    const QString iec = R"(<log level="warning">tag 0x07 not allowed for IEC62107 compliant SVCDs</log>)";
+    r.Feed({iec, iec, iec});
+    QCOMPARE(CountContaining(r.logged, "IEC62107"), 1);
+    r.Feed({R"(<log level="information">writing track 3, MPEG2</log>)", iec});
+    QCOMPARE(CountContaining(r.logged, "IEC62107"), 2);
+  }
+
+  void fatalMessages_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("firstError");
+    QTest::newRow("image too big")
+        << R"(<log level="error">image too big (543270 sectors > 449850 sectors)</log>)"
+        << "image too big (543270 sectors > 449850 sectors)";
+    QTest::newRow("renamed CD-XA file")
+        << R"(<log level="warning">...this looks like a RIFF header but a plain multiplexed program stream was required.</log>)"
+        << "Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\".";
+    QTest::newRow("too many ISO entries")
+        << "**ERROR: directory section to big for a single sector" << "";
+  }
+  void fatalMessages() {
+    QFETCH(QString, line);
+    QFETCH(QString, firstError);
+    TReplay r;
+    r.Feed({line});
+    QVERIFY(r.Failed);
+    QVERIFY(!r.Status().Errors.isEmpty());
+    QCOMPARE(r.Status().Errors.first(), firstError);
+  }
+
+  void cuePostProcessing_data() {
+    QTest::addColumn<bool>("simple");
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<QString>("expected");
+    const QString head = "FILE \"%1\" BINARY\n";
+    QTest::newRow("simple cue, full path")
+        << true << false
+        << head.arg("/data/out/my disc.bin") +
+               "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+               "    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n";
+    QTest::newRow("detailed cue, bare name")
+        << false << true
+        << head.arg("my disc.bin") +
+               "  TRACK 01 MODE2/2352\n    FLAGS DCP\n    INDEX 01 00:00:00\n"
+               "  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
+               "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n";
+  }
+  void cuePostProcessing() {
+    QFETCH(bool, simple);
+    QFETCH(bool, bare);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString cue = dir.filePath("disc.cue");
+    QFile f(cue);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("FILE \"/data/out/my disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n"
+            "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
+            "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n");
+    f.close();
+    QVERIFY(TCommandVcdXBuild::PostProcessCue(cue, simple, bare));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"disc.cue"});
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBuildFilter)
+#include "tst_buildfilter.moc"
