@@ -1,0 +1,408 @@
+#include "vcdimager/AuthoringPreparation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+#include "exec/UserInterface.h"
+#include "settings/Translate.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+QString CountLimitText(const QString& sentence) {
+  return CR + Blanks(2) + sentence + QStringLiteral("...") + Blanks(8) + CR;
+}
+
+QString WithExtension(const QString& name, const QString& extension) {
+  if (name.isEmpty()) return name;
+  const QFileInfo info(name);
+  return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + extension;
+}
+
+QString BaseOf(const QString& name) {
+  const QFileInfo info(name);
+  return info.path() + QLatin1Char('/') + info.completeBaseName();
+}
+
+// The mount point standing for "the drive of a path".
+QString DriveOf(const QString& path) {
+  if (path.isEmpty()) return {};
+  QStorageInfo storage(QFileInfo(path).absolutePath());
+  return storage.isValid() ? storage.rootPath() : QString();
+}
+
+}  // namespace
+
+void ShowAuthoringError(const QString& message) {
+  if (!message.isEmpty()) UserInterface().ShowMessage(TMsgKind::Error, CR + message);
+}
+
+TAuthoringPreparation::TAuthoringPreparation() {
+  RegisterConfirmedOutputName(&Checked);
+  FreeBytes = [](const QString& path) -> qint64 {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+      const QString parent = QFileInfo(folder).absolutePath();
+      if (parent == folder) break;
+      folder = parent;
+    }
+    QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : 0;
+  };
+}
+
+TAuthoringPreparation::~TAuthoringPreparation() { UnregisterConfirmedOutputName(&Checked); }
+
+TDiscSize TAuthoringPreparation::Estimate(const TMpegFiles& files, const TAuthoringInput& input) {
+  TDiscSizeInput size;
+  size.Gaps = EffectiveGaps(input.Gaps, input.VideoCdType, input.ImagerVariant);
+  size.VideoCdType = input.VideoCdType;
+  size.IsoSectors = input.UserIsoSectors;
+  size.ImageAs2336 = input.CdImageAs2336;
+  if (files.NbSequences() == 0 && files.NbSegments() > 0) {
+    const QString stock = StockVideoPath(input.TvSystem, input.VideoCdType);
+    if (!stock.isEmpty()) size.StockVideoBytes = QFileInfo(stock).size();
+  }
+  return files.EstimateDiscSize(size);
+}
+
+void TAuthoringPreparation::RefreshFreeSpace() {
+  qint64 bytes = OutputName.isEmpty() ? 0 : FreeBytes(OutputName);
+  if (bytes < 0) bytes = 0;
+  FreeSpaceKB = bytes / 1024;
+  FreeSpaceMB = OutputName.isEmpty() ? 0 : FreeSpaceKB / 1024;
+}
+
+std::unique_ptr<TVcdProperties> TAuthoringPreparation::Prepare(TMpegFiles& files,
+                                                               const TAuthoringInput& input) {
+  DeleteImages = !input.ExpertMode || input.DeleteImagesSetting;
+  DeleteXml = !input.ExpertMode || input.DeleteXmlSetting;
+  Simulate = input.SimulateEnabled && input.SimulateTicked;
+  Burn = input.BurnEnabled && input.BurnTicked;
+  Copies = qBound(1, Burn ? input.Copies : 1, 9);
+  files.DeriveLinks();
+
+  auto p = std::make_unique<TVcdProperties>();
+  if (!CheckDisc(files, input, *p)) return nullptr;
+  if (!PrepareOutputs(input, *p)) return nullptr;
+  if (!CheckDiskSpace(input)) return nullptr;
+  p->IsoTree = input.IsoTree;
+  p->IsoRootNode = input.IsoRootNode;
+  p->IsoLevel2 = input.IsoLevel2;
+  return p;
+}
+
+bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& in,
+                                      TVcdProperties& p) {
+  const TEffectiveGaps gaps = EffectiveGaps(in.Gaps, in.VideoCdType, in.ImagerVariant);
+  DiscSize = Estimate(files, in);
+  if (DiscSize.Overflow || DiscSize.Sectors > Vcd::MaxDiscSectors) {
+    ShowAuthoringError(
+        Tr(QStringLiteral("The VideoCD you want to create is too big to fit on a CD-R, even a 99min one")) +
+        QLatin1Char('.') + Blanks(5) + CR + CR +
+        Tr(QStringLiteral("Note that you can not use a writable DVD disc to create a VideoCD, it will not work")) +
+        QStringLiteral("...") + Blanks(5) + CR);
+    return false;
+  }
+  bool overflow = false;
+  const int segmentSectors = files.SegmentSectorsOnCd(gaps.TrackFrontMargin, gaps.TrackRearMargin, &overflow);
+  if (overflow || segmentSectors > Vcd::MaxSegmentSectors) {
+    ShowAuthoringError(
+        Tr(QStringLiteral("The total size of the MPEG picture/audio files is too big to fit on the VideoCD")) +
+        QLatin1Char('.') + Blanks(5) + CR + QLatin1Char('(') +
+        FormatS(Tr(QStringLiteral("%s sectors")), QString::number(segmentSectors)) + QLatin1Char('>') +
+        FormatS(Tr(QStringLiteral("%s sectors")), QStringLiteral("297000")) + QStringLiteral(").") +
+        Blanks(5) + CR);
+    return false;
+  }
+  if (DiscSize.Minutes > Vcd::MinutesRequiring2336 && !in.CdImageAs2336) {
+    ShowAuthoringError(
+        FormatS(Tr(QStringLiteral("You must select the option %s in the settings page %s when you "
+                                  "want to burn on a 99 min CD-R(W)")),
+                {QLatin1Char('"') + Tr(in.Option2336Caption) + QLatin1Char('"'),
+                 QLatin1Char('"') + Tr(in.ImageTypeGroupCaption) + QLatin1Char('"')}) +
+        QLatin1Char('.'));
+    return false;
+  }
+
+  p.ExpertMode = in.ExpertMode;
+  p.ComplianceChecks = in.ComplianceChecks;
+  p.XmlOnly = in.XmlOnly;
+  p.CdImageType = in.CdImageType;
+  p.CdImageAs2336 = in.CdImageAs2336;
+  p.PbcDefaultWait = in.PbcDefaultWait;
+  p.PbcUseNumericKeys = in.PbcUseNumericKeys;
+  p.AlwaysSegmentFolder = in.AlwaysSegmentFolder;
+  p.TvSystem = in.TvSystem;
+  p.DefaultCdiApplication = in.DefaultCdiApplication;
+  p.DefaultCdiConfigFile = in.DefaultCdiConfigFile;
+  p.VideoCdType = in.VideoCdType;
+  p.PbcEnabled = in.PbcEnabled && in.VideoCdType != VideoCdType::Vcd11;
+  // The SVCD-only options count only when the disc is an SVCD.
+  p.SvcdVcd30Mpegav = in.VideoCdType == VideoCdType::Svcd10 && in.SvcdVcd30Mpegav;
+  p.UpdateScanOffsets = in.VideoCdType == VideoCdType::Svcd10 && in.UpdateScanOffsets;
+  p.RelaxedAps = in.RelaxedAps;
+  p.GapsCustomized = in.Gaps.CustomizeGaps;
+  p.LeadoutPregap = gaps.LeadoutPregap;
+  p.TrackPregap = gaps.TrackPregap;
+  p.TrackFrontMargin = gaps.TrackFrontMargin;
+  p.TrackRearMargin = gaps.TrackRearMargin;
+  p.AlbumId = in.AlbumId;
+  p.VolumeNumber = in.VolumeNumber;
+  p.VolumeCount = in.VolumeCount;
+
+  if (p.VolumeCount > 1 && p.AlbumId.trimmed().isEmpty()) {
+    ShowAuthoringError(
+        Tr(QStringLiteral("The volume name must not be empty when there are more than one volumes")) +
+        QLatin1Char('.') + Blanks(3) + CR + CR + Blanks(3) +
+        FormatS(Tr(QStringLiteral("You entered a total of %s volumes for the album")),
+                QString::number(p.VolumeCount)) +
+        QLatin1Char('.') + CR);
+    return false;
+  }
+  const bool nextVolumeAllowed =
+      p.VolumeNumber > 1 && p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
+  p.NextVolumeUseSequence2 = nextVolumeAllowed && in.NextVolumeUseSequence2;
+  p.NextVolumeUseLid2 = nextVolumeAllowed && in.NextVolumeUseLid2;
+  p.RestrictionCategory = in.RestrictionCategory;
+  p.VolumeId = in.VolumeLabel.left(Vcd::MaxVolumeLabelLength);
+  p.ApplicationId = in.ApplicationId;
+  p.MadeWithText = in.MadeWithText;
+  p.ImagerVariant = in.ImagerVariant;
+  p.XmlComments = in.XmlComments;
+  p.LogVerbose = in.LogVerbose;
+  p.Simulate = Simulate;
+
+  const bool hasSegments = files.NbSegments() > 0;
+  if (hasSegments && in.VideoCdType == VideoCdType::Vcd11) {
+    ShowAuthoringError(
+        Blanks(3) +
+        Tr(QStringLiteral("VCD1.1 does not allow the use of MPEG Pictures or audio only MPEG files")) +
+        QLatin1Char('.') + Blanks(3) + CR + CR + Blanks(3) +
+        Tr(QStringLiteral("Remove them or choose VCD2.0")) + QStringLiteral("...") + Blanks(8));
+    return false;
+  }
+  if (hasSegments && !p.PbcEnabled) {
+    ShowAuthoringError(
+        Blanks(3) +
+        Tr(QStringLiteral("You need to activate Interactivity (Playback Control) in order to play "
+                          "the pictures or audio only MPEG files")) +
+        QStringLiteral("...") + Blanks(8) + CR);
+    return false;
+  }
+  p.EmptySegmentFolder = p.AlwaysSegmentFolder && !hasSegments;
+  if (files.NbSequences() == 0) {
+    if (hasSegments) {
+      const QString stock = StockVideoPath(in.TvSystem, in.VideoCdType);
+      if (!stock.isEmpty() && QFileInfo::exists(stock) && !stock.contains(QLatin1Char(',')))
+        p.OnlySegmentsSequenceFile = stock;
+    }
+    if (p.OnlySegmentsSequenceFile.isEmpty()) {
+      if (files.Count() == 0) {
+        ShowAuthoringError(Blanks(3) + Tr(QStringLiteral("Please, add at least one MPEG file")) +
+                           QStringLiteral("...") + Blanks(4));
+      } else {
+        ShowAuthoringError(
+            Blanks(3) + Tr(QStringLiteral("Please, add at least one non MPEG picture/audio file")) +
+            QStringLiteral("...") + Blanks(4) + CR + Blanks(2) +
+            Tr(QStringLiteral("(i.e. one MPEG video file)")) + QStringLiteral("...") + Blanks(4));
+      }
+      return false;
+    }
+  }
+  int entryPoints = 0;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TMpegFile* item = files.Item(i);
+    if (item->IsSequence()) entryPoints += item->EntryPoints()->Count();
+  }
+  if (entryPoints > Vcd::MaxEntryPointsAllSequences) {
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CountLimitText(FormatS(Tr(QStringLiteral("No more than a total of %s entrypoints can be "
+                                                 "referenced in a (S)VCD")),
+                               QStringLiteral("500"))));
+    return false;
+  }
+  if (files.NbSequences() > Vcd::MaxSequences) {
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CountLimitText(FormatS(Tr(QStringLiteral("A (S)VCD can not have more than %s MPEG videos")),
+                               QStringLiteral("98"))));
+    return false;
+  }
+  if (files.NbSegments() > Vcd::MaxSegments) {
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CountLimitText(FormatS(
+            Tr(QStringLiteral("A (S)VCD can not have more than %s MPEG picture/audio files")),
+            QStringLiteral("1980"))));
+    return false;
+  }
+  p.MpegFiles = &files;
+  Extension = MainOutputExtension(p.XmlOnly, p.CdImageType);
+  return true;
+}
+
+QString TAuthoringPreparation::DrawTemporaryName(const QString& folder) const {
+  static const char* const kSuffixes[] = {".bin",   ".xml",          ".cue",   ".toc",
+                                          "_01.img", "_01_pregap.img", "_02.img", "_02_pregap.img"};
+  QRandomGenerator* random = QRandomGenerator::global();
+  auto letter = [&] { return QChar(u'A' + random->bounded(26)); };
+  auto digit = [&] { return QChar(u'0' + random->bounded(10)); };
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const QString name = folder + QStringLiteral("Tmp") + letter() + digit() + letter() + digit() + digit();
+    bool free = true;
+    for (const char* suffix : kSuffixes) {
+      if (QFileInfo::exists(name + QLatin1String(suffix))) {
+        free = false;
+        break;
+      }
+    }
+    if (free) return name;
+  }
+  return {};
+}
+
+QString TAuthoringPreparation::CheckOutputName(const QString& name, const QString& extension,
+                                               bool askOverwrite) {
+  const QString upper = extension.toUpper();
+  auto invalid = [&](const QString& shown) {
+    UserInterface().ShowMessage(TMsgKind::Error,
+                                CR + FormatS(Tr(QStringLiteral("Invalid %s filename")), upper) +
+                                    QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
+    return QString();
+  };
+  QString n = name;
+  n.remove(QLatin1Char('"'));
+  n = n.trimmed();
+  if (n.isEmpty()) return invalid(n);
+  QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
+  const QFileInfo info(full);
+  if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.'))) return invalid(full);
+  const QFileInfo folder(info.absolutePath());
+  if (folder.isDir() && !folder.isWritable()) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + Tr(QStringLiteral("Read only folder")) +
+                                                     QLatin1Char(':') + Blanks(4) + CR + CR +
+                                                     Blanks(2) + full + CR);
+    return {};
+  }
+  if (ComparablePath(full) != ComparablePath(Checked.Name)) Checked.Confirmed = false;
+  if (askOverwrite && info.exists() && !Checked.Confirmed && ConfirmOverwrite) {
+    const QString chosen = ConfirmOverwrite(full, extension);
+    if (chosen.isEmpty()) return {};
+    full = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    Checked.Name = full;
+    Checked.Confirmed = true;
+    return full;
+  }
+  Checked.Name = full;
+  return full;
+}
+
+bool TAuthoringPreparation::PrepareOutputFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists()) {
+    bool removed = false;
+    if (info.isWritable() || info.isSymLink()) {
+      for (int attempt = 0; attempt < 1000 && QFileInfo::exists(path); ++attempt) {
+        QFile::remove(path);
+        if (!QFileInfo::exists(path)) break;
+        if (ProcessEvents) ProcessEvents();
+      }
+      removed = !QFileInfo::exists(path);
+    }
+    if (!removed) {
+      UserInterface().ShowMessage(
+          TMsgKind::Error, Tr(QStringLiteral("Unable to overwrite")) + QLatin1Char(':') + CR + CR +
+                               Blanks(2) + path + CR + CR +
+                               Tr(QStringLiteral("Please be sure that this file is not ReadOnly")) +
+                               QStringLiteral("...") + Blanks(3));
+      return false;
+    }
+  }
+  QFile probe(path);
+  if (!probe.open(QIODevice::WriteOnly)) {
+    UserInterface().ShowMessage(TMsgKind::Error, Tr(QStringLiteral("Unable to create")) +
+                                                     QLatin1Char(':') + CR + CR + Blanks(2) + path +
+                                                     CR + CR +
+                                                     Tr(QStringLiteral("Please check the filename")) +
+                                                     QStringLiteral("...") + Blanks(3));
+    return false;
+  }
+  probe.close();
+  probe.remove();
+  return true;
+}
+
+bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProperties& p) {
+  if (in.UseTemporaryName && !in.ExpertMode) {
+    const QString drawn = DrawTemporaryName(in.TempFolder);
+    if (!drawn.isEmpty()) OutputName = drawn;
+  }
+  if (!OutputName.isEmpty()) OutputName = WithExtension(OutputName, Extension);
+  if (in.UseTemporaryName && !in.ExpertMode && !in.BurnEnabled && !in.SimulateEnabled) {
+    // No writer: the image is the result, so the user chooses where it goes.
+    OutputName.clear();
+    Checked.Confirmed = false;
+    if (BrowseOutput) OutputName = BrowseOutput(OutputName, Extension);
+    if (OutputName.isEmpty()) return false;
+  }
+  const QString checked = CheckOutputName(OutputName, Extension);
+  if (checked.isEmpty()) return false;
+  OutputName = checked;
+  const QString base = BaseOf(OutputName);
+  QStringList outputs;
+  if (Extension != QLatin1String("xml")) outputs << base + QStringLiteral(".xml");
+  if (!p.XmlOnly) {
+    if (p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast) {
+      outputs << base + QStringLiteral(".toc");
+      const QFileInfo b(base);
+      const QDir dir(b.absolutePath());
+      for (const QString& f : dir.entryList({b.fileName() + QStringLiteral("_*.img")}, QDir::Files))
+        outputs << dir.filePath(f);
+    } else {
+      outputs << base + QStringLiteral(".bin") << base + QStringLiteral(".cue");
+    }
+  } else {
+    outputs << OutputName;
+  }
+  for (const QString& f : outputs) {
+    if (!PrepareOutputFile(f)) return false;
+  }
+  p.OutputBaseName = base;
+  p.XmlFileName = base + QStringLiteral(".xml");
+  RefreshFreeSpace();
+  return true;
+}
+
+bool TAuthoringPreparation::CheckDiskSpace(const TAuthoringInput& in) {
+  RefreshFreeSpace();
+  const QString drive = DriveOf(OutputName).toUpper();
+  QString message;
+  if (in.XmlOnly) {
+    if (FreeSpaceKB < 50) {
+      message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR + CR +
+                Tr(QStringLiteral("Available Hard Disk Space")) + QStringLiteral(": ") +
+                QString::number(FreeSpaceKB) + QLatin1Char(' ') + Tr(QStringLiteral("KB")) + Blanks(4);
+    }
+  } else if (FreeSpaceMB < DiscSize.MegaBytes + 1) {
+    message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR + CR +
+              ((DeleteImages && (Simulate || Burn)) ? Tr(QStringLiteral("Temporary files"))
+                                                    : Tr(QStringLiteral("CD image files"))) +
+              QStringLiteral(": ") + QString::number(DiscSize.MegaBytes) + QLatin1Char(' ') +
+              Tr(QStringLiteral("MB")) + CR + Tr(QStringLiteral("Available Hard Disk Space")) +
+              QStringLiteral(": ") + QString::number(FreeSpaceMB) + QLatin1Char(' ') +
+              Tr(QStringLiteral("MB")) + CR;
+  }
+  if (message.isEmpty()) return true;
+  if (!in.ExpertMode)
+    message += CR + CR + Tr(QStringLiteral("Change the folder used for the temporary files (in the settings pages)"));
+  ShowAuthoringError(message);
+  return false;
+}

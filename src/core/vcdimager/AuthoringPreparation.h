@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "model/MpegFiles.h"
+#include "model/VcdProperties.h"
+#include "platform/OverwriteConfirmation.h"
+
+// What the window's controls and pages hold when "Go" is pressed (corvida-cli fills the same
+// from its options and the project file).
+struct TAuthoringInput {
+  bool ExpertMode = false;
+  bool ComplianceChecks = true;
+  bool XmlOnly = false;
+  ::CdImageType CdImageType = ::CdImageType::Cue;
+  bool CdImageAs2336 = false;
+  int PbcDefaultWait = 2;
+  bool PbcUseNumericKeys = true;
+  bool AlwaysSegmentFolder = true;
+  ::TvSystem TvSystem = ::TvSystem::Pal;
+  bool DefaultCdiApplication = false;
+  bool DefaultCdiConfigFile = true;
+  bool PbcEnabled = true;
+  ::VideoCdType VideoCdType = ::VideoCdType::Vcd20;
+  bool SvcdVcd30Mpegav = false;
+  bool UpdateScanOffsets = false;
+  bool RelaxedAps = false;
+  TGapSettings Gaps;
+  QString AlbumId;
+  int VolumeCount = 1;
+  int VolumeNumber = 1;
+  bool NextVolumeUseSequence2 = false;
+  bool NextVolumeUseLid2 = false;
+  int RestrictionCategory = 0;
+  QString VolumeLabel;
+  QString ApplicationId;
+  bool XmlComments = true;
+  bool LogVerbose = false;
+  int ImagerVariant = 1;
+  QString MadeWithText;
+
+  // What follows the image build.
+  bool SimulateEnabled = false;
+  bool SimulateTicked = true;
+  bool BurnEnabled = false;
+  bool BurnTicked = false;
+  int Copies = 1;
+  // Expert settings "Delete CD image files / XML file if burn successful".
+  bool DeleteImagesSetting = true;
+  bool DeleteXmlSetting = true;
+
+  // Outside expert mode each run draws a fresh temporary name in this folder ("LastTempFolder",
+  // with a trailing "/"). corvida-cli names its output itself and turns this off.
+  bool UseTemporaryName = true;
+  QString TempFolder;
+
+  // The ISO 9660 part: the tree (not owned) and the sectors of the user's own files.
+  TIsoTree* IsoTree = nullptr;
+  TIsoTreeNode* IsoRootNode = nullptr;
+  bool IsoLevel2 = false;
+  qint64 UserIsoSectors = 0;
+
+  // Captions named by the 99-minute message.
+  QString Option2336Caption = QStringLiteral("Use 2336 bytes sectors for CD Image (instead of 2352)");
+  QString ImageTypeGroupCaption = QStringLiteral(" Type of CD Image ");
+};
+
+// The checks before an authoring run and the preparation of its output files. Every refusal
+// shows exactly one error box through the user interface (none when the user cancelled a
+// dialog) and starts nothing.
+class TAuthoringPreparation {
+ public:
+  TAuthoringPreparation();
+  ~TAuthoringPreparation();
+
+  // The output file box: the current name, and the last name that passed the check with
+  // whether overwriting it was confirmed.
+  QString OutputName;
+  TConfirmedOutputName Checked;
+
+  // Dialogs only the window offers. BrowseOutput: the output browse dialog (returns the
+  // chosen name, already checked, or empty when cancelled). ConfirmOverwrite: the save
+  // dialog that confirms overwriting an existing file (returns the name chosen, or empty).
+  // Without them an existing file is overwritten (corvida-cli asks on its own terms).
+  std::function<QString(const QString& current, const QString& extension)> BrowseOutput;
+  std::function<QString(const QString& existing, const QString& extension)> ConfirmOverwrite;
+  // Free bytes for a path; the default asks the file system of its mount point.
+  std::function<qint64(const QString& path)> FreeBytes;
+  // Lets window messages run during long loops.
+  std::function<void()> ProcessEvents;
+
+  // Results of the last preparation.
+  bool Simulate = false;
+  bool Burn = false;
+  int Copies = 1;
+  bool DeleteImages = true;
+  bool DeleteXml = true;
+  QString Extension;
+  TDiscSize DiscSize;
+  qint64 FreeSpaceKB = 0;
+  qint64 FreeSpaceMB = 0;
+
+  // Builds and checks the snapshot of the disc; none when refused.
+  std::unique_ptr<TVcdProperties> Prepare(TMpegFiles& files, const TAuthoringInput& input);
+
+  // The output-name check (shared with project file names): the checked full name, or empty
+  // when refused (a box was shown) or cancelled.
+  QString CheckOutputName(const QString& name, const QString& extension, bool askOverwrite = true);
+  // Deletes an existing output file and makes sure it can be created; shows the box and
+  // returns false when it cannot.
+  bool PrepareOutputFile(const QString& path);
+  // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check).
+  void RefreshFreeSpace();
+  // The disc size estimate for a project and its options.
+  static TDiscSize Estimate(const TMpegFiles& files, const TAuthoringInput& input);
+
+ private:
+  bool CheckDisc(TMpegFiles& files, const TAuthoringInput& input, TVcdProperties& p);
+  bool PrepareOutputs(const TAuthoringInput& input, TVcdProperties& p);
+  bool CheckDiskSpace(const TAuthoringInput& input);
+  QString DrawTemporaryName(const QString& folder) const;
+};
+
+// Shows an authoring refusal: an error box with CR + the message.
+void ShowAuthoringError(const QString& message);

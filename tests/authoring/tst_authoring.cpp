@@ -1,0 +1,233 @@
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../model/ModelTestHelpers.h"
+#include "TestSupport.h"
+#include "vcdimager/AuthoringPreparation.h"
+
+namespace {
+
+struct TFixture {
+  TScriptedUserInterface ui;
+  TMpegFiles files;
+  QTemporaryDir dir;
+  TAuthoringPreparation prep;
+  TAuthoringInput input;
+  qint64 freeBytes = qint64(10) * 1024 * 1024 * 1024;
+
+  TFixture() {
+    files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+    input.ExpertMode = true;  // the output name is the one given
+    input.UseTemporaryName = false;
+    prep.OutputName = dir.filePath("disc.bin");
+    prep.FreeBytes = [this](const QString&) { return freeBytes; };
+  }
+  std::unique_ptr<TVcdProperties> Run() { return prep.Prepare(files, input); }
+  QString OnlyMessage() const { return ui.Requests.size() == 1 ? ui.Requests[0].Text : QString(); }
+};
+
+}  // namespace
+
+class TestAuthoring : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void discSizeLimit_data() {
+    QTest::addColumn<int>("sectors");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exactly 449850") << 449850 << true;
+    QTest::newRow("449851") << 449851 << false;
+  }
+  void discSizeLimit() {
+    QFETCH(int, sectors);
+    QFETCH(bool, accepted);
+    TFixture f;
+    f.input.CdImageAs2336 = true;  // a disc that long needs it
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, qint64(sectors - 717) * 2324));
+    const auto p = f.Run();
+    QCOMPARE(bool(p), accepted);
+    if (!accepted)
+      QVERIFY(f.OnlyMessage().startsWith(
+          "\rThe VideoCD you want to create is too big to fit on a CD-R, even a 99min one."));
+  }
+
+  // Each refusal shows exactly its one message; a refused project prepares no output.
+  void refusals_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no item") << "" << "\r   Please, add at least one MPEG file...    ";
+    QTest::newRow("still on VCD 1.1") << "vcd11 v s"
+                                      << "\r   VCD1.1 does not allow the use of MPEG Pictures or "
+                                         "audio only MPEG files.   \r\r   Remove them or choose "
+                                         "VCD2.0...        ";
+    QTest::newRow("still without PBC")
+        << "nopbc v s"
+        << "\r   You need to activate Interactivity (Playback Control) in order to play the "
+           "pictures or audio only MPEG files...        \r";
+    QTest::newRow("three volumes, no album")
+        << "volumes3 v"
+        << "\rThe volume name must not be empty when there are more than one volumes.   \r\r   "
+           "You entered a total of 3 volumes for the album.\r";
+    QTest::newRow("99 minutes in 2352-byte mode")
+        << "minutes99 v"
+        << "\rYou must select the option \"Use 2336 bytes sectors for CD Image (instead of "
+           "2352)\" in the settings page \" Type of CD Image \" when you want to burn on a 99 "
+           "min CD-R(W).";
+    QTest::newRow("stills only without a stock video (NTSC VCD 1.1 has none)")
+        << "vcd11 nopbc-ok s" << "\r   VCD1.1 does not allow the use of MPEG Pictures or audio only MPEG files.   \r\r   Remove them or choose VCD2.0...        ";
+  }
+  void refusals() {
+    QFETCH(QString, project);
+    QFETCH(QString, message);
+    TFixture f;
+    for (const QString& word : project.split(' ', Qt::SkipEmptyParts)) {
+      if (word == "vcd11") f.input.VideoCdType = VideoCdType::Vcd11;
+      if (word == "nopbc") f.input.PbcEnabled = false;
+      if (word == "volumes3") f.input.VolumeCount = 3;
+      if (word == "v") f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+      if (word == "s") f.files.Add(MakeItem("s.mpg", MpegItemKind::Still, 2324 * 10));
+      if (word == "minutes99")
+        f.files.Add(MakeItem("long.mpg", MpegItemKind::Sequence, qint64(98 * 4500 + 100) * 2324));
+    }
+    QVERIFY(!f.Run());
+    QCOMPARE(f.OnlyMessage(), message);
+    QVERIFY(!QFileInfo::exists(f.dir.filePath("disc.xml")));
+  }
+
+  void oneVolumeWithoutAlbumIsFine() {
+    TFixture f;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    const auto p = f.Run();
+    QVERIFY(p);
+    QVERIFY(f.ui.Requests.isEmpty());
+    QCOMPARE(p->OutputBaseName, f.dir.filePath("disc"));
+    QCOMPARE(p->XmlFileName, f.dir.filePath("disc.xml"));
+    QCOMPARE(p->VolumeId, QString());
+    QCOMPARE(p->MpegFiles, &f.files);
+    QVERIFY(p->EmptySegmentFolder);
+  }
+
+  void stillsOnlyUseTheStockVideo() {
+    TFixture f;
+    f.input.VideoCdType = VideoCdType::Svcd10;
+    f.files.Add(MakeItem("s.mpg", MpegItemKind::Still, 2324 * 10));
+    const auto p = f.Run();
+    QVERIFY(p);
+    QVERIFY(p->OnlySegmentsSequenceFile.endsWith("/Extra/PhotoSVCD-PAL.mpg"));
+    QVERIFY(QFileInfo::exists(p->OnlySegmentsSequenceFile));
+  }
+
+  void svcdOptionsOnlyOnSvcd() {
+    TFixture f;
+    f.input.SvcdVcd30Mpegav = true;
+    f.input.UpdateScanOffsets = true;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    auto p = f.Run();
+    QVERIFY(p && !p->SvcdVcd30Mpegav && !p->UpdateScanOffsets);
+    f.input.VideoCdType = VideoCdType::Svcd10;
+    p = f.Run();
+    QVERIFY(p && p->SvcdVcd30Mpegav && p->UpdateScanOffsets);
+  }
+
+  void diskSpace_data() {
+    QTest::addColumn<bool>("xmlOnly");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("xml only, 40 KB") << true << qint64(40 * 1024) << false;
+    QTest::newRow("xml only, 60 KB") << true << qint64(60 * 1024) << true;
+    // A full disk reads 0 bytes: that is no space, not "keep the previous reading".
+    QTest::newRow("image, full disk") << false << qint64(0) << false;
+    QTest::newRow("image, 1 MB") << false << qint64(1024 * 1024) << false;
+    QTest::newRow("image, 100 MB") << false << qint64(100) * 1024 * 1024 << true;
+  }
+  void diskSpace() {
+    QFETCH(bool, xmlOnly);
+    QFETCH(qint64, freeBytes);
+    QFETCH(bool, accepted);
+    TFixture f;
+    f.input.XmlOnly = xmlOnly;
+    f.freeBytes = freeBytes;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    QCOMPARE(bool(f.Run()), accepted);
+    if (!accepted) QVERIFY(f.OnlyMessage().contains("Not enough Disk Space on "));
+    if (accepted && xmlOnly) QVERIFY(f.prep.OutputName.endsWith("disc.xml"));
+  }
+
+  void outputNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("empty") << "" << "\rInvalid BIN filename:    \r\r  ";
+    QTest::newRow("hidden file name") << "/tmp/.bin" << "\rInvalid BIN filename:";
+    QTest::newRow("missing folder") << "/nonexistent/disc.bin"
+                                    << "Unable to create:\r\r  /nonexistent/disc.xml\r\r"
+                                       "Please check the filename...   ";
+  }
+  void outputNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, messageStart);
+    TFixture f;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    f.prep.OutputName = name;
+    QVERIFY(!f.Run());
+    QVERIFY2(f.OnlyMessage().startsWith(messageStart), qPrintable(f.OnlyMessage()));
+  }
+
+  void existingOutputIsConfirmedOnce() {
+    TFixture f;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    QFile existing(f.dir.filePath("disc.bin"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    int asked = 0;
+    QString answer;
+    f.prep.ConfirmOverwrite = [&](const QString& name, const QString&) {
+      ++asked;
+      return answer.isEmpty() ? QString() : name;
+    };
+    QVERIFY(!f.Run());  // cancelled: silent
+    QCOMPARE(asked, 1);
+    QVERIFY(f.ui.Requests.isEmpty());
+    QVERIFY(QFileInfo::exists(f.dir.filePath("disc.bin")));
+    answer = "yes";
+    QVERIFY(f.Run());
+    QCOMPARE(asked, 2);
+    QVERIFY(!QFileInfo::exists(f.dir.filePath("disc.bin")));  // prepared: deleted
+    QFile again(f.dir.filePath("disc.bin"));
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.close();
+    QVERIFY(f.Run());  // confirmed already for this name
+    QCOMPARE(asked, 2);
+    // A successful build withdraws the confirmation: the next run asks again.
+    WithdrawOverwriteConfirmation(f.dir.filePath("disc.xml"), {"xml", "bin", "toc", "cue"});
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.close();
+    answer.clear();
+    QVERIFY(!f.Run());
+    QCOMPARE(asked, 3);
+  }
+
+  void temporaryNameOutsideExpertMode() {
+    TFixture f;
+    f.input.ExpertMode = false;
+    f.input.UseTemporaryName = true;
+    f.input.TempFolder = f.dir.path() + "/";
+    f.input.BurnEnabled = f.input.SimulateEnabled = true;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    const auto p = f.Run();
+    QVERIFY(p);
+    QVERIFY(QRegularExpression("/Tmp[A-Z][0-9][A-Z][0-9][0-9]\\.bin$").match(f.prep.OutputName).hasMatch());
+    // Without a writer the user is asked where the image goes; cancelling starts nothing.
+    f.input.BurnEnabled = f.input.SimulateEnabled = false;
+    int browsed = 0;
+    f.prep.BrowseOutput = [&](const QString&, const QString&) {
+      ++browsed;
+      return QString();
+    };
+    QVERIFY(!f.Run());
+    QCOMPARE(browsed, 1);
+    QVERIFY(f.ui.Requests.isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAuthoring)
+#include "tst_authoring.moc"
