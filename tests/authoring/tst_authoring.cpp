@@ -73,8 +73,6 @@ class TestAuthoring : public QObject {
         << "\rYou must select the option \"Use 2336 bytes sectors for CD Image (instead of "
            "2352)\" in the settings page \" Type of CD Image \" when you want to burn on a 99 "
            "min CD-R(W).";
-    QTest::newRow("stills only without a stock video (NTSC VCD 1.1 has none)")
-        << "vcd11 nopbc-ok s" << "\r   VCD1.1 does not allow the use of MPEG Pictures or audio only MPEG files.   \r\r   Remove them or choose VCD2.0...        ";
   }
   void refusals() {
     QFETCH(QString, project);
@@ -115,6 +113,18 @@ class TestAuthoring : public QObject {
     QVERIFY(p);
     QVERIFY(p->OnlySegmentsSequenceFile.endsWith("/Extra/PhotoSVCD-PAL.mpg"));
     QVERIFY(QFileInfo::exists(p->OnlySegmentsSequenceFile));
+  }
+
+  void stillsOnlyWithoutStockVideo() {
+    TFixture f;
+    QTemporaryDir emptyData;
+    qputenv("CORVIDA_DATA_DIR", emptyData.path().toUtf8());
+    f.files.Add(MakeItem("s.mpg", MpegItemKind::Still, 2324 * 10));
+    const bool prepared = bool(f.Run());
+    qunsetenv("CORVIDA_DATA_DIR");
+    QVERIFY(!prepared);
+    QCOMPARE(f.OnlyMessage(), QStringLiteral("\r   Please, add at least one non MPEG picture/audio "
+                                             "file...    \r  (i.e. one MPEG video file)...    "));
   }
 
   void svcdOptionsOnlyOnSvcd() {
