@@ -27,7 +27,7 @@ void TStartup::SplashDot() {
 }
 
 bool TStartup::Run(const TCommandLine& commandLine) {
-  const QString settingsFile = Environment.SettingsFile;
+  const QString settingsFile = Environment.SettingsFileName();
   TIniFile ini(settingsFile);
 
   // The stored language, else the system's; English needs no file.

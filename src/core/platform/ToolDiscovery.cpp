@@ -40,7 +40,7 @@ void ShowBox(TMsgKind kind, const QString& text, const TDiscoveryEnvironment& en
   request.ShowDoNotShowAgain = !doNotShowName.isEmpty();
   const TDialogResult result = UserInterface().ShowDialog(request);
   if (request.ShowDoNotShowAgain && result.DoNotShowAgain)
-    RecordDoNotShow(doNotShowName, environment.SettingsFile);
+    RecordDoNotShow(doNotShowName, environment.SettingsFileName());
 }
 
 QString InstallFullDistribution() {
@@ -191,9 +191,11 @@ QString AcceptedCdrdaoVersions() { return QStringLiteral("1.1.7, 1.2.x"); }
 QString AcceptedMplexVersions() { return QStringLiteral("1.6.x, 2.x"); }
 
 TDiscoveryEnvironment::TDiscoveryEnvironment()
-    : Locate(FindTool),
-      CanCreatePlayer(MediaLibraryCanCreatePlayer),
-      SettingsFile(Folders::SettingsFilePath()) {}
+    : Locate(FindTool), CanCreatePlayer(MediaLibraryCanCreatePlayer) {}
+
+QString TDiscoveryEnvironment::SettingsFileName() const {
+  return SettingsFile.isEmpty() ? Folders::SettingsFilePath() : SettingsFile;
+}
 
 TFindOutcome FindVcdImager(TToolDiscovery& results, const TDiscoveryEnvironment& environment) {
   Trace(QStringLiteral("Find VcdImager"));

@@ -90,8 +90,10 @@ struct TDiscoveryEnvironment {
   int TimeoutMs = 10000;
   // Whether the media library can create a player.
   std::function<bool()> CanCreatePlayer;
-  // Where "Don't show this message again" answers are recorded.
+  // The settings file: start-up reads its flags there and records the "Don't show this
+  // message again" answers in it. Empty means Folders::SettingsFilePath().
   QString SettingsFile;
+  QString SettingsFileName() const;
 };
 
 enum class TFindOutcome {

@@ -42,6 +42,11 @@ QByteArray QtProperty(QObject* control, const QString& property) {
   }
   if (p == QLatin1String("hint")) return "toolTip";
   if (p == QLatin1String("items") || p == QLatin1String("lines")) return "items";
+  const QMetaObject* meta = control->metaObject();
+  for (int i = 0; i < meta->propertyCount(); ++i) {
+    if (QLatin1String(meta->property(i).name()).compare(property, Qt::CaseInsensitive) == 0)
+      return meta->property(i).name();
+  }
   return property.toLatin1();
 }
 
