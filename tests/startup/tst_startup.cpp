@@ -152,7 +152,7 @@ class TestStartup : public QObject {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<int>("preferredAspi");
     QTest::addColumn<bool>("forceNoCdrdao");
-    QTest::addColumn<int>("noToolbar");  // -1 absent
+    QTest::addColumn<int>("noToolbar");  // -1 absent: the screen height decides
     QTest::addColumn<bool>("longBinNameOnly");
     QTest::addColumn<bool>("doNotShowNoMjpeg");
     QTest::newRow("empty file") << QByteArray() << 0 << false << -1 << true << false;
@@ -183,6 +183,8 @@ class TestStartup : public QObject {
     QCOMPARE(flags.PreferredAspi, preferredAspi);
     QCOMPARE(flags.ForceNoCdrdao, forceNoCdrdao);
     QCOMPARE(flags.NoToolbar.has_value() ? int(*flags.NoToolbar) : -1, noToolbar);
+    QCOMPARE(ToolbarHidden(flags, 600), noToolbar != 0);
+    QCOMPARE(ToolbarHidden(flags, 601), noToolbar == 1);
     QCOMPARE(flags.ExpertLongBinNameOnly, longBinNameOnly);
     QCOMPARE(flags.DoNotShowFlag(QStringLiteral("DoNotShowNoMjpegAgain")), doNotShowNoMjpeg);
   }

@@ -26,11 +26,8 @@ void TStartup::SplashDot() {
   if (OnSplashDot) OnSplashDot();
 }
 
-bool TStartup::Run(const TCommandLine& commandLine) {
-  const QString settingsFile = Environment.SettingsFileName();
-  TIniFile ini(settingsFile);
-
-  // The stored language, else the system's; English needs no file.
+void InitStartupLanguage(const QString& settingsFile) {
+  const TIniFile ini(settingsFile);
   QString language =
       LanguageNameFromEntry(ini.ReadString(ProgramSection(), QStringLiteral("Language")));
   if (language.isEmpty()) {
@@ -41,6 +38,12 @@ bool TStartup::Run(const TCommandLine& commandLine) {
     InitLanguage(true, {}, true, language);
   else
     InitLanguage(false);
+}
+
+bool TStartup::Run(const TCommandLine& commandLine) {
+  const QString settingsFile = Environment.SettingsFileName();
+  InitStartupLanguage(settingsFile);
+  TIniFile ini(settingsFile);
 
   SplashText(QStringLiteral("Execution Environment Checks"));
   SplashDot();

@@ -7,6 +7,11 @@
 #include "platform/CommandLine.h"
 #include "platform/ToolDiscovery.h"
 
+// Initialises the language service as start-up does: the language stored in the settings
+// file ("Language", a display name or a menu entry text), else the system's language; no
+// file means English.
+void InitStartupLanguage(const QString& settingsFile);
+
 // The start-up checks that run before any window exists: the interface language, the
 // command line and the trace, the start-up flags and the cleanup of obsolete values, and the
 // search and version checks of the outside tools. The window side shows the splash and

@@ -37,6 +37,10 @@ TStartupFlags ReadStartupFlags(const TIniFile& ini) {
   return flags;
 }
 
+bool ToolbarHidden(const TStartupFlags& flags, int screenHeight) {
+  return flags.NoToolbar.value_or(screenHeight <= 600);
+}
+
 bool RemoveObsoleteValues(TIniFile& ini) {
   bool removed = false;
   for (const char* name :

@@ -33,6 +33,10 @@ struct TStartupFlags {
   bool DoNotShowFlag(const QString& name) const { return DoNotShow.value(name, false); }
 };
 
+// Whether the main window starts without its toolbar: the stored "NoToolbar", or, when it
+// was never stored, a screen 600 pixels high or less.
+bool ToolbarHidden(const TStartupFlags& flags, int screenHeight);
+
 // The section of the program in the settings file.
 QString ProgramSection();
 

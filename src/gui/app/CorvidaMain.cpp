@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashDlg.h"
 #include "exec/UserInterface.h"
+#include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/Startup.h"
 #include "platform/StartupTrace.h"
@@ -75,9 +76,7 @@ int RunCorvida(QApplication& app) {
 
   TSingleInstance instance;
   if (!instance.Claim()) {
-    // The running instance needs the language for nothing here; the box (rare) is English
-    // unless a language was stored.
-    InitLanguage(false);
+    InitStartupLanguage(Folders::SettingsFilePath());
     if (!instance.HandOver(commandLine)) ShowHandOverFailure(commandLine);
     return 0;
   }
