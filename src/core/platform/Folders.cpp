@@ -36,4 +36,21 @@ QString DefaultTempFolder() {
                    QStringLiteral("/Corvida"));
 }
 
+QString AppConfigFolder(const QString& name) {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (!base.isEmpty()) {
+    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + name);
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return WithSlash(folder);
+  }
+  return DataFolder();
+}
+
+QString SettingsFolder() { return AppConfigFolder(QStringLiteral("Corvida")); }
+
+QString SettingsFilePath() { return SettingsFolder() + QStringLiteral("Corvida.ini"); }
+
+QString RegistryFilePath() { return SettingsFolder() + QStringLiteral("Registry.ini"); }
+
+QString TraceFilePath() { return SettingsFolder() + QStringLiteral("debug.txt"); }
+
 }  // namespace Folders

@@ -16,4 +16,16 @@ QString DataSubFolder(const QString& name);
 // Default temporary folder: the system temporary location + "/Corvida/".
 QString DefaultTempFolder();
 
+// The per-user folder of an application named name, with a trailing "/": the user's
+// configuration folder ($XDG_CONFIG_HOME) + name, created when missing; when it cannot be
+// created, the data folder.
+QString AppConfigFolder(const QString& name);
+// Corvida's settings folder: AppConfigFolder("Corvida").
+QString SettingsFolder();
+// "Corvida.ini", "Registry.ini" (the registry values) and "debug.txt" (the start-up trace)
+// in the settings folder.
+QString SettingsFilePath();
+QString RegistryFilePath();
+QString TraceFilePath();
+
 }  // namespace Folders

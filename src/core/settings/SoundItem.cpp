@@ -1,14 +1,15 @@
 #include "settings/SoundItem.h"
 
-#include <clocale>
+#include <mpv/client.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <mpv/client.h>
+#include <clocale>
 
 #include "platform/Folders.h"
+#include "settings/Settings.h"
 #include "settings/Translate.h"
 
 namespace {
@@ -137,10 +138,21 @@ QString TSoundEvents::NameForCode(int code) {
     case 2: return QStringLiteral("SndAddMpegEnded");
     case 3: return QStringLiteral("SndAuthoringSuccess");
     case 4: return QStringLiteral("SndAuthoringFailure");
-    case 5: case 7: case 9: case 11: case 13: case 15: case 17:
-      return QStringLiteral("SndSuccess");
-    case 6: case 8: case 10: case 12: case 14: case 16: case 18: case 24:
-      return QStringLiteral("SndFailure");
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+    case 13:
+    case 15:
+    case 17: return QStringLiteral("SndSuccess");
+    case 6:
+    case 8:
+    case 10:
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 24: return QStringLiteral("SndFailure");
     case 19: return QStringLiteral("SndDiscRequired");
     case 20: return QStringLiteral("SndEraseCdrwConfirm");
     case 21: return QStringLiteral("SndPleaseConfirm");
@@ -227,6 +239,45 @@ void TSoundEvents::Stop() {
 
 void TSoundEvents::Translate() {
   for (TSoundItem& item : m_items) item.DisplayedDescription = Tr(item.Description);
+}
+
+namespace {
+QString UseItName(const TSoundItem& item) { return item.Name + QStringLiteral("UseIt"); }
+QString FileName(const TSoundItem& item) { return item.Name + QStringLiteral("File"); }
+const QString kSoundsEnabled = QStringLiteral("SoundsEnabled");
+}  // namespace
+
+void TSoundEvents::AttachSettings(TSettings& settings) const {
+  for (const TSoundItem& item : m_items) {
+    settings.Declare(UseItName(item), TSettingType::stBoolean);
+    settings.Declare(FileName(item), TSettingType::stString);
+  }
+}
+
+void TSoundEvents::RegisterDefaults(TSettings& settings) const {
+  if (!settings.Find(kSoundsEnabled)) settings.Declare(kSoundsEnabled, TSettingType::stBoolean);
+  settings.SetDefault(kSoundsEnabled, true);
+  for (const TSoundItem& item : m_items) {
+    settings.SetDefault(UseItName(item), item.DefaultUse);
+    settings.SetDefault(FileName(item), item.DefaultFileName);
+  }
+}
+
+void TSoundEvents::ReadSettings(const TSettings& settings) {
+  SetEnabled(settings.GetBool(kSoundsEnabled));
+  for (qsizetype i = 0; i < m_items.size(); ++i) {
+    const TSoundItem item = m_items[i];
+    ReadEvent(item.Name, settings.GetBool(UseItName(item)), settings.GetString(FileName(item)));
+  }
+  LoadAll();
+}
+
+void TSoundEvents::WriteSettings(TSettings& settings) const {
+  settings.SetValue(kSoundsEnabled, m_enabled);
+  for (const TSoundItem& item : m_items) {
+    settings.SetValue(UseItName(item), item.UseIt);
+    settings.SetValue(FileName(item), item.FileName);
+  }
 }
 
 void TSoundEvents::SetBackend(std::unique_ptr<TSoundBackend> backend) {

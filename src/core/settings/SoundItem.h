@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+class TSettings;
+
 // A named sound event: a moment the program marks with a short WAV sound.
 struct TSoundItem {
   QString Name;                  // the key, e.g. "SndSuccess"
@@ -68,6 +70,16 @@ class TSoundEvents {
 
   // Sets every displayed description from the translation service.
   void Translate();
+
+  // The events' settings in a store: "SoundsEnabled" and, for every event, its name + "UseIt"
+  // (Boolean) and its name + "File" (text). Attaching declares the event items; registering
+  // the defaults sets "SoundsEnabled" true and every event's default use and file; reading
+  // applies "SoundsEnabled" and every event's stored values, then loads every sound;
+  // writing stores the switch and every event's two values.
+  void AttachSettings(TSettings& settings) const;
+  void RegisterDefaults(TSettings& settings) const;
+  void ReadSettings(const TSettings& settings);
+  void WriteSettings(TSettings& settings) const;
 
   // Replaces the playing service (tests install a recorder); nullptr restores the default.
   void SetBackend(std::unique_ptr<TSoundBackend> backend);

@@ -1,0 +1,331 @@
+#include "settings/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+bool NeedsQuotes(const QString& value) {
+  if (value.isEmpty()) return false;
+  if (value.front().isSpace() || value.back().isSpace()) return true;
+  if (value.front() == QLatin1Char('"')) return true;
+  for (QChar c : value) {
+    if (IsControl(c) && c != QLatin1Char('\t')) return true;
+  }
+  return false;
+}
+
+int HexDigit(QChar c) {
+  const ushort u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+bool HasLineBreak(const QString& text) {
+  for (QChar c : text) {
+    if (IsControl(c) && c != QLatin1Char('\t')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName, TValueMode mode) : m_mode(mode) { Load(fileName); }
+
+bool TIniFile::Load(const QString& fileName) {
+  m_fileName = fileName;
+  m_sections.clear();
+  if (!QFileInfo::exists(fileName)) return true;
+  bool opened = false;
+  const QByteArray bytes = ReadFileBytes(fileName, &opened);
+  Parse(bytes);
+  return opened;
+}
+
+QStringList TIniFile::SplitLines(const QByteArray& bytes) {
+  QStringList lines;
+  qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  const qsizetype size = bytes.size();
+  while (start <= size) {
+    qsizetype end = start;
+    while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    const qsizetype length = end - start;
+    // Damage: over-long lines and binary lines are not settings anyone wrote.
+    if (length <= MaxLineLength) {
+      const QByteArrayView line(bytes.constData() + start, length);
+      if (!line.contains('\0')) lines.append(QString::fromUtf8(line));
+    }
+    if (end >= size) break;
+    start = end + 1;
+    if (bytes[end] == '\r' && start < size && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+QByteArray TIniFile::ReadFileBytes(const QString& fileName, bool* opened) {
+  QFile file(fileName);
+  const bool ok = file.open(QIODevice::ReadOnly);
+  if (opened) *opened = ok;
+  return ok ? file.read(MaxFileSize) : QByteArray();
+}
+
+void TIniFile::Parse(const QByteArray& bytes) { ParseLines(SplitLines(bytes)); }
+
+void TIniFile::ParseLines(const QStringList& lines) {
+  m_sections.clear();
+  m_sections.append(TSection{});
+  TSection* current = &m_sections.last();
+  for (const QString& line : lines) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('['))) {
+      qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
+      if (close < 0) close = trimmed.size();
+      const QString name = trimmed.mid(1, close - 1).trimmed();
+      // A repeated header continues the first section of that name.
+      current = FindSection(name);
+      if (!current) {
+        m_sections.append(TSection{name, true, {}});
+        current = &m_sections.last();
+      }
+      continue;
+    }
+    TLine entry;
+    const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+    const bool comment =
+        trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+    if (equals > 0 && !comment) {
+      entry.Key = trimmed.left(equals).trimmed();
+      const QString value = trimmed.mid(equals + 1).trimmed();
+      entry.Value = m_mode == TValueMode::Quoted ? DecodeValue(value) : value;
+      entry.IsEntry = !entry.Key.isEmpty();
+    }
+    if (!entry.IsEntry) entry.Raw = line;
+    current->Lines.append(entry);
+  }
+}
+
+QByteArray TIniFile::Serialize() const {
+  QString text;
+  for (const TSection& section : m_sections) {
+    if (section.HasHeader) text += QLatin1Char('[') + section.Name + QStringLiteral("]\n");
+    for (const TLine& line : section.Lines) {
+      if (line.IsEntry) {
+        text += line.Key + QLatin1Char('=') +
+                (m_mode == TValueMode::Quoted ? EncodeValue(line.Value) : line.Value);
+      } else {
+        text += line.Raw;
+      }
+      text += QLatin1Char('\n');
+    }
+  }
+  return text.toUtf8();
+}
+
+bool TIniFile::Save(QString* error) const {
+  QSaveFile file(m_fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = Serialize();
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+bool TIniFile::SaveAs(const QString& fileName, QString* error) {
+  m_fileName = fileName;
+  return Save(error);
+}
+
+QStringList TIniFile::Sections() const {
+  QStringList names;
+  for (const TSection& section : m_sections) {
+    if (section.HasHeader) names.append(section.Name);
+  }
+  return names;
+}
+
+QStringList TIniFile::Keys(const QString& section) const {
+  QStringList keys;
+  for (const auto& entry : Entries(section)) keys.append(entry.first);
+  return keys;
+}
+
+QList<QPair<QString, QString>> TIniFile::Entries(const QString& section) const {
+  QList<QPair<QString, QString>> entries;
+  const TSection* found = FindSection(section);
+  if (!found) return entries;
+  QSet<QString> seen;
+  for (const TLine& line : found->Lines) {
+    if (!line.IsEntry) continue;
+    const QString folded = line.Key.toLower();
+    if (seen.contains(folded)) continue;
+    seen.insert(folded);
+    entries.append({line.Key, line.Value});
+  }
+  return entries;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const {
+  const TSection* found = FindSection(section);
+  return found && FindEntry(*found, key.trimmed()) >= 0;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
+  const TSection* found = FindSection(section);
+  if (!found) return defaultValue;
+  const qsizetype index = FindEntry(*found, key.trimmed());
+  return index < 0 ? defaultValue : found->Lines[index].Value;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  const QString name = section.trimmed();
+  const QString k = key.trimmed();
+  if (name.isEmpty() || name.contains(QLatin1Char(']')) || HasLineBreak(name)) return false;
+  if (k.isEmpty() || k.contains(QLatin1Char('=')) || HasLineBreak(k) ||
+      k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')) ||
+      k.startsWith(QLatin1Char('#')))
+    return false;
+  if (m_mode == TValueMode::Raw && HasLineBreak(value)) return false;
+  if (m_sections.isEmpty()) m_sections.append(TSection{});
+  TSection* target = FindSection(name);
+  if (!target) {
+    // A blank line between the previous section and the new one, as people write them.
+    TSection& last = m_sections.last();
+    const bool lastIsBlank = !last.Lines.isEmpty() && !last.Lines.last().IsEntry &&
+                             last.Lines.last().Raw.trimmed().isEmpty();
+    if ((last.HasHeader || !last.Lines.isEmpty()) && !lastIsBlank) last.Lines.append(TLine{});
+    m_sections.append(TSection{name, true, {}});
+    target = &m_sections.last();
+  }
+  const qsizetype index = FindEntry(*target, k);
+  if (index >= 0) {
+    target->Lines[index].Value = value;
+    return true;
+  }
+  // After the section's last entry, so that trailing blank lines stay between sections.
+  qsizetype insertAt = target->Lines.size();
+  while (insertAt > 0 && !target->Lines[insertAt - 1].IsEntry &&
+         target->Lines[insertAt - 1].Raw.trimmed().isEmpty())
+    --insertAt;
+  TLine line;
+  line.IsEntry = true;
+  line.Key = k;
+  line.Value = value;
+  target->Lines.insert(insertAt, line);
+  return true;
+}
+
+bool TIniFile::DeleteKey(const QString& section, const QString& key) {
+  TSection* found = FindSection(section);
+  if (!found) return false;
+  bool removed = false;
+  qsizetype index;
+  while ((index = FindEntry(*found, key.trimmed())) >= 0) {
+    found->Lines.removeAt(index);
+    removed = true;
+  }
+  return removed;
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  for (qsizetype i = 0; i < m_sections.size(); ++i) {
+    if (m_sections[i].HasHeader &&
+        m_sections[i].Name.compare(section.trimmed(), Qt::CaseInsensitive) == 0) {
+      m_sections.removeAt(i);
+      return;
+    }
+  }
+}
+
+QString TIniFile::EncodeValue(const QString& value) {
+  if (!NeedsQuotes(value)) return value;
+  QString text;
+  text.reserve(value.size() + 8);
+  text += QLatin1Char('"');
+  for (QChar c : value) {
+    if (c == QLatin1Char('\\')) {
+      text += QStringLiteral("\\\\");
+    } else if (c == QLatin1Char('\n')) {
+      text += QStringLiteral("\\n");
+    } else if (c == QLatin1Char('\r')) {
+      text += QStringLiteral("\\r");
+    } else if (IsControl(c) && c != QLatin1Char('\t')) {
+      text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    } else {
+      text += c;
+    }
+  }
+  text += QLatin1Char('"');
+  return text;
+}
+
+QString TIniFile::DecodeValue(const QString& text) {
+  if (text.size() < 2 || text.front() != QLatin1Char('"') || text.back() != QLatin1Char('"'))
+    return text;
+  const QString inner = text.mid(1, text.size() - 2);
+  QString value;
+  value.reserve(inner.size());
+  for (qsizetype i = 0; i < inner.size(); ++i) {
+    const QChar c = inner[i];
+    if (c != QLatin1Char('\\') || i + 1 >= inner.size()) {
+      value += c;
+      continue;
+    }
+    const QChar next = inner[i + 1];
+    if (next == QLatin1Char('\\')) {
+      value += QLatin1Char('\\');
+      ++i;
+    } else if (next == QLatin1Char('n')) {
+      value += QLatin1Char('\n');
+      ++i;
+    } else if (next == QLatin1Char('r')) {
+      value += QLatin1Char('\r');
+      ++i;
+    } else if (next == QLatin1Char('x') && i + 3 < inner.size() && HexDigit(inner[i + 2]) >= 0 &&
+               HexDigit(inner[i + 3]) >= 0) {
+      value += QChar(HexDigit(inner[i + 2]) * 16 + HexDigit(inner[i + 3]));
+      i += 3;
+    } else {
+      value += c;  // an unknown escape is kept as written
+    }
+  }
+  return value;
+}
+
+TIniFile::TSection* TIniFile::FindSection(const QString& name) {
+  const QString n = name.trimmed();
+  for (TSection& section : m_sections) {
+    if (section.HasHeader && section.Name.compare(n, Qt::CaseInsensitive) == 0) return &section;
+  }
+  return nullptr;
+}
+
+const TIniFile::TSection* TIniFile::FindSection(const QString& name) const {
+  return const_cast<TIniFile*>(this)->FindSection(name);
+}
+
+qsizetype TIniFile::FindEntry(const TSection& section, const QString& key) {
+  for (qsizetype i = 0; i < section.Lines.size(); ++i) {
+    const TLine& line = section.Lines[i];
+    if (line.IsEntry && line.Key.compare(key, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+bool IsReadOnlyFile(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (!info.exists()) return false;
+  return !info.permissions().testFlag(QFileDevice::WriteOwner) || !info.isWritable();
+}

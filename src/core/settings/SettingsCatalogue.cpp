@@ -1,0 +1,99 @@
+#include "settings/SettingsCatalogue.h"
+
+#include <QDate>
+
+#include "settings/Settings.h"
+
+namespace {
+
+struct TDeclaration {
+  const char* Name;
+  TSettingType Type;
+  TSettingStorage Storage;
+  QVariant Default;
+};
+
+}  // namespace
+
+QStringList StartupDoNotShowNames() {
+  return {QStringLiteral("DoNotShowNoVcdImagerAgain"),
+          QStringLiteral("DoNotShowNoCdrdaoAgain"),
+          QStringLiteral("DoNotShowNoMjpegAgain"),
+          QStringLiteral("DoNotShowBadVcdImagerAgain"),
+          QStringLiteral("DoNotShowBadCdrDaoAgain"),
+          QStringLiteral("DoNotShowCdrdaoReadWarningAgain"),
+          QStringLiteral("DoNotShowNoAspiDllAgain"),
+          QStringLiteral("DoNotShowCdrDaoDisabledAgain"),
+          QStringLiteral("DoNotShowBadMjpegtoolsAgain"),
+          QStringLiteral("DoNotShowTooSmallDesktopAgain"),
+          QStringLiteral("DoNotShowDVDPlayerRequiredAgain")};
+}
+
+void DeclareCorvidaSettings(TSettings& settings) {
+  using T = TSettingType;
+  constexpr TSettingStorage File = TSettingStorage::ssIniFile;
+  constexpr TSettingStorage Registry = TSettingStorage::ssRegistry;
+  const QString none;
+  const TDeclaration declarations[] = {
+      // Writer, reader and burning.
+      {"CdWriterSpeed", T::stString, File, QStringLiteral("4x")},
+      {"CdWriterBuffer", T::stString, File, QStringLiteral("512")},
+      {"CdWriterOverburn", T::stBoolean, File, false},
+      {"DisableBurnProof", T::stBoolean, File, false},
+      {"CdWriterEject", T::stBoolean, File, true},
+      {"CdWriterForce", T::stBoolean, File, false},
+      {"DisableReload", T::stBoolean, File, false},
+      {"EnableAspiTools", T::stBoolean, File, false},
+      {"ForceCdrdao", T::stBoolean, File, false},
+      {"ForceNoCdrdao", T::stBoolean, File, false},
+      {"PreferredAspi", T::stString, File, none},
+      {"AspiWindowsWasOk", T::stBoolean, File, false},
+      {"AspiAdaptecWasOk", T::stBoolean, File, false},
+      {"AspiNeroWasOk", T::stBoolean, File, false},
+      {"AspiCdrdaoWasOk", T::stBoolean, File, false},
+      {"AspiCdrdaoSptiWasOk", T::stBoolean, File, false},
+      {"CdWriterSimulate", T::stBoolean, File, true},
+      {"CdWriterBurn", T::stBoolean, File, false},
+      {"NbCopies", T::stInteger, File, 1},
+      {"QuickBlankCdrw", T::stBoolean, File, true},
+      {"DiscInfoFromWriter", T::stBoolean, File, false},
+      {"CreateBinFromWriter", T::stBoolean, File, QVariant()},
+      {"Use2336BytesForCreateBin", T::stBoolean, File, false},
+      {"BurnBinTocSimulate", T::stBoolean, File, true},
+      {"RipFrom", T::stString, File, QStringLiteral("image")},
+      // Images, expert options, warnings, log, themes.
+      {"CdImageType", T::stString, File, QStringLiteral("Cue")},
+      {"Use2336BytesForImage", T::stBoolean, File, false},
+      {"EraseCdImageFiles", T::stBoolean, File, false},
+      {"EraseXmlFile", T::stBoolean, File, false},
+      {"XmlComments", T::stBoolean, File, true},
+      {"NoBlankWarning", T::stBoolean, File, false},
+      {"ShowSDOWarning", T::stBoolean, File, false},
+      {"NoPaddingWarning", T::stBoolean, File, true},
+      {"NoKVCDWarning", T::stBoolean, File, true},
+      {"SoundsEnabled", T::stBoolean, File, true},
+      {"Log", T::stString, File, QStringLiteral("Normal")},
+      {"LogWarnings", T::stBoolean, File, false},
+      {"SaveLog", T::stBoolean, File, false},
+      {"SaveLogFilename", T::stString, File, none},
+      {"Themes", T::stString, File, QStringLiteral("Default")},
+      {"XpStyles", T::stBoolean, File, true},
+      // Version check.
+      {"Proxy", T::stString, File, none},
+      {"ProxyPort", T::stString, File, QStringLiteral("80")},
+      {"PerformCheck", T::stBoolean, Registry, true},
+      // A null date: no check has been made yet.
+      {"LastVersionCheckDate", T::stDate, Registry, QVariant(QDate())},
+      {"CdWriterConf", T::stInteger, Registry, 0},
+      {"CdReaderConf", T::stInteger, Registry, 0},
+      {"CdWriterInfo", T::stString, Registry, none},
+      {"CdReaderInfo", T::stString, Registry, none},
+      // Start-up.
+      {"Language", T::stString, File, QStringLiteral("English")},
+      {"NoToolbar", T::stBoolean, File, QVariant()},
+  };
+  for (const TDeclaration& d : declarations)
+    settings.Declare(QString::fromLatin1(d.Name), d.Type, d.Storage, d.Default);
+  for (const QString& name : StartupDoNotShowNames())
+    settings.Declare(name, T::stBoolean, File, false);
+}

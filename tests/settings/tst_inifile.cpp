@@ -1,0 +1,181 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "settings/IniFile.h"
+
+class TestIniFile : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+
+  QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+  static QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+  void roundTrip_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("plainOnDisk");  // written exactly as it is
+    QTest::newRow("backslashes") << "C:\\Video CD\\disc\\" << true;
+    QTest::newRow("printf marks") << "%s of %d at 100%" << true;
+    QTest::newRow("commas") << "a,b,,c," << true;
+    QTest::newRow("equals signs") << "key=value==x=" << true;
+    QTest::newRow("semicolon") << ";not a comment" << true;
+    QTest::newRow("section-like") << "[Corvida]" << true;
+    QTest::newRow("UTF-8") << "Vidéo – 日本語 ✓" << true;
+    QTest::newRow("backslash n as text") << "a\\nb\\\\c\\x41" << true;
+    QTest::newRow("inner quotes") << "say \"hi\" now" << true;
+    QTest::newRow("trailing quote") << "ends with \"" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("leading blanks") << "   lead" << false;
+    QTest::newRow("trailing blanks") << "trail   " << false;
+    QTest::newRow("tabs at both ends") << "\tboth\t" << false;
+    QTest::newRow("blanks only") << "   " << false;
+    QTest::newRow("quoted") << "\"quoted\"" << false;
+    QTest::newRow("lone quote") << "\"" << false;
+    QTest::newRow("blanks and backslashes") << " C:\\new\\ " << false;
+    QTest::newRow("line breaks") << "one\ntwo\r\nthree\r" << false;
+    QTest::newRow("control character") << QString::fromLatin1("bell\x07") << false;
+  }
+  void roundTrip() {
+    QFETCH(QString, value);
+    QFETCH(bool, plainOnDisk);
+    const QString path = Path("roundtrip.ini");
+    QFile::remove(path);
+    TIniFile out(path);
+    QVERIFY(out.WriteString(QStringLiteral("Corvida"), QStringLiteral("Value"), value));
+    QVERIFY(
+        out.WriteString(QStringLiteral("Corvida"), QStringLiteral("Next"), QStringLiteral("1")));
+    QVERIFY(out.Save());
+    const QByteArray disk = Read(path);
+    QCOMPARE(disk.contains("\nValue=" + value.toUtf8() + "\n"), plainOnDisk);
+    // Whatever the value, it stays one line and the next key is intact.
+    QCOMPARE(disk.count('\n'), 3);
+    const TIniFile in(path);
+    QCOMPARE(in.ReadString(QStringLiteral("corvida"), QStringLiteral("VALUE"), QStringLiteral("?")),
+             value);
+    QCOMPARE(in.ReadString(QStringLiteral("Corvida"), QStringLiteral("Next")), QStringLiteral("1"));
+  }
+
+  // Other people's lines survive a write: comments, other sections, unknown keys.
+  void keepsWhatItDoesNotOwn() {
+    const QString path = Path("keep.ini");
+    Write(path,
+          "; written by hand\r\n[Corvida]\r\nCdWriterSpeed = 8x \r\nStray line\r\n\r\n"
+          "[Other]\r\nKey=Value\r\n");
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString(QStringLiteral("Corvida"), QStringLiteral("cdwriterspeed")),
+             QStringLiteral("8x"));
+    QVERIFY(ini.WriteString(QStringLiteral("CORVIDA"), QStringLiteral("NbCopies"),
+                            QStringLiteral("2")));
+    QVERIFY(ini.WriteString(QStringLiteral("Corvida"), QStringLiteral("CDWRITERSPEED"),
+                            QStringLiteral("4x")));
+    QVERIFY(ini.WriteString(QStringLiteral("New"), QStringLiteral("A"), QStringLiteral("b")));
+    QVERIFY(ini.Save());
+    QCOMPARE(Read(path),
+             QByteArray("; written by hand\n[Corvida]\nCdWriterSpeed=4x\nStray line\nNbCopies=2\n\n"
+                        "[Other]\nKey=Value\n\n[New]\nA=b\n"));
+  }
+
+  void refusesNamesTheFormatCannotHold_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("key with =") << "Corvida"
+                                << "a=b";
+    QTest::newRow("key with line break") << "Corvida"
+                                         << "a\nb";
+    QTest::newRow("key like a section") << "Corvida"
+                                        << "[x]";
+    QTest::newRow("blank key") << "Corvida"
+                               << "  ";
+    QTest::newRow("section with ]") << "Cor]vida"
+                                    << "Key";
+    QTest::newRow("section with line break") << "Cor\nvida"
+                                             << "Key";
+  }
+  void refusesNamesTheFormatCannotHold() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    TIniFile ini;
+    QVERIFY(!ini.WriteString(section, key, QStringLiteral("v")));
+    QCOMPARE(ini.Serialize(), QByteArray());
+  }
+
+  // Damaged files are read as far as they go, without a crash; what is damaged reads as
+  // missing.
+  void damagedFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("good");  // the value of [Corvida] Good, "" when lost
+    QByteArray binary;
+    for (int i = 0; i < 100000; ++i) binary.append(char((i * 2654435761u) >> 13));
+    QTest::newRow("binary") << binary << "";
+    QTest::newRow("binary, then good lines") << binary + "\n[Corvida]\nGood=yes\n"
+                                             << "yes";
+    QTest::newRow("huge line") << "[Corvida]\nHuge=" + QByteArray(3 << 20, 'x') + "\nGood=yes\n"
+                               << "yes";
+    QTest::newRow("NUL inside a line") << QByteArray("[Corvida]\nGood=y\0es\n", 20) << "";
+    QTest::newRow("truncated") << QByteArray("[Corvida]\nGood=yes\nOther=\"unfinish") << "yes";
+    QTest::newRow("truncated header") << QByteArray("[Corv") << "";
+    QTest::newRow("bad UTF-8") << QByteArray("[Corvida]\nGood=yes\nName=\xff\xfe\xc3\n") << "yes";
+    QTest::newRow("byte-order mark, lone CRs")
+        << QByteArray("\xEF\xBB\xBF[Corvida]\rGood=yes\r") << "yes";
+    QTest::newRow("duplicates: the first wins")
+        << QByteArray("[Corvida]\nGood=yes\n[corvida]\nGOOD=no\n") << "yes";
+  }
+  void damagedFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, good);
+    const QString path = Path("damaged.ini");
+    Write(path, content);
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString(QStringLiteral("Corvida"), QStringLiteral("Good")), good);
+    // A damaged file can still take new values and be written back.
+    QVERIFY(
+        ini.WriteString(QStringLiteral("Corvida"), QStringLiteral("Added"), QStringLiteral("1")));
+    QVERIFY(ini.Save());
+    const TIniFile again(path);
+    QCOMPARE(again.ReadString(QStringLiteral("Corvida"), QStringLiteral("Added")),
+             QStringLiteral("1"));
+    QCOMPARE(again.ReadString(QStringLiteral("Corvida"), QStringLiteral("Good")), good);
+  }
+
+  void deleteKeyAndSections() {
+    TIniFile ini;
+    ini.Parse("[A]\nx=1\nX=2\ny=3\n[B]\nz=4\n");
+    QVERIFY(ini.DeleteKey(QStringLiteral("a"), QStringLiteral("x")));
+    QVERIFY(!ini.DeleteKey(QStringLiteral("a"), QStringLiteral("x")));
+    QCOMPARE(ini.Keys(QStringLiteral("A")), QStringList{QStringLiteral("y")});
+    ini.EraseSection(QStringLiteral("b"));
+    QCOMPARE(ini.Sections(), QStringList{QStringLiteral("A")});
+  }
+
+  // A failed save leaves the old file as it was.
+  void failedSaveKeepsTheOldFile() {
+    const QString folder = Path("gone");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Corvida.ini");
+    Write(path, "[Corvida]\nKeep=1\n");
+    TIniFile ini(path);
+    ini.WriteString(QStringLiteral("Corvida"), QStringLiteral("Keep"), QStringLiteral("2"));
+    QVERIFY(QDir(folder).removeRecursively());
+    Write(folder, "a file where the folder was");
+    QString error;
+    QVERIFY(!ini.Save(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(Read(folder), QByteArray("a file where the folder was"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
