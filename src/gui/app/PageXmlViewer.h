@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/CorvidaFormTabbed.h"
+
+class QCheckBox;
+class QPrinter;
+class QPushButton;
+class QTextEdit;
+class TXmlHighlighter;
+
+// Shows a VideoCD description (the one an authoring run generated, or an XML file loaded by
+// the user) re-indented and, on request, in colour; saves it as text and prints it.
+class TPageXmlViewer : public TCorvidaTabbedForm {
+  Q_OBJECT
+
+ public:
+  explicit TPageXmlViewer(QWidget* parent = nullptr);
+
+  // Parses and shows an XML text re-indented; a text that does not parse shows two lines
+  // saying so. Returns whether it parsed.
+  bool ShowXml(const QString& xml);
+  // Shows a file's text unchanged.
+  bool ShowFile(const QString& fileName);
+  QString Text() const;
+  bool SaveAs(const QString& fileName) const;
+  void Print(QPrinter* printer) const;
+
+  void SetColours(bool on);
+  bool Colours() const { return m_colours; }
+
+  // Re-indents an XML document; empty when it does not parse.
+  static QString Reindent(const QString& xml);
+
+  void RegisterDefaults() override;
+  void ReadSettings() override;
+  void WriteSettings() override;
+
+  QPushButton* DockButton() const { return m_dock; }
+
+ public slots:
+  void LoadXmlClicked();
+  void LoadFileClicked();
+  void SaveClicked();
+  void PrintClicked();
+  void PageSetupClicked();
+
+ private:
+  QTextEdit* m_view;
+  QCheckBox* m_colourBox;
+  QPushButton* m_dock;
+  TXmlHighlighter* m_highlighter;
+  QPrinter* m_printer = nullptr;
+  bool m_colours = false;
+  QString m_lastFolder;
+};
