@@ -14,6 +14,16 @@ bool Has(const QString& line, const char* what) {
   return line.contains(QLatin1String(what), Qt::CaseInsensitive);
 }
 
+// An attribute of a tool line. The tool writes attribute names in lower case, so the quick
+// exact search nearly always finds it; the general reader (which ignores case) is the fallback.
+QString Attribute(const QString& line, QLatin1StringView key, const QString& name) {
+  const qsizetype at = line.indexOf(key);
+  if (at < 0) return TagAttribute(line, name);
+  const qsizetype start = at + key.size();
+  const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+  return (end < 0 ? line.mid(start) : line.mid(start, end - start)).trimmed();
+}
+
 QString BatchPrefix(int index, int total) {
   return QLatin1Char('[') + QString::number(index) + QLatin1Char('/') + QString::number(total) +
          QStringLiteral("] - ");
@@ -43,7 +53,12 @@ TCommandVcdXMinfo::TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam
 }
 
 QString TCommandVcdXMinfo::GetExecutable() {
-  return VcdImagerTools::Executable(TVcdTool::MpegInfo, m_flavour);
+  // Looked up once per command (the working folder is the tool's folder too).
+  if (m_executable.isNull()) {
+    m_executable = VcdImagerTools::Executable(TVcdTool::MpegInfo, m_flavour);
+    if (m_executable.isNull()) m_executable = QLatin1String("");
+  }
+  return m_executable;
 }
 
 QString TCommandVcdXMinfo::GetWorkingDirectory() {
@@ -77,6 +92,9 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
   m_packetTooLong = false;
   m_fromCache = false;
   m_lines.clear();
+  m_scanId.clear();
+  m_scanMessage = QString();
+  m_scanPercent = -1;
   TMinfoParam& p = *m_param;
 
   if (!p.Item) {
@@ -175,6 +193,19 @@ void TCommandVcdXMinfo::InvalidStream(QString& line) {
 
 void TCommandVcdXMinfo::FilterLine(QString& line) {
   line = line.trimmed();
+  // Most lines are scan progress or analysis elements: they skip the message tests (none of
+  // which can match an element the tool writes) and go straight to their place.
+  static const QString progressTag = QStringLiteral("<progress ");
+  static const QString logTag = QStringLiteral("<log");
+  if (line.startsWith(progressTag)) {
+    ScanProgress(line);
+    return;
+  }
+  if (line.startsWith(QLatin1Char('<')) && !line.startsWith(logTag)) {
+    m_lines.append(line);
+    line.clear();
+    return;
+  }
   if (Has(line, "looks like a RIFF header")) {
     m_riffSeen = true;
     const QString invalid =
@@ -210,6 +241,40 @@ void TCommandVcdXMinfo::FilterLine(QString& line) {
   }
 }
 
+void TCommandVcdXMinfo::ScanProgress(QString& line) {
+  if (Attribute(line, QLatin1StringView(" operation=\""), QStringLiteral("operation"))
+          .compare(QLatin1String("scan"), Qt::CaseInsensitive) != 0) {
+    ProgressLine(line);
+    if (m_param->Total > 1) {
+      const QString marker = QStringLiteral("message=\"");
+      const qsizetype at = line.indexOf(marker);
+      if (at >= 0) line.insert(at + marker.size(), BatchPrefix(m_param->Index, m_param->Total));
+    }
+    return;
+  }
+  // A scan reports its position thousands of times for a large file: the message is made once
+  // per file, and a report that does not move the bar is dropped.
+  const QString id = Attribute(line, QLatin1StringView(" id=\""), QStringLiteral("id"));
+  if (m_scanMessage.isNull() || id != m_scanId) {
+    m_scanId = id;
+    QString name = id;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    m_scanMessage = FormatS(Tr(QStringLiteral("Scanning %s")), name) + QStringLiteral("...");
+    if (m_param->Total > 1) m_scanMessage.prepend(BatchPrefix(m_param->Index, m_param->Total));
+    m_scanPercent = -1;
+  }
+  const int percent = ProgressPercent(
+      Attribute(line, QLatin1StringView(" position=\""), QStringLiteral("position")),
+      Attribute(line, QLatin1StringView(" size=\""), QStringLiteral("size")), 0);
+  if (percent == m_scanPercent) {
+    line.clear();
+    return;
+  }
+  m_scanPercent = percent;
+  line = MakeProgressLine(m_scanMessage, percent);
+}
+
 void TCommandVcdXMinfo::OnSucceeded() {
   TMinfoParam& p = *m_param;
   if (p.Item) {
@@ -217,7 +282,7 @@ void TCommandVcdXMinfo::OnSucceeded() {
     // Stored only after a real run; a folder that cannot be written just means no cache.
     if (!m_fromCache && !p.Environment.NoMpegAnalyseStorage && !m_lines.isEmpty() &&
         QFileInfo::exists(path))
-      AnalysisCache::Save(path, p.RelaxedAps, m_lines);
+      AnalysisCache::Save(path, p.RelaxedAps, m_lines, p.Item->Crc(), p.Item->RealFileSize());
     ParseMpegAnalysis(m_lines, *p.Item);
     if (!p.Quiet) {
       for (const QString& line : m_lines)

@@ -82,14 +82,20 @@ class TCommandVcdXMinfo : public TCommandVcd {
   void Waiting(bool on);
   void SetResultTexts();
   void InvalidStream(QString& line);
+  void ScanProgress(QString& line);
 
   std::shared_ptr<TMinfoParam> m_param;
+  QString m_executable;
   QStringList m_lines;
   bool m_fromCache = false;
   bool m_waitingShown = false;
   bool m_riffSeen = false;
   // The tool met a packet longer than a (S)VCD sector holds.
   bool m_packetTooLong = false;
+  // The scan's progress message, made once per file, and the last percent sent.
+  QString m_scanId;
+  QString m_scanMessage;
+  int m_scanPercent = -1;
 };
 
 // The analysis command of one file, as the main window, the tools page and corvida-cli queue

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "model/CRC.h"
 #include "platform/Folders.h"
@@ -60,31 +59,38 @@ QString TakeCommentValue(QStringList& lines, const QString& key) {
   return {};
 }
 
-QStringList CommentLines(const QString& mpegPath, const QStringList& analysisLines) {
+QStringList CommentLines(const QStringList& analysisLines, qint64 fileSize,
+                         const QString& fingerprint) {
   QStringList lines = analysisLines;
-  lines << Comment(kFileSize, QString::number(QFileInfo(mpegPath).size()))
-        << Comment(kFingerprint, Crc::FileFingerprint(mpegPath));
+  lines << Comment(kFileSize, QString::number(fileSize)) << Comment(kFingerprint, fingerprint);
   const QString integrity = Crc::LinesIntegrity(lines);
   return {lines[lines.size() - 2], lines.last(), Comment(kIntegrity, integrity)};
 }
 
-bool Save(const QString& mpegPath, bool relaxedAps, const QStringList& analysisLines) {
-  if (analysisLines.isEmpty() || !QFileInfo(mpegPath).isFile()) return false;
-  const QStringList all = analysisLines + CommentLines(mpegPath, analysisLines);
+bool Save(const QString& mpegPath, bool relaxedAps, const QStringList& analysisLines,
+          const QString& fingerprint, qint64 fileSize) {
+  const QFileInfo mpeg(mpegPath);
+  if (analysisLines.isEmpty() || !mpeg.isFile()) return false;
+  const QStringList all =
+      analysisLines +
+      CommentLines(analysisLines, fileSize < 0 ? mpeg.size() : fileSize,
+                   fingerprint.isEmpty() ? Crc::FileFingerprint(mpegPath) : fingerprint);
   QByteArray text;
   for (const QString& line : all) {
     text += line.toUtf8();
     text += "\r\n";
   }
-  // Written whole or not at all: a half-written cache would only be read as stale, but an
-  // old valid one must not be lost to a full disc.
-  QSaveFile file(FileName(mpegPath, relaxedAps));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  // Not synced to disk: a cache cut short by a crash fails its integrity test and the file is
+  // simply analysed again. One that could not be written whole is removed.
+  // A stale cache is removed rather than truncated: rewriting a truncated file costs a flush
+  // to disk on some file systems.
+  QFile file(FileName(mpegPath, relaxedAps));
+  if (file.exists()) file.remove();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = file.write(text) == text.size() && file.flush();
+  file.close();
+  if (!written) file.remove();
+  return written;
 }
 
 QStringList Load(const QString& mpegPath, bool relaxedAps, const QString& fingerprint) {

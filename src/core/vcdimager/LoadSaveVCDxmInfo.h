@@ -27,12 +27,16 @@ QString FileName(const QString& mpegPath, bool relaxedAps);
 // upper-cased, and removes that line from `lines`. Empty when there is none.
 QString TakeCommentValue(QStringList& lines, const QString& key);
 
-// The three comment lines for an MPEG file and analysis lines.
-QStringList CommentLines(const QString& mpegPath, const QStringList& analysisLines);
+// The three comment lines for analysis lines of an MPEG file of that size and fingerprint.
+QStringList CommentLines(const QStringList& analysisLines, qint64 fileSize,
+                         const QString& fingerprint);
 
-// Writes the analysis of an MPEG file to its cache file. False when nothing was written (no
-// lines, no MPEG file, a folder that cannot be written): the caller ignores it.
-bool Save(const QString& mpegPath, bool relaxedAps, const QStringList& analysisLines);
+// Writes the analysis of an MPEG file to its cache file. The fingerprint and size, when given,
+// are those the file had when the analysis started (so a file changed meanwhile finds its cache
+// stale); otherwise they are read now. False when nothing was written (no lines, no MPEG file,
+// a folder that cannot be written): the caller ignores it.
+bool Save(const QString& mpegPath, bool relaxedAps, const QStringList& analysisLines,
+          const QString& fingerprint = {}, qint64 fileSize = -1);
 
 // The cached analysis lines of an MPEG file; empty when there is no cache file or when it is
 // damaged, edited or stale (size or fingerprint of the MPEG file changed). `fingerprint`, when

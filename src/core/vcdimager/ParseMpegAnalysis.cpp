@@ -57,86 +57,108 @@ bool LogLine(QString& line, const QString& lower, TParseState& state) {
   return true;
 }
 
+// The name of the element a line starts or ends ("version" for "<version>1</version>" and
+// for "</version>"), whether it ends it, and the element's text. Analysis lines hold one
+// element each, so no general XML reading is needed.
+struct TElement {
+  QStringView Name;
+  bool End = false;
+
+  explicit TElement(const QString& line) : m_line(line) {
+    if (line.size() < 3 || line[0] != QLatin1Char('<')) return;
+    qsizetype from = 1;
+    if (line[1] == QLatin1Char('/')) {
+      End = true;
+      from = 2;
+    }
+    qsizetype to = from;
+    while (to < line.size() && line[to] != QLatin1Char('>') && line[to] != QLatin1Char(' ')) ++to;
+    Name = QStringView(line).mid(from, to - from);
+    const qsizetype gt = line.indexOf(QLatin1Char('>'), to);
+    m_textFrom = gt < 0 ? line.size() : gt + 1;
+    const qsizetype lt = line.indexOf(QLatin1Char('<'), m_textFrom);
+    m_textTo = lt < 0 ? line.size() : lt;
+  }
+  bool Is(const char* name) const { return !End && Name == QLatin1String(name); }
+  bool IsEnd(const char* name) const { return End && Name == QLatin1String(name); }
+  QString Text() const { return m_line.mid(m_textFrom, m_textTo - m_textFrom).trimmed(); }
+
+ private:
+  const QString& m_line;
+  qsizetype m_textFrom = 0;
+  qsizetype m_textTo = 0;
+};
+
 // A line of the "mpeg-info" element.
 void ElementLine(QString& line, const QString& lower, TMpegFile& item, TParseState& state) {
-  const auto text = [&](const char* name) { return TagText(lower, QLatin1String(name)).trimmed(); };
-  const auto is = [&](const char* name) { return IsTag(lower, QLatin1String(name)); };
-  const auto isEnd = [&](const char* name) { return IsEndTag(lower, QLatin1String(name)); };
-
-  if (isEnd("mpeg-info")) {
+  const TElement e(lower);
+  if (e.IsEnd("mpeg-info")) {
     item.SetAnalysed(true);
-  } else if (is("mpeg-properties") || isEnd("mpeg-properties")) {
+  } else if (e.Name == QLatin1String("mpeg-properties")) {
     line = Indented(line, 2);
     state.InVideo = state.InAudio = false;
     state.StreamIndex.clear();
-  } else if (is("aps-list") || isEnd("ogt-stream") || lower.startsWith(QLatin1String("<!--"))) {
+  } else if (e.Is("aps-list") || e.IsEnd("ogt-stream") || lower.startsWith(QLatin1String("<!--"))) {
     line = Indented(line, 6);
-  } else if (isEnd("aps-list")) {
+  } else if (e.IsEnd("aps-list")) {
     item.SortApsTimes();
     line = Indented(line, 6);
-  } else if (is("version")) {
-    item.SetMpegVersion(text("version"));
+  } else if (e.Is("version")) {
+    item.SetMpegVersion(e.Text());
     line = Indented(line, 4);
-  } else if (is("playing-time")) {
-    item.SetPlayingTime(text("playing-time"));
+  } else if (e.Is("playing-time")) {
+    item.SetPlayingTime(e.Text());
     line = Indented(line, 4);
-  } else if (is("pts-offset")) {
-    item.SetPtsOffset(text("pts-offset"));
+  } else if (e.Is("pts-offset")) {
+    item.SetPtsOffset(e.Text());
     line = Indented(line, 4);
-  } else if (is("packets")) {
-    item.SetPackets(text("packets"));
+  } else if (e.Is("packets")) {
+    item.SetPackets(e.Text());
     line = Indented(line, 4);
-  } else if (is("bit-rate") && !state.InVideo && !state.InAudio) {
-    item.SetBitrate(text("bit-rate"));
+  } else if (e.Is("bit-rate") && !state.InVideo && !state.InAudio) {
+    item.SetBitrate(e.Text());
     line = Indented(line, 4);
-  } else if (is("ogt-stream")) {
+  } else if (e.Is("ogt-stream")) {
     item.SetSubtitleStream(TagAttribute(lower, QStringLiteral("index")));
     line = Indented(line, 4);
-  } else if (is("video-stream")) {
-    state.InVideo = true;
-    state.InAudio = false;
+  } else if (e.Is("video-stream") || e.Is("audio-stream")) {
+    state.InVideo = e.Is("video-stream");
+    state.InAudio = !state.InVideo;
     state.StreamIndex = TagAttribute(lower, QStringLiteral("index"));
     line = Indented(line, 4);
-  } else if (is("audio-stream")) {
-    state.InVideo = false;
-    state.InAudio = true;
-    state.StreamIndex = TagAttribute(lower, QStringLiteral("index"));
-    line = Indented(line, 4);
-  } else if (isEnd("video-stream") || isEnd("audio-stream")) {
+  } else if (e.IsEnd("video-stream") || e.IsEnd("audio-stream")) {
     state.InVideo = state.InAudio = false;
     line = Indented(line, 4);
   } else if (state.InVideo) {
-    if (lower.startsWith(QLatin1String("<aps packet"))) {
+    if (e.Is("aps")) {
       // Access points are chapter positions: only a motion video has them.
-      QString seconds = lower.mid(lower.indexOf(QLatin1Char('>')) + 1);
-      seconds.remove(QStringLiteral("</aps>"));
-      if (state.StreamIndex == QLatin1String("0")) item.AddApsTime(seconds.trimmed());
+      if (state.StreamIndex == QLatin1String("0")) item.AddApsTime(e.Text());
       line = Indented(line, 8);
-    } else if (is("horizontal-size")) {
-      item.SetVideoWidth(state.StreamIndex, text("horizontal-size"));
+    } else if (e.Is("horizontal-size")) {
+      item.SetVideoWidth(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("vertical-size")) {
-      item.SetVideoHeight(state.StreamIndex, text("vertical-size"));
+    } else if (e.Is("vertical-size")) {
+      item.SetVideoHeight(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("frame-rate")) {
-      item.SetVideoFrameRate(state.StreamIndex, text("frame-rate"));
+    } else if (e.Is("frame-rate")) {
+      item.SetVideoFrameRate(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("bit-rate")) {
-      item.SetVideoBitrate(state.StreamIndex, text("bit-rate"));
+    } else if (e.Is("bit-rate")) {
+      item.SetVideoBitrate(state.StreamIndex, e.Text());
       line = Indented(line, 6);
     }
   } else if (state.InAudio) {
-    if (is("layer")) {
-      item.SetAudioLayer(state.StreamIndex, text("layer"));
+    if (e.Is("layer")) {
+      item.SetAudioLayer(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("sampling-frequency")) {
-      item.SetAudioFrequency(state.StreamIndex, text("sampling-frequency"));
+    } else if (e.Is("sampling-frequency")) {
+      item.SetAudioFrequency(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("bit-rate")) {
-      item.SetAudioBitrate(state.StreamIndex, text("bit-rate"));
+    } else if (e.Is("bit-rate")) {
+      item.SetAudioBitrate(state.StreamIndex, e.Text());
       line = Indented(line, 6);
-    } else if (is("mode")) {
-      item.SetAudioMode(state.StreamIndex, text("mode"));
+    } else if (e.Is("mode")) {
+      item.SetAudioMode(state.StreamIndex, e.Text());
       line = Indented(line, 6);
     }
   }
@@ -153,6 +175,11 @@ void ParseMpegAnalysis(QStringList& lines, TMpegFile& item) {
     line = line.trimmed();
     const QString lower = line.toLower();
     const bool isLog = IsTag(lower, QStringLiteral("log"));
+    if (!isLog && lower.startsWith(QLatin1Char('<'))) {
+      // An element of the analysis: the tool's messages come as log elements.
+      ElementLine(line, lower, item, state);
+      continue;
+    }
     if (isLog && !LogLine(line, lower, state)) continue;
 
     if (Has(lower,
