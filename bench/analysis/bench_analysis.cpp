@@ -1,0 +1,137 @@
+// Analyses 200 copies of one small clip through the command manager, the way the add-files run
+// does it (one vcdxminfo per file), and compares with a shell loop of bare vcdxminfo runs over
+// the same files; then analyses them again, now from the analysis cache.
+// Usage: bench_analysis [FILES] (default 200). Needs ffmpeg and vcdxminfo.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "exec/CommandsManager.h"
+#include "vcdimager/CommandVcdXMinfo.h"
+#include "vcdimager/LoadSaveVCDxmInfo.h"
+
+namespace {
+
+struct TPass {
+  qint64 ms = 0;
+  int analysed = 0;
+  int fromCache = 0;
+  qint64 logLines = 0;
+};
+
+TPass RunManager(const QStringList& files) {
+  TPass pass;
+  TCommandsManager manager;
+  const TCommandFinishedHandler finished = [&](TCommandInterface* sender, TExecuteStatus&, bool&,
+                                               TCommandParam* param) {
+    auto* p = static_cast<TMinfoParam*>(param);
+    if (p->Item && p->Item->Analysed()) ++pass.analysed;
+    if (static_cast<TCommandVcdXMinfo*>(sender)->FromCache()) ++pass.fromCache;
+  };
+  const TLogSink sink = [&](QObject*, const QString&) { ++pass.logLines; };
+  for (TCommandInterface* c : MakeAnalysisBatch(files, false, {}, finished, sink)) manager.Add(c);
+  bool done = false;
+  QElapsedTimer timer;
+  timer.start();
+  manager.Run(QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 0, 0,
+              [&](TCommandsManager*, bool) { done = true; });
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  pass.ms = timer.elapsed();
+  return pass;
+}
+
+qint64 RunBareLoop(const QString& tool, const QStringList& files) {
+  QElapsedTimer timer;
+  timer.start();
+  QProcess shell;
+  shell.setProcessChannelMode(QProcess::MergedChannels);
+  shell.setStandardOutputFile(QProcess::nullDevice());
+  QStringList args{QStringLiteral("-c"),
+                   QStringLiteral("for f in \"$@\"; do \"$T\" -v -i -p --gui -a \"$f\"; done"),
+                   QStringLiteral("sh")};
+  args << files;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("T"), tool);
+  shell.setProcessEnvironment(env);
+  shell.start(QStringLiteral("/bin/sh"), args);
+  shell.waitForFinished(-1);
+  return timer.elapsed();
+}
+
+void RemoveCaches(const QStringList& files) {
+  for (const QString& f : files) QFile::remove(AnalysisCache::FileName(f, false));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const int count = argc > 1 ? atoi(argv[1]) : 200;
+  const QString tool = VcdImagerTools::Executable(TVcdTool::MpegInfo);
+  if (tool.isEmpty()) {
+    std::fprintf(stderr, "vcdxminfo not found\n");
+    return 1;
+  }
+  QTemporaryDir dir;
+  const QString clip = dir.filePath(QStringLiteral("clip.mpg"));
+  const int made = QProcess::execute(
+      QStringLiteral("ffmpeg"),
+      {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "testsrc=size=352x288:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+       "-t", "1", "-target", "pal-vcd", clip});
+  if (made != 0 || !QFile::exists(clip)) {
+    std::fprintf(stderr, "ffmpeg could not make the clip\n");
+    return 1;
+  }
+  QStringList files;
+  for (int i = 0; i < count; ++i) {
+    const QString f = dir.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
+    QFile::copy(clip, f);
+    files << f;
+  }
+  std::printf("%d copies of a %lld-byte clip\n", count, static_cast<long long>(QFile(clip).size()));
+
+  // The machine is shared: the bare loop and the analysis runs take turns, several rounds, and
+  // each is reported by its best and its median round.
+  const int rounds = 5;
+  QList<qint64> bare, tools, cached;
+  TPass toolPass, cachedPass;
+  for (int r = 0; r < rounds; ++r) {
+    bare << RunBareLoop(tool, files);
+    RemoveCaches(files);
+    toolPass = RunManager(files);
+    tools << toolPass.ms;
+    cachedPass = RunManager(files);
+    cached << cachedPass.ms;
+  }
+  const auto best = [](QList<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v.first();
+  };
+  const auto median = [](QList<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%d rounds, milliseconds for %d files (best / median)\n", rounds, count);
+  std::printf("bare vcdxminfo loop (sh):        %6lld / %6lld\n",
+              static_cast<long long>(best(bare)), static_cast<long long>(median(bare)));
+  std::printf("command manager, tool runs:      %6lld / %6lld  (%d analysed, %lld log lines)\n",
+              static_cast<long long>(best(tools)), static_cast<long long>(median(tools)),
+              toolPass.analysed, static_cast<long long>(toolPass.logLines));
+  std::printf("command manager, from the cache: %6lld / %6lld  (%d from the cache)\n",
+              static_cast<long long>(best(cached)), static_cast<long long>(median(cached)),
+              cachedPass.fromCache);
+  const double ratio = double(best(tools)) / double(qMax<qint64>(1, best(bare)));
+  const double medianRatio = double(median(tools)) / double(qMax<qint64>(1, median(bare)));
+  const double speedup = double(best(tools)) / double(qMax<qint64>(1, best(cached)));
+  std::printf("tool runs / bare loop: %.2fx best, %.2fx median (goal <= 1.2x) %s\n", ratio,
+              medianRatio, ratio <= 1.2 ? "ok" : "MISSED");
+  std::printf("cache speed-up:        %.1fx (goal >= 10x) %s\n", speedup,
+              speedup >= 10 ? "ok" : "MISSED");
+  return toolPass.analysed == count && cachedPass.fromCache == count ? 0 : 1;
+}

@@ -1,0 +1,354 @@
+#include "vcdimager/CommandVcdXMinfo.h"
+
+#include <QFileInfo>
+
+#include "exec/UserInterface.h"
+#include "settings/Translate.h"
+#include "vcdimager/LoadSaveVCDxmInfo.h"
+#include "vcdimager/ParseMpegAnalysis.h"
+#include "vcdimager/UsefulMpeg.h"
+
+namespace {
+
+bool Has(const QString& line, const char* what) {
+  return line.contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+// An attribute of a tool line. The tool writes attribute names in lower case, so the quick
+// exact search nearly always finds it; the general reader (which ignores case) is the fallback.
+QString Attribute(const QString& line, QLatin1StringView key, const QString& name) {
+  const qsizetype at = line.indexOf(key);
+  if (at < 0) return TagAttribute(line, name);
+  const qsizetype start = at + key.size();
+  const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+  return (end < 0 ? line.mid(start) : line.mid(start, end - start)).trimmed();
+}
+
+QString BatchPrefix(int index, int total) {
+  return QLatin1Char('[') + QString::number(index) + QLatin1Char('/') + QString::number(total) +
+         QStringLiteral("] - ");
+}
+
+}  // namespace
+
+TCommandInterface::TOptions TCommandVcdXMinfo::AnalysisOptions(const QString& mpegPath,
+                                                               TCommandFinishedHandler finished,
+                                                               TLogSink sink) {
+  TOptions o;
+  o.Name = QStringLiteral("MPEG Analyze: ") + mpegPath;
+  o.ResetStatusAfter = true;
+  o.ReportResult = false;
+  o.FinishedHandler = std::move(finished);
+  o.LogSink = std::move(sink);
+  return o;
+}
+
+bool TCommandVcdXMinfo::IsTooBig(qint64 bytes) { return bytes / 1024 / 1024 > MaximumMiB; }
+
+TCommandVcdXMinfo::TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam> parameter,
+                                     TOptions options)
+    : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
+  const QString path = m_param->Item ? m_param->Item->FullPath() : m_param->MpegPath;
+  Cancellable = QFileInfo(path.trimmed()).size() >= CancellableFromBytes;
+}
+
+QString TCommandVcdXMinfo::GetExecutable() {
+  // Looked up once per command (the working folder is the tool's folder too).
+  if (m_executable.isNull()) {
+    m_executable = VcdImagerTools::Executable(TVcdTool::MpegInfo, m_flavour);
+    if (m_executable.isNull()) m_executable = QLatin1String("");
+  }
+  return m_executable;
+}
+
+QString TCommandVcdXMinfo::GetWorkingDirectory() {
+  const QString tool = GetExecutable();
+  return tool.isEmpty() ? QString() : QFileInfo(tool).absolutePath();
+}
+
+QStringList TCommandVcdXMinfo::GetParameters() {
+  QStringList p{QStringLiteral("-v"), QStringLiteral("-i"), QStringLiteral("-p"),
+                QStringLiteral("--gui"), QStringLiteral("-a")};
+  if (m_param->RelaxedAps) p << QStringLiteral("--relaxed-aps");
+  // The absolute path: a name that starts with "-" must not be read as an option.
+  const QString path = m_param->Item ? m_param->Item->FullPath() : m_param->MpegPath.trimmed();
+  p << VcdImagerTools::ToolPath(QFileInfo(path).absoluteFilePath());
+  return p;
+}
+
+void TCommandVcdXMinfo::Waiting(bool on) {
+  if (on) {
+    m_waitingShown = true;
+  } else {
+    if (!m_waitingShown) return;
+    m_waitingShown = false;
+  }
+  if (m_param->Environment.WaitingIndicator) m_param->Environment.WaitingIndicator(on);
+}
+
+void TCommandVcdXMinfo::Prepare(bool& ok) {
+  m_waitingShown = false;
+  m_riffSeen = false;
+  m_packetTooLong = false;
+  m_fromCache = false;
+  m_lines.clear();
+  m_scanId.clear();
+  m_scanMessage = QString();
+  m_scanPercent = -1;
+  TMinfoParam& p = *m_param;
+
+  if (!p.Item) {
+    if (p.MpegPath.trimmed().isEmpty()) {
+      m_status.SetFailed();
+      ok = false;
+      return;
+    }
+    MpegChecks::TNameCheck check = MpegChecks::CheckFileName(p.MpegPath, m_flavour);
+    p.Item = std::move(check.Item);
+    p.RejectedNotLast = !p.Item && p.Index != p.Total;
+    if (!p.Item) {
+      m_status.SetFailed();
+      ok = false;
+      return;
+    }
+  }
+  const QString path = p.Item->FullPath();
+  const QFileInfo info(path);
+
+  if (QFileInfo::exists(AnalysisCache::FileName(path, p.RelaxedAps))) {
+    if (p.Total > 1 && p.Environment.StatusText) {
+      p.Environment.StatusText(BatchPrefix(p.Index, p.Total) +
+                               FormatS(Tr(QStringLiteral("Scanning %s")), info.fileName()) +
+                               QStringLiteral("..."));
+    }
+    QStringList cached = AnalysisCache::Load(path, p.RelaxedAps, p.Item->Crc());
+    if (!cached.isEmpty()) {
+      m_lines = std::move(cached);
+      m_fromCache = true;
+      ok = false;
+      m_status.SetSucceeded();
+      OnSucceeded();
+      return;
+    }
+  }
+
+  const qint64 size = info.size();
+  if (size / 1024 > WaitingAboveKiB) Waiting(true);
+  if (IsTooBig(size)) {
+    const QString cr = QStringLiteral("\r");
+    const QString text =
+        QLatin1Char('"') + path + QStringLiteral("\":") + QStringLiteral("    ") + cr + cr +
+        QString::number(size / 1024 / 1024) + QLatin1Char(' ') + Tr(QStringLiteral("MB")) +
+        QStringLiteral(":    ") + Tr(QStringLiteral("This MPEG file is too big")) +
+        QStringLiteral(".      ") + cr + QStringLiteral("    ") +
+        Tr(QStringLiteral(
+            "Click on the \"Help\" link below to have an example on how to cut MPEG files")) +
+        QStringLiteral(".      ");
+    TDialogRequest request;
+    request.Kind = TMsgKind::Error;
+    request.Text = text;
+    request.HelpPage = QStringLiteral("Cut");
+    UserInterface().ShowDialog(request);
+    p.Item.reset();
+    Waiting(false);
+    m_status.SetFailed();
+    ok = false;
+    return;
+  }
+  if (!p.Environment.ImagerVersionText.isEmpty())
+    Log(this, MakeLogTag({}, LogLevel::Information, p.Environment.ImagerVersionText));
+  TCommandVcd::Prepare(ok);
+}
+
+void TCommandVcdXMinfo::InvalidStream(QString& line) {
+  if (m_riffSeen) {
+    line.clear();
+    return;
+  }
+  const QString cr = QStringLiteral("\r");
+  if (m_packetTooLong) {
+    // A program stream with packets longer than a sector: a generic multiplexer made it.
+    const QString sentence = Tr(QStringLiteral(
+        "This MPEG file is a program stream whose packets are too large for a (S)VCD"));
+    line = MakeLogTag({}, LogLevel::Assertion, sentence + QLatin1Char('.'));
+    m_status.Errors
+        << sentence + QLatin1Char('.') + cr << QString()
+        << Tr(QStringLiteral(
+               "It was made by a generic MPEG multiplexer, not for a VideoCD:^multiplex "
+               "or encode it again for a VCD or an SVCD (packets of at most 2324 bytes)")) +
+               QLatin1Char('.');
+    return;
+  }
+  const QString format = Tr(QStringLiteral("%s only accepts/analyzes multiplexed program streams"));
+  line = MakeLogTag({}, LogLevel::Assertion,
+                    FormatS(format, QStringLiteral("GNU VCDImager")) + QLatin1Char('.'));
+  m_status.Errors << FormatS(format, QStringLiteral("Corvida")) + QLatin1Char('.') + cr << QString()
+                  << Tr(QStringLiteral(
+                         "If this file is a working MPEG file,^check first that it is not an "
+                         "elementary video or elementary audio stream only,^as a multiplexed "
+                         "program stream (video AND audio, or MPEG still, or MPEG Audio only) is "
+                         "required")) +
+                         QLatin1Char('.');
+}
+
+void TCommandVcdXMinfo::FilterLine(QString& line) {
+  line = line.trimmed();
+  // Most lines are scan progress or analysis elements: they skip the message tests (none of
+  // which can match an element the tool writes) and go straight to their place.
+  static const QString progressTag = QStringLiteral("<progress ");
+  static const QString logTag = QStringLiteral("<log");
+  if (line.startsWith(progressTag)) {
+    ScanProgress(line);
+    return;
+  }
+  if (line.startsWith(QLatin1Char('<')) && !line.startsWith(logTag)) {
+    m_lines.append(line);
+    line.clear();
+    return;
+  }
+  if (Has(line, "looks like a RIFF header")) {
+    m_riffSeen = true;
+    const QString invalid =
+        Tr(QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\""));
+    const QString advice = Tr(QStringLiteral(
+        "Use Cdxa2mpeg in the tools page to try to convert it to a \"true\" Mpeg file"));
+    line = MakeLogTag({}, LogLevel::Assertion,
+                      invalid + QStringLiteral(". (") + advice + QLatin1Char(')'));
+    m_status.Errors << invalid << advice;
+  } else if (Has(line, "input mpeg stream has been deemed invalid -- aborting")) {
+    InvalidStream(line);
+  } else if (IsTag(line, QStringLiteral("log")) &&
+             (Has(line, "trying to open mpeg stream") || Has(line, "stream scan completed"))) {
+    line.clear();
+  } else {
+    if (Has(line, "packet length beyond buffer")) m_packetTooLong = true;
+    TCommandVcd::FilterLine(line);
+  }
+  line = line.trimmed();
+  if (line.isEmpty()) return;
+  if (IsTag(line, QStringLiteral("corvidaprogress"))) {
+    if (m_param->Total > 1) {
+      const QString marker = QStringLiteral("message=\"");
+      const qsizetype at = line.indexOf(marker);
+      if (at >= 0) line.insert(at + marker.size(), BatchPrefix(m_param->Index, m_param->Total));
+    }
+  } else if (IsTag(line, QStringLiteral("log")) &&
+             TagAttribute(line, QStringLiteral("level")) == LogLevel::Assertion) {
+    // shown in the log at once
+  } else if (line.startsWith(QLatin1Char('<'))) {
+    m_lines.append(line);
+    line.clear();
+  }
+}
+
+void TCommandVcdXMinfo::ScanProgress(QString& line) {
+  if (Attribute(line, QLatin1StringView(" operation=\""), QStringLiteral("operation"))
+          .compare(QLatin1String("scan"), Qt::CaseInsensitive) != 0) {
+    ProgressLine(line);
+    if (m_param->Total > 1) {
+      const QString marker = QStringLiteral("message=\"");
+      const qsizetype at = line.indexOf(marker);
+      if (at >= 0) line.insert(at + marker.size(), BatchPrefix(m_param->Index, m_param->Total));
+    }
+    return;
+  }
+  // A scan reports its position thousands of times for a large file: the message is made once
+  // per file, and a report that does not move the bar is dropped.
+  const QString id = Attribute(line, QLatin1StringView(" id=\""), QStringLiteral("id"));
+  if (m_scanMessage.isNull() || id != m_scanId) {
+    m_scanId = id;
+    QString name = id;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    m_scanMessage = FormatS(Tr(QStringLiteral("Scanning %s")), name) + QStringLiteral("...");
+    if (m_param->Total > 1) m_scanMessage.prepend(BatchPrefix(m_param->Index, m_param->Total));
+    m_scanPercent = -1;
+  }
+  const int percent = ProgressPercent(
+      Attribute(line, QLatin1StringView(" position=\""), QStringLiteral("position")),
+      Attribute(line, QLatin1StringView(" size=\""), QStringLiteral("size")), 0);
+  if (percent == m_scanPercent) {
+    line.clear();
+    return;
+  }
+  m_scanPercent = percent;
+  line = MakeProgressLine(m_scanMessage, percent);
+}
+
+void TCommandVcdXMinfo::OnSucceeded() {
+  TMinfoParam& p = *m_param;
+  if (p.Item) {
+    const QString path = p.Item->FullPath();
+    // Stored only after a real run; a folder that cannot be written just means no cache.
+    if (!m_fromCache && !p.Environment.NoMpegAnalyseStorage && !m_lines.isEmpty() &&
+        QFileInfo::exists(path))
+      AnalysisCache::Save(path, p.RelaxedAps, m_lines, p.Item->Crc(), p.Item->RealFileSize());
+    ParseMpegAnalysis(m_lines, *p.Item);
+    if (!p.Quiet) {
+      for (const QString& line : m_lines)
+        if (!line.trimmed().isEmpty()) Log(this, line);
+    }
+  }
+  m_lines.clear();
+  Waiting(false);
+  SetResultTexts();
+}
+
+void TCommandVcdXMinfo::OnFailed() {
+  Waiting(false);
+  if (m_param->Item) m_param->Item->ClearAnalysis();
+  m_lines.clear();
+  SetResultTexts();
+}
+
+void TCommandVcdXMinfo::OnCancelled() {
+  Waiting(false);
+  if (m_param->Item) m_param->Item->ClearAnalysis();
+  m_lines.clear();
+  SetResultTexts();
+}
+
+void TCommandVcdXMinfo::SetResultTexts() {
+  TMinfoParam& p = *m_param;
+  const QString name = p.Item ? p.Item->FileName() : QFileInfo(p.MpegPath.trimmed()).fileName();
+  p.SuccessText.clear();
+  p.FailureText.clear();
+  p.WarningsText.clear();
+  if (m_status.IsSucceeded()) {
+    const QString sentence = Tr(QStringLiteral("\"%s\" analyse succeeded")) + QLatin1Char('.');
+    p.SuccessText = m_status.Infos.isEmpty() ? FormatS(sentence, name)
+                                             : m_status.FormatInfos(sentence, name, true);
+  }
+  if (m_status.Finished) p.WarningsText = m_status.FormatWarnings();
+  if (m_status.IsFailed()) {
+    const QString sentence = Tr(QStringLiteral("\"%s\" analyse failed"));
+    p.FailureText = m_status.Errors.isEmpty()
+                        ? FormatS(sentence, name)
+                        : m_status.FormatErrors(sentence + QStringLiteral(":\r"), name, false);
+  }
+}
+
+TCommandVcdXMinfo* MakeAnalysisCommand(std::shared_ptr<TMinfoParam> param,
+                                       TCommandFinishedHandler finished, TLogSink sink,
+                                       QObject* owner) {
+  const QString path = param->Item ? param->Item->FullPath() : param->MpegPath;
+  return new TCommandVcdXMinfo(
+      owner, param, TCommandVcdXMinfo::AnalysisOptions(path, std::move(finished), std::move(sink)));
+}
+
+QList<TCommandInterface*> MakeAnalysisBatch(const QStringList& files, bool relaxedAps,
+                                            const TMinfoEnvironment& environment,
+                                            TCommandFinishedHandler finished, TLogSink sink) {
+  QList<TCommandInterface*> commands;
+  const int total = static_cast<int>(files.size());
+  for (int i = 0; i < total; ++i) {
+    auto param = std::make_shared<TMinfoParam>();
+    param->MpegPath = files[i];
+    param->RelaxedAps = relaxedAps;
+    param->Index = i + 1;
+    param->Total = total;
+    param->Environment = environment;
+    commands << MakeAnalysisCommand(param, finished, sink);
+  }
+  return commands;
+}
