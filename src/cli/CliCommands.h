@@ -24,3 +24,4 @@ bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCli
 int Usage(const QString& message);
 
 int CmdBuild(const QStringList& arguments, TCliContext& context);
+int CmdAnalyse(const QStringList& arguments, TCliContext& context);

@@ -17,6 +17,7 @@ struct TCommandEntry {
 };
 
 const TCommandEntry kCommands[] = {
+    {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]",
      &CmdBuild},
 };

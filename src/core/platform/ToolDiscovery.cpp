@@ -1,4 +1,5 @@
 #include "platform/ToolDiscovery.h"
+#include "vcdimager/UsefulMpeg.h"
 
 #include <mpv/client.h>
 
@@ -274,6 +275,9 @@ TFindOutcome FindVcdImager(TToolDiscovery& results, const TDiscoveryEnvironment&
   Trace(QStringLiteral("V05"));
   results.ImagerVariant = 1;
   results.ImagerVersionText = version;
+  // The 0.7 tools fail on characters above code 127 in file names; the 2.0 tools do not.
+  SetCurrentImagerSeries(version.contains(QLatin1String(" 0.7.")) ? TImagerSeries::V07
+                                                                   : TImagerSeries::V20);
   Trace(QStringLiteral("V06 ") + version);
   return TFindOutcome::Usable;
 }
