@@ -377,8 +377,8 @@ class TDescriptionWriter {
   }
 
   void FileSystem() {
-    const TIsoTreeNode* root = m_p.IsoRootNode;
-    if (!root && m_p.IsoTree) root = m_p.IsoTree->RootNode();
+    // The tree's current root: a reset tree has a new one.
+    const TIsoTreeNode* root = m_p.IsoTree ? m_p.IsoTree->RootNode() : m_p.IsoRootNode;
     if (!root) return;
     const QList<TFsEntry> entries = CollectEntries(root, true, false, m_p.EmptySegmentFolder);
     if (entries.isEmpty()) return;
