@@ -1,0 +1,512 @@
+#include "iso/IsoTree.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+
+#include "exec/UserInterface.h"
+#include "settings/Translate.h"
+
+namespace {
+
+const QChar Quote = QLatin1Char('"');
+const QString Cr = QStringLiteral("\r");
+
+// Folders a drive's system keeps at its top; never added to a disc.
+const char* const SystemFolders[] = {"System Volume Information", "Recycled", "Recycler",
+                                     "Incinerate"};
+
+// "*.*" means every file where the patterns come from; on Linux it would miss the names
+// without a point.
+QStringList FilePatterns(const QString& filter) {
+  QStringList patterns;
+  for (QString pattern : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    pattern = pattern.trimmed();
+    if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    if (!pattern.isEmpty()) patterns << pattern;
+  }
+  return patterns;
+}
+
+QString WithoutTrailingSlash(QString path) {
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+}  // namespace
+
+TIsoTree::TIsoTree(QObject* parent) : QObject(parent) {}
+
+TIsoTree::~TIsoTree() = default;
+
+void TIsoTree::SetTitle(const QString& title) {
+  m_title = title.left(MaxTitleLength);
+  if (m_root) {
+    m_root->m_data.Text = m_title;
+    m_root->m_data.Name = m_title;
+    emit NodeChanged(m_root.get());
+  }
+  emit OnTitleChanged(m_title);
+}
+
+void TIsoTree::SetHasCdromRoot(bool has) {
+  m_hasCdromRoot = has;
+  if (!has) {
+    if (m_nodeCount <= 1) Clear();
+    return;
+  }
+  Clear();
+  TIsoFileData data;
+  data.IsFolder = true;
+  data.Virtual = true;
+  data.Text = m_title;
+  data.Name = m_title;
+  data.LastModified = QDateTime::currentDateTime();
+  m_root.reset(new TIsoTreeNode(nullptr, data));
+  m_root->m_expanded = true;
+  m_nodeCount = 1;
+  emit NodeInserted(m_root.get());
+}
+
+TIsoTreeNode* TIsoTree::RootNode() const { return m_hasCdromRoot ? m_root.get() : nullptr; }
+
+TIsoTreeNode* TIsoTree::NearestFolder(TIsoTreeNode* node) const {
+  if (!node) return RootNode();
+  while (node && !node->IsFolder()) node = node->Parent();
+  return node ? node : RootNode();
+}
+
+TIsoTreeNode* TIsoTree::FindChild(const TIsoTreeNode* parent, const QString& name) const {
+  const QString upper = name.toUpper();
+  if (!parent) {
+    TIsoTreeNode* root = m_root.get();
+    return root && !root->Deleting() && root->Text().toUpper() == upper ? root : nullptr;
+  }
+  for (const auto& child : parent->m_children)
+    if (!child->Deleting() && child->Text().toUpper() == upper) return child.get();
+  return nullptr;
+}
+
+bool TIsoTree::IsProtected(const TIsoTreeNode* node) const {
+  if (!node || !node->BuiltIn()) return false;
+  return !(ExtOpen && node->IsoName().toUpper() == QLatin1String("EXT"));
+}
+
+bool TIsoTree::IsTopLevel(const TIsoTreeNode* node) const {
+  return node && node->Parent() && node->Parent() == m_root.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding
+
+TIsoTreeNode* TIsoTree::AddFiles(TIsoTreeNode* target, const QStringList& paths, bool force,
+                                 bool builtIn) {
+  target = NearestFolder(target);
+  for (const QString& path : paths) {
+    AddFile(target, path, false, force, builtIn);
+    if (ScanStop) break;
+  }
+  return target;
+}
+
+TIsoTreeNode* TIsoTree::AddFile(TIsoTreeNode* target, const QString& path, bool mixed, bool force,
+                                bool builtIn) {
+  const QString file = path.trimmed();
+  target = NearestFolder(target);
+  if (!target || !PathAccepted(file)) return nullptr;
+  ScanStop = false;
+  if (!force && IsProtected(target)) {
+    ShowSpecialFolderBox(target->Text());
+    return nullptr;
+  }
+  const QFileInfo info(file);
+  if (!info.exists() || info.isDir() || IsSystemFolderPath(info.absoluteFilePath())) return nullptr;
+  TIsoFileData data;
+  data.Name = info.fileName();
+  data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
+  data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+  data.Size = info.size();
+  data.LastModified = info.lastModified();
+  data.MixedMode = mixed;
+  data.Origin = info.absoluteFilePath();
+  TIsoTreeNode* node = Insert(target, data, force, builtIn);
+  SetExpanded(target, true);
+  SortChildren(target, false);
+  return node;
+}
+
+TIsoTreeNode* TIsoTree::AddFolder(TIsoTreeNode* target, const QString& folderPath, bool force,
+                                  bool builtIn) {
+  return AddFolderFrom(target, folderPath, force, builtIn, false);
+}
+
+TIsoTreeNode* TIsoTree::AddFolderContent(TIsoTreeNode* target, const QString& folderPath,
+                                         bool force, bool builtIn) {
+  return AddFolderFrom(target, folderPath, force, builtIn, true);
+}
+
+TIsoTreeNode* TIsoTree::AddFolderFrom(TIsoTreeNode* target, const QString& folderPath, bool force,
+                                      bool builtIn, bool contentOnly) {
+  QString path = folderPath.trimmed();
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  target = NearestFolder(target);
+  if (!target || !PathAccepted(path)) return nullptr;
+  emit OnScanStart();
+  ScanStop = false;
+  TIsoTreeNode* result = nullptr;
+  const QString bare = WithoutTrailingSlash(path);
+  const QFileInfo info(bare);
+  if (!force && IsProtected(target)) {
+    ShowSpecialFolderBox(target->Text());
+  } else if (info.isDir() && (contentOnly || info.fileName().isEmpty())) {
+    // The file system's root has no name to give a folder: its content goes in directly.
+    ScanFolder(target, path, 1, force, builtIn);
+    SetExpanded(target, true);
+    SortChildren(target, true);
+    result = target;
+  } else if (info.isDir() && !IsSystemFolderPath(info.absoluteFilePath())) {
+    TIsoFileData data;
+    data.IsFolder = true;
+    data.Name = info.fileName();
+    data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
+    data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+    data.LastModified = info.lastModified();
+    data.Origin = info.absoluteFilePath();
+    TIsoTreeNode* node = Insert(target, data, force, builtIn);
+    if (node && node->IsFolder() && !IsProtected(node)) {
+      ScanFolder(node, path, 1, force, builtIn);
+      SetExpanded(target, true);
+      SortChildren(target, true);
+    }
+    result = node;
+  }
+  emit OnScanStop();
+  return result;
+}
+
+TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath, int depth,
+                                   bool force, bool builtIn) {
+  if (!force && IsProtected(node)) {
+    ShowSpecialFolderBox(node->Text());
+    return node;
+  }
+  if (!PathAccepted(folderPath) || depth > ScanPenetrationMax) return node;
+  const QDir dir(folderPath);
+  if (ScanSubFolder) {
+    const QFileInfoList folders = dir.entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& sub : folders) {
+      if (ScanStop) break;
+      const QString subPath = sub.absoluteFilePath();
+      if (IsSystemFolderPath(subPath)) continue;
+      if (!PathAccepted(subPath + QLatin1Char('/'))) break;
+      TIsoFileData data;
+      data.IsFolder = true;
+      data.Name = sub.fileName();
+      data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
+      data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+      data.LastModified = sub.lastModified();
+      data.Origin = subPath;
+      TIsoTreeNode* child = Insert(node, data, force, builtIn);
+      if (child && child->IsFolder())
+        ScanFolder(child, subPath + QLatin1Char('/'), depth + 1, force, builtIn);
+    }
+  }
+  for (const QString& pattern : FilePatterns(ScanFilesFilter)) {
+    const QFileInfoList files =
+        dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& file : files) {
+      if (ScanStop) break;
+      if (!PathAccepted(file.absoluteFilePath())) continue;
+      TIsoFileData data;
+      data.Name = file.fileName();
+      data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
+      data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+      data.Size = file.size();
+      data.LastModified = file.lastModified();
+      data.Origin = file.absoluteFilePath();
+      Insert(node, data, force, builtIn);
+    }
+  }
+  return node;
+}
+
+TIsoTreeNode* TIsoTree::AddVirtualFolder(TIsoTreeNode* target, const QString& name, bool force,
+                                         bool builtIn) {
+  target = NearestFolder(target);
+  if (!target) return nullptr;
+  TIsoFileData data;
+  data.IsFolder = true;
+  data.Virtual = true;
+  data.Name = name.trimmed();
+  data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
+  data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+  data.LastModified = QDateTime::currentDateTime();
+  TIsoTreeNode* node = Insert(target, data, force, builtIn);
+  SetExpanded(target, true);
+  SortChildren(target, false);
+  return node;
+}
+
+TIsoTreeNode* TIsoTree::AddVirtualFile(TIsoTreeNode* target, const QString& name, bool force,
+                                       bool builtIn, qint64 size, const QString& origin) {
+  target = NearestFolder(target);
+  if (!target) return nullptr;
+  TIsoFileData data;
+  data.Virtual = true;
+  data.Name = name.trimmed();
+  data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
+  data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+  data.Size = size;
+  data.Origin = origin;
+  data.LastModified = QDateTime::currentDateTime();
+  TIsoTreeNode* node = Insert(target, data, force, builtIn);
+  SetExpanded(target, true);
+  SortChildren(target, false);
+  return node;
+}
+
+TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool force, bool builtIn) {
+  if (!target) return nullptr;
+  const QString upper = data.Text.toUpper();
+  if (!SvcdLayout && target->IsRoot() && upper == QLatin1String("CDDA")) {
+    ShowSpecialFolderBox(QStringLiteral("CDDA"));
+    return nullptr;
+  }
+  if (!force && IsTopLevel(target) && target->Text().toUpper() == QLatin1String("EXT")) {
+    // EXT takes the user's files only on the discs that allow it, and never a closed-caption
+    // file, which the player would take for its own.
+    const bool caption = upper.size() == 10 && upper.startsWith(QLatin1String("CAPT")) &&
+                         upper.endsWith(QLatin1String(".DAT"));
+    if (ExtOpen && caption) {
+      UserInterface().ShowMessage(
+          TMsgKind::Error,
+          Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + Cr + Cr + QStringLiteral("  ") +
+              FormatS(Tr(QStringLiteral(
+                          "%s does not support the CAPTnn.DAT closed caption (subtitles) format")),
+                      QStringLiteral("Corvida")) +
+              QStringLiteral(".  "));
+      return nullptr;
+    }
+    if (!ExtOpen) {
+      ShowSpecialFolderBox(target->Text());
+      return nullptr;
+    }
+  }
+  if (!force && IsProtected(target)) {
+    ShowSpecialFolderBox(target->Text());
+    return nullptr;
+  }
+  if (NoDuplicates) {
+    if (TIsoTreeNode* existing = FindChild(target, data.Text)) {
+      if (!force && IsProtected(existing)) {
+        ShowSpecialFolderBox(existing->Text());
+      } else if (builtIn) {
+        existing->m_data.BuiltIn = true;
+        emit NodeChanged(existing);
+      } else if (existing->Origin() != data.Origin) {
+        Conflicts << ConflictText(existing, data.Origin);
+      }
+      return existing;
+    }
+  }
+  data.BuiltIn = builtIn;
+  if (m_sizeReal + data.SizeOnCd() >= MaxTotalBytes) {
+    ScanStop = true;
+    return nullptr;
+  }
+  QString parentPath = target->IsoTreePath();
+  while (parentPath.endsWith(QLatin1Char('/'))) parentPath.chop(1);
+  data.IsoTreePath = parentPath + QLatin1Char('/') + data.IsoName;
+  data.IsoLength = static_cast<int>(data.IsoTreePath.size());
+  if (m_mode != TFileSystem::_Joliet) {
+    const int depth = target->TreeSubLevel();
+    if (data.IsoLength >= MaxIsoPathLength) return nullptr;
+    if (data.IsFolder ? depth >= MaxFolderTargetDepth : depth >= MaxFileTargetDepth) return nullptr;
+  }
+
+  auto owned = std::unique_ptr<TIsoTreeNode>(new TIsoTreeNode(target, data));
+  TIsoTreeNode* node = owned.get();
+  target->m_children.push_back(std::move(owned));
+  ++m_nodeCount;
+  AddToSums(target, node->SizeOnCd(), node->SizeRounded(), node->Sectors());
+  emit NodeInserted(node);
+  if (node->IsFolder() && node->Virtual())
+    emit OnVirtualFolderAdded(node);
+  else if (node->IsFolder())
+    emit OnFolderAdded(node);
+  else if (node->Virtual())
+    emit OnVirtualFileAdded(node);
+  else
+    emit OnFileAdded(node);
+  return node;
+}
+
+void TIsoTree::AddToSums(TIsoTreeNode* from, qint64 sizeOnCd, qint64 sizeRounded, qint64 sectors) {
+  for (TIsoTreeNode* n = from; n; n = n->m_parent) {
+    n->m_subTreeSizeOnCd += sizeOnCd;
+    n->m_subTreeSizeRounded += sizeRounded;
+    n->m_subTreeSectors += sectors;
+  }
+  m_sizeSectors += sectors;
+  if (sizeOnCd != 0) {
+    m_sizeReal += sizeOnCd;
+    emit OnSizeRealChanged(m_sizeReal);
+  }
+  if (sizeRounded != 0) {
+    m_sizeCd += sizeRounded;
+    emit OnSizeCdChanged(m_sizeCd);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks and messages
+
+bool TIsoTree::PathAccepted(const QString& path) {
+  if (ImagerVariant == 2) return true;
+  QString forbidden;
+  const QList<uint> codes = path.toUcs4();
+  for (const uint code : codes) {
+    if (code <= 127) continue;
+    const char32_t c = code;
+    const QString character = QString::fromUcs4(&c, 1);
+    if (!forbidden.contains(character)) forbidden += character;
+  }
+  if (forbidden.isEmpty()) return true;
+  const QString text =
+      Tr(QStringLiteral(
+          "Special characters in filenames are not allowed^(GNU VCDImager known bug)")) +
+      QStringLiteral("    ") + Cr + Cr + QStringLiteral("    ") +
+      FormatS(Tr(QStringLiteral("In %s")), Quote + path + Quote) + QStringLiteral("     ") + Cr +
+      Cr + QStringLiteral("    ") + Tr(QStringLiteral("Forbidden characters")) +
+      QStringLiteral(": ") + forbidden + QStringLiteral("    ") + Cr + Cr + Cr +
+      Tr(QStringLiteral(
+          "Rename or/and move the file in order to not have forbidden characters in the full "
+          "filemane")) +
+      QStringLiteral(".      ");
+  // The box offers OK and Abort; the interface's Cancel button stands for Abort.
+  if (UserInterface().Ask(TMsgKind::Error, text, TMsgButton::Ok | TMsgButton::Cancel,
+                          TMsgButton::Ok) == TMsgButton::Cancel)
+    ScanStop = true;
+  return false;
+}
+
+bool TIsoTree::IsSystemFolderPath(const QString& path) {
+  const QStorageInfo storage(path);
+  if (!storage.isValid()) return false;
+  QString root = storage.rootPath();
+  if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+  for (const char* folder : SystemFolders)
+    if (path.startsWith(root + QLatin1String(folder), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+void TIsoTree::ShowSpecialFolderBox(const QString& name) const {
+  UserInterface().ShowMessage(
+      TMsgKind::Error,
+      Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + Cr + Cr + QStringLiteral("  ") +
+          FormatS(Tr(QStringLiteral("The Folder \"%s\" is a special (S)VCD folder!")), name) +
+          QStringLiteral("  "));
+}
+
+QString TIsoTree::ConflictText(const TIsoTreeNode* existing, const QString& newSource) const {
+  // Linux has no short (8.3) form of a path, so the lines that showed it are left out.
+  const QString conflict = Tr(QStringLiteral("is in conflict with"));
+  if (!existing->IsoTreePath().isEmpty()) {
+    return Tr(QStringLiteral("At the ISO Filename")) + QStringLiteral(":  ") + Quote +
+           existing->IsoTreePath() + Quote + Cr + Cr + QStringLiteral("   ") + Quote + newSource +
+           Quote + Cr + Cr + conflict + Cr + Cr + QStringLiteral("   ") + Quote +
+           existing->Origin() + Quote + Cr;
+  }
+  return Quote + newSource + Quote + Cr + Cr + conflict + Cr + Cr + Quote + existing->Origin() +
+         Quote + Cr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removing and changing
+
+void TIsoTree::DeleteSubtree(TIsoTreeNode* node, bool force) {
+  if (!node) return;
+  node->m_deleting = true;
+  std::vector<TIsoTreeNode*> children;
+  for (const auto& child : node->m_children) children.push_back(child.get());
+  for (TIsoTreeNode* child : children) DeleteSubtree(child, force);
+  node->m_deleting = false;
+  if (!node->IsRoot() && node->ChildCount() == 0 && (force || !IsProtected(node))) RemoveNode(node);
+}
+
+void TIsoTree::DeleteChild(TIsoTreeNode* parent, const QString& name, bool force) {
+  DeleteSubtree(FindChild(parent, name), force);
+}
+
+void TIsoTree::RemoveNode(TIsoTreeNode* node) {
+  TIsoTreeNode* parent = node->m_parent;
+  if (!parent) return;
+  emit NodeAboutToBeRemoved(node);
+  AddToSums(parent, -node->m_subTreeSizeOnCd, -node->m_subTreeSizeRounded, -node->m_subTreeSectors);
+  CountNodes(node, -1);
+  const int at = parent->IndexOf(node);
+  parent->m_children.erase(parent->m_children.begin() + at);
+}
+
+void TIsoTree::CountNodes(const TIsoTreeNode* node, int delta) {
+  m_nodeCount += delta;
+  for (const auto& child : node->m_children) CountNodes(child.get(), delta);
+}
+
+void TIsoTree::Clear() {
+  if (m_root) emit NodeAboutToBeRemoved(m_root.get());
+  m_root.reset();
+  m_nodeCount = 0;
+  const bool real = m_sizeReal != 0;
+  const bool cd = m_sizeCd != 0;
+  m_sizeReal = m_sizeCd = m_sizeSectors = 0;
+  if (real) emit OnSizeRealChanged(0);
+  if (cd) emit OnSizeCdChanged(0);
+}
+
+bool TIsoTree::SetMixedMode(TIsoTreeNode* node, bool mixed) {
+  if (!node || node->BuiltIn() || node->IsFolder()) return false;
+  if (mixed && !TIsoFileData::MixedModeAllowed(node->Size())) {
+    UserInterface().ShowMessage(
+        TMsgKind::Information,
+        Cr +
+            Tr(QStringLiteral("This file must have a size multiple of 2336 and be not empty, if "
+                              "you want to add it as a full 2336 bytes sectors file")) +
+            QLatin1Char('.'));
+    return false;
+  }
+  if (node->MixedMode() == mixed) return false;
+  const qint64 oldOnCd = node->m_sizeOnCd;
+  const qint64 oldRounded = node->m_sizeRounded;
+  const qint64 oldSectors = node->m_sectors;
+  node->m_data.MixedMode = mixed;
+  node->UpdateOwnSizes();
+  const qint64 dOnCd = node->m_sizeOnCd - oldOnCd;
+  const qint64 dRounded = node->m_sizeRounded - oldRounded;
+  const qint64 dSectors = node->m_sectors - oldSectors;
+  AddToSums(node, dOnCd, dRounded, dSectors);
+  emit NodeChanged(node);
+  return true;
+}
+
+void TIsoTree::SetExpanded(TIsoTreeNode* node, bool expanded) {
+  if (node) node->m_expanded = expanded;
+}
+
+void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
+  if (!node) return;
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(
+      node->m_children.begin(), node->m_children.end(),
+      [&collator](const std::unique_ptr<TIsoTreeNode>& a, const std::unique_ptr<TIsoTreeNode>& b) {
+        if (a->IsFolder() != b->IsFolder()) return a->IsFolder();
+        return collator.compare(a->Text(), b->Text()) < 0;
+      });
+  emit ChildrenReordered(node);
+  if (recursive)
+    for (const auto& child : node->m_children) SortChildren(child.get(), true);
+}

@@ -1,0 +1,675 @@
+#include "vcdimager/ProjectFile.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+#include "exec/UserInterface.h"
+#include "iso/IsoTree.h"
+#include "model/CRC.h"
+#include "model/MpegFiles.h"
+#include "settings/Translate.h"
+#include "vcdimager/SaveVideoCD.h"
+
+namespace ProjectFile {
+
+QString IntegrityLine(const QStringList& lines) {
+  return QStringLiteral("<!-- integrity ") + Crc::LinesIntegrity(lines) + QStringLiteral(" -->");
+}
+
+bool TakeIntegrity(QStringList& lines) {
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    const QString trimmed = lines[i].trimmed();
+    const QString lower = trimmed.toLower();
+    if (!lower.startsWith(QLatin1String("<!--")) || !lower.contains(QLatin1String("integrity")))
+      continue;
+    QString value = trimmed.mid(4);
+    const qsizetype end = value.indexOf(QLatin1String("-->"));
+    if (end >= 0) value.truncate(end);
+    value.remove(QStringLiteral("integrity"), Qt::CaseInsensitive);
+    value = value.trimmed().toUpper();
+    QStringList rest = lines;
+    rest.removeAt(i);
+    if (value.isEmpty() || value != Crc::LinesIntegrity(rest)) return false;
+    lines = rest;
+    return true;
+  }
+  return false;
+}
+
+QStringList SplitLines(const QString& text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = text.split(breaks);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QStringList ProjectLines(TVcdProperties& properties) {
+  WriteProject(properties);
+  QStringList lines = properties.Lines;
+  lines << IntegrityLine(lines);
+  return lines;
+}
+
+bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
+  const QStringList lines = ProjectLines(properties);
+  QSaveFile file(fileName);
+  bool ok = file.open(QIODevice::WriteOnly);
+  for (const QString& line : lines) {
+    if (!ok) break;
+    ok = file.write(line.toUtf8() + "\r\n") >= 0;
+  }
+  if (ok) ok = file.commit();
+  if (!ok) {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+  }
+  return ok;
+}
+
+}  // namespace ProjectFile
+
+namespace {
+
+const QString Cr = QStringLiteral("\r");
+
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
+
+int ToInt(QStringView text, int fallback) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  return ok ? value : fallback;
+}
+
+qint64 ToInt64(QStringView text, qint64 fallback) {
+  bool ok = false;
+  const qint64 value = text.trimmed().toLongLong(&ok);
+  return ok ? value : fallback;
+}
+
+// "65.040" as an entry time ("0:01:05.040"); empty when it is not a time an entry can have.
+QString SecondsToTimeText(const QString& seconds) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*(\\d{1,6})(?:\\.(\\d{0,3})\\d*)?\\s*$"));
+  const QRegularExpressionMatch match = form.match(seconds);
+  if (!match.hasMatch()) return {};
+  QString fraction = match.captured(2);
+  while (fraction.size() < 3) fraction += QLatin1Char('0');
+  const qint64 ms = match.captured(1).toLongLong() * 1000 + fraction.toLongLong();
+  const QString time = TimeText::FromMilliseconds(ms);
+  return TimeText::IsValid(time) ? time : QString();
+}
+
+// Reads the XML part of a project file into a document.
+class TProjectParser {
+ public:
+  TProjectParser(const QString& text, TProjectDocument& doc) : m_xml(text), m_doc(doc) {}
+
+  // Empty on success; the problem otherwise. `format` receives the root's format.
+  QString Parse(QString& format) {
+    if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("corvida"))
+      return m_xml.hasError() ? m_xml.errorString() : QStringLiteral("no corvida element");
+    format = m_xml.attributes().value(QStringLiteral("format")).toString();
+    if (format != VideoCdXml::ProjectFormat) return {};
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() == QLatin1String("option")) {
+        ProjectOption();
+        m_xml.skipCurrentElement();
+      } else if (m_xml.name() == QLatin1String("videocd")) {
+        if (!VideoCd()) return m_error;
+      } else {
+        m_xml.skipCurrentElement();
+      }
+    }
+    if (m_xml.hasError()) return m_xml.errorString();
+    return m_error;
+  }
+
+ private:
+  QString Attr(const char* name) const {
+    return m_xml.attributes().value(QLatin1String(name)).toString();
+  }
+  bool AttrBool(const char* name) const {
+    return ToBool(m_xml.attributes().value(QLatin1String(name)));
+  }
+
+  void ProjectOption() {
+    TVcdProperties& p = m_doc.Properties;
+    const QString name = Attr("name");
+    const QString value = Attr("value");
+    if (name == QLatin1String("tv system"))
+      p.TvSystem = TvSystemFromText(value);
+    else if (name == QLatin1String("cd image type"))
+      p.CdImageType = CdImageTypeFromText(value);
+    else if (name == QLatin1String("cd image as 2336"))
+      p.CdImageAs2336 = ToBool(value);
+    else if (name == QLatin1String("only segments"))
+      m_doc.OnlySegments = ToBool(value);
+    else if (name == QLatin1String("gaps customized"))
+      p.GapsCustomized = ToBool(value);
+    else if (name == QLatin1String("isolevel2"))
+      p.IsoLevel2 = ToBool(value);
+    else if (name == QLatin1String("pbc default delay")) {
+      p.PbcEnabled = true;
+      p.PbcDefaultWait = ToInt(value, p.PbcDefaultWait);
+    } else if (name == QLatin1String("pbc use numeric keys"))
+      p.PbcUseNumericKeys = ToBool(value);
+    else if (name == QLatin1String("always segment folder"))
+      p.AlwaysSegmentFolder = ToBool(value);
+    else if (name == QLatin1String("default cdi application"))
+      p.DefaultCdiApplication = ToBool(value);
+    else if (name == QLatin1String("default cdi config file"))
+      p.DefaultCdiConfigFile = ToBool(value);
+    else if (name == QLatin1String("expert mode"))
+      p.ExpertMode = ToBool(value);
+    else if (name == QLatin1String("compliance checks"))
+      p.ComplianceChecks = ToBool(value);
+    else if (name == QLatin1String("xml file only"))
+      p.XmlOnly = ToBool(value);
+    else if (name == QLatin1String("output filename without extension")) {
+      p.OutputBaseName = value;
+      p.XmlFileName = value + QStringLiteral(".xml");
+    }
+  }
+
+  void DiscOption() {
+    TVcdProperties& p = m_doc.Properties;
+    const QString name = Attr("name");
+    const QString value = Attr("value");
+    if (name == QLatin1String("svcd vcd30 mpegav"))
+      p.SvcdVcd30Mpegav = ToBool(value);
+    else if (name == QLatin1String("update scan offsets"))
+      p.UpdateScanOffsets = ToBool(value);
+    else if (name == QLatin1String("relaxed aps"))
+      p.RelaxedAps = ToBool(value);
+    else if (name == QLatin1String("leadout pregap"))
+      p.LeadoutPregap = ToInt(value, p.LeadoutPregap);
+    else if (name == QLatin1String("track pregap"))
+      p.TrackPregap = ToInt(value, p.TrackPregap);
+    else if (name == QLatin1String("track front margin"))
+      p.TrackFrontMargin = ToInt(value, p.TrackFrontMargin);
+    else if (name == QLatin1String("track rear margin"))
+      p.TrackRearMargin = ToInt(value, p.TrackRearMargin);
+  }
+
+  bool VideoCd() {
+    const QString cls = Attr("class");
+    const QString version = Attr("version");
+    bool known = false;
+    for (VideoCdType type : {VideoCdType::Vcd11, VideoCdType::Vcd20, VideoCdType::Svcd10}) {
+      if (VideoCdTypeXmlClass(type) == cls && VideoCdTypeXmlVersion(type) == version) {
+        m_doc.Properties.VideoCdType = type;
+        known = true;
+      }
+    }
+    if (!known) {
+      m_error = QStringLiteral("unknown disc type ") + cls + QLatin1Char(' ') + version;
+      return false;
+    }
+    while (m_xml.readNextStartElement()) {
+      const QStringView name = m_xml.name();
+      if (name == QLatin1String("option")) {
+        DiscOption();
+        m_xml.skipCurrentElement();
+      } else if (name == QLatin1String("info")) {
+        Info();
+      } else if (name == QLatin1String("pvd")) {
+        Pvd();
+      } else if (name == QLatin1String("filesystem")) {
+        m_doc.FileSystem = FsChildren();
+      } else if (name == QLatin1String("segment-items")) {
+        Items(false);
+      } else if (name == QLatin1String("sequence-items")) {
+        Items(true);
+      } else if (name == QLatin1String("pbc")) {
+        m_doc.Properties.PbcEnabled = true;
+        Pbc();
+      } else {
+        m_xml.skipCurrentElement();
+      }
+    }
+    return true;
+  }
+
+  void Info() {
+    TVcdProperties& p = m_doc.Properties;
+    while (m_xml.readNextStartElement()) {
+      const QStringView name = m_xml.name();
+      if (name == QLatin1String("album-id"))
+        p.AlbumId = m_xml.readElementText();
+      else if (name == QLatin1String("volume-count"))
+        p.VolumeCount = ToInt(m_xml.readElementText(), 1);
+      else if (name == QLatin1String("volume-number"))
+        p.VolumeNumber = ToInt(m_xml.readElementText(), 1);
+      else if (name == QLatin1String("restriction"))
+        p.RestrictionCategory = ToInt(m_xml.readElementText(), 0);
+      else {
+        if (name == QLatin1String("next-volume-use-sequence2")) p.NextVolumeUseSequence2 = true;
+        if (name == QLatin1String("next-volume-use-lid2")) p.NextVolumeUseLid2 = true;
+        m_xml.skipCurrentElement();
+      }
+    }
+  }
+
+  void Pvd() {
+    TVcdProperties& p = m_doc.Properties;
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() == QLatin1String("volume-id"))
+        p.VolumeId = m_xml.readElementText();
+      else if (m_xml.name() == QLatin1String("application-id"))
+        p.ApplicationId = m_xml.readElementText();
+      else
+        m_xml.skipCurrentElement();
+    }
+  }
+
+  QList<TProjectFsNode> FsChildren() {
+    QList<TProjectFsNode> nodes;
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file"))
+        nodes << FsNode();
+      else
+        m_xml.skipCurrentElement();
+    }
+    return nodes;
+  }
+
+  // One folder or file element whose start tag has just been read.
+  TProjectFsNode FsNode() {
+    TProjectFsNode node;
+    node.IsFolder = m_xml.name() == QLatin1String("folder");
+    node.Src = Attr("src");
+    node.Mixed = Attr("format") == QLatin1String("mixed");
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() == QLatin1String("name"))
+        node.Name = m_xml.readElementText();
+      else if (node.IsFolder &&
+               (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file")))
+        node.Children << FsNode();
+      else
+        m_xml.skipCurrentElement();
+    }
+    return node;
+  }
+
+  void Items(bool sequences) {
+    const QLatin1String element =
+        sequences ? QLatin1String("sequence-item") : QLatin1String("segment-item");
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() != element) {
+        m_xml.skipCurrentElement();
+        continue;
+      }
+      TProjectItem item;
+      item.IsSequence = sequences;
+      item.Src = Attr("src");
+      item.Id = Attr("id");
+      item.Pos = ToInt(Attr("pos"), -1);
+      item.Crc = Attr("crc");
+      item.Size = ToInt64(Attr("size"), -1);
+      while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("entry")) {
+          TProjectEntry entry;
+          entry.Id = Attr("id");
+          entry.Seconds = m_xml.readElementText();
+          item.Entries << entry;
+        } else {
+          m_xml.skipCurrentElement();
+        }
+      }
+      m_doc.Items << item;
+    }
+  }
+
+  TProjectLink Link() {
+    TProjectLink link;
+    link.Present = true;
+    link.Ref = Attr("ref");
+    link.IsAuto = AttrBool("default");
+    link.Itself = AttrBool("itself");
+    m_xml.skipCurrentElement();
+    return link;
+  }
+
+  void Pbc() {
+    while (m_xml.readNextStartElement()) {
+      if (m_xml.name() != QLatin1String("selection")) {
+        m_xml.skipCurrentElement();
+        continue;
+      }
+      TProjectSelection s;
+      s.Id = Attr("id");
+      s.Keys = AttrBool("keys");
+      while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("bsn")) {
+          s.HasBsn = true;
+          s.BsnDefault = AttrBool("default");
+          s.Bsn = ToInt(m_xml.readElementText(), 0);
+        } else if (name == QLatin1String("prev")) {
+          s.Prev = Link();
+        } else if (name == QLatin1String("next")) {
+          s.Next = Link();
+        } else if (name == QLatin1String("return")) {
+          s.Return = Link();
+        } else if (name == QLatin1String("default")) {
+          s.Default = Link();
+        } else if (name == QLatin1String("timeout")) {
+          s.Timeout = Link();
+        } else if (name == QLatin1String("wait")) {
+          s.HasWait = true;
+          s.WaitIsAuto = AttrBool("default");
+          s.Wait = ToInt(m_xml.readElementText(), 0);
+        } else if (name == QLatin1String("loop")) {
+          s.LoopImmediate = Attr("jump-timing") != QLatin1String("delayed");
+          s.LoopCount = ToInt(m_xml.readElementText(), 1);
+        } else if (name == QLatin1String("play-item")) {
+          s.PlayItem = Attr("ref");
+          m_xml.skipCurrentElement();
+        } else if (name == QLatin1String("select")) {
+          s.Selects << TProjectKey{Attr("ref"), AttrBool("itself")};
+          m_xml.skipCurrentElement();
+        } else {
+          m_xml.skipCurrentElement();
+        }
+      }
+      m_doc.Selections << s;
+    }
+  }
+
+  QXmlStreamReader m_xml;
+  TProjectDocument& m_doc;
+  QString m_error;
+};
+
+// The values a project carries, from a read document into the running snapshot.
+void CopyProjectValues(const TVcdProperties& from, TVcdProperties& to) {
+  to.TvSystem = from.TvSystem;
+  to.CdImageType = from.CdImageType;
+  to.CdImageAs2336 = from.CdImageAs2336;
+  to.GapsCustomized = from.GapsCustomized;
+  to.IsoLevel2 = from.IsoLevel2;
+  to.PbcEnabled = from.PbcEnabled;
+  to.PbcDefaultWait = from.PbcDefaultWait;
+  to.PbcUseNumericKeys = from.PbcUseNumericKeys;
+  to.AlwaysSegmentFolder = from.AlwaysSegmentFolder;
+  to.DefaultCdiApplication = from.DefaultCdiApplication;
+  to.DefaultCdiConfigFile = from.DefaultCdiConfigFile;
+  to.ExpertMode = from.ExpertMode;
+  to.ComplianceChecks = from.ComplianceChecks;
+  to.XmlOnly = from.XmlOnly;
+  to.OutputBaseName = from.OutputBaseName;
+  to.XmlFileName = from.XmlFileName;
+  to.VideoCdType = from.VideoCdType;
+  to.SvcdVcd30Mpegav = from.SvcdVcd30Mpegav;
+  to.UpdateScanOffsets = from.UpdateScanOffsets;
+  to.RelaxedAps = from.RelaxedAps;
+  to.LeadoutPregap = from.LeadoutPregap;
+  to.TrackPregap = from.TrackPregap;
+  to.TrackFrontMargin = from.TrackFrontMargin;
+  to.TrackRearMargin = from.TrackRearMargin;
+  to.AlbumId = from.AlbumId;
+  to.VolumeCount = from.VolumeCount;
+  to.VolumeNumber = from.VolumeNumber;
+  to.NextVolumeUseSequence2 = from.NextVolumeUseSequence2;
+  to.NextVolumeUseLid2 = from.NextVolumeUseLid2;
+  to.RestrictionCategory = from.RestrictionCategory;
+  to.VolumeId = from.VolumeId;
+  to.ApplicationId = from.ApplicationId;
+}
+
+using TSelectionLookup = QHash<QString, TPbcSelection*>;
+
+// Registers a play-item id once across the project.
+std::optional<ELoadProjectError> Register(const QString& id, TPbcSelection* selection,
+                                          const TSelectionLookup& project, TSelectionLookup& item) {
+  if (!selection) return ELoadProjectError(Tr(QStringLiteral("Error with Selection Object")));
+  if (project.contains(id) || item.contains(id))
+    return ELoadProjectError(FormatS(Tr(QStringLiteral("The ID %s is not unique...")), Quoted(id)));
+  item.insert(id, selection);
+  return std::nullopt;
+}
+
+QString BadFileMessage(const QString& src, const QString& reason) {
+  return Quoted(src) + QStringLiteral(":") + QStringLiteral("    ") + Cr + Cr + Tr(reason) +
+         QStringLiteral("    ") + Cr;
+}
+
+// The restore checks of one freshly analysed item; its ids go to `ids` on success.
+std::optional<ELoadProjectError> RestoreItem(const TProjectItem& source, TMpegFile& item,
+                                             const TProjectItemAnalyser& analyser,
+                                             const TSelectionLookup& project,
+                                             TSelectionLookup& ids) {
+  QString refusal;
+  if (analyser && !analyser(item, refusal)) {
+    if (refusal.isEmpty())
+      refusal =
+          FormatS(Tr(QStringLiteral("The MPEG file %s could not be analysed")), Quoted(source.Src));
+    return ELoadProjectError(refusal);
+  }
+  if (item.RealFileSize() != source.Size)
+    return ELoadProjectError(BadFileMessage(
+        source.Src, QStringLiteral("The MPEG file expected is not the one found (bad size)")));
+  if (item.Crc().compare(source.Crc, Qt::CaseInsensitive) != 0) {
+    UserInterface().ShowMessage(TMsgKind::Information,
+                                QStringLiteral("CRC Expected: ") + source.Crc.toUpper() + Cr +
+                                    QStringLiteral("CRC Found: ") + item.Crc());
+    return ELoadProjectError(BadFileMessage(
+        source.Src, QStringLiteral("The MPEG file expected is not the one found (bad CRC)")));
+  }
+  if (item.IsSequence() != source.IsSequence)
+    return ELoadProjectError(
+        Tr(QStringLiteral("The MPEG file type found is different to the one expected...")));
+  if (auto error = Register(source.Id, item.EntryPoints()->Selection(0), project, ids))
+    return error;
+  for (const TProjectEntry& entry : source.Entries) {
+    const QString time = SecondsToTimeText(entry.Seconds);
+    if (time.isEmpty() || time == TimeText::Zero())
+      return ELoadProjectError(Tr(QStringLiteral("Invalid Chapter Information")));
+    if (auto error = Register(entry.Id, item.AddEntryPoint(time, true), project, ids)) return error;
+  }
+  return std::nullopt;
+}
+
+void RestorePbc(const TProjectDocument& doc, const TSelectionLookup& byPlayItem) {
+  TSelectionLookup bySelectionId;
+  for (const TProjectSelection& ps : doc.Selections)
+    if (TPbcSelection* s = byPlayItem.value(ps.PlayItem)) bySelectionId.insert(ps.Id, s);
+
+  const auto resolve = [&](const QString& ref, bool itself) -> TPbcSelection* {
+    if (itself) return SelectionItself();
+    if (ref == QLatin1String("Selection-end")) return SelectionEnd();
+    return bySelectionId.value(ref);
+  };
+  // A link missing from the file had no target (or the disabled marker, which descriptions
+  // leave out and which does the same on the disc).
+  const auto apply = [&](const TProjectLink& link, auto setExplicit, auto setAuto, auto setIsAuto) {
+    if (!link.Present) {
+      setExplicit(nullptr);
+    } else if (link.IsAuto) {
+      setIsAuto(true);
+      setAuto(resolve(link.Ref, link.Itself));
+    } else {
+      setExplicit(resolve(link.Ref, link.Itself));
+    }
+  };
+
+  for (const TProjectSelection& ps : doc.Selections) {
+    TPbcSelection* s = bySelectionId.value(ps.Id);
+    if (!s) continue;
+
+    NumericKeysMode mode = NumericKeysMode::None;
+    if (ps.Keys)
+      mode = ps.HasBsn && ps.BsnDefault ? NumericKeysMode::Auto : NumericKeysMode::Custom;
+    // Automatic keys start at the item's first chapter key, which only the first key shows.
+    if (mode == NumericKeysMode::Auto && s->Item()) s->Item()->SetFirstChapterKey(ps.Bsn);
+    s->SetNumericKeysMode(mode);
+    if (mode == NumericKeysMode::Custom) {
+      s->ClearKeys();
+      int key = ps.Bsn;
+      for (const TProjectKey& k : ps.Selects) {
+        if (!k.Ref.isEmpty()) s->SetKey(key, resolve(k.Ref, k.Itself));
+        ++key;
+      }
+    }
+
+    apply(
+        ps.Prev, [s](TPbcSelection* t) { s->SetPrev(t); },
+        [s](TPbcSelection* t) { s->SetPrevAuto(t); }, [s](bool a) { s->SetPrevIsAuto(a); });
+    apply(
+        ps.Next, [s](TPbcSelection* t) { s->SetNext(t); },
+        [s](TPbcSelection* t) { s->SetNextAuto(t); }, [s](bool a) { s->SetNextIsAuto(a); });
+    apply(
+        ps.Return, [s](TPbcSelection* t) { s->SetReturn(t); },
+        [s](TPbcSelection* t) { s->SetReturnAuto(t); }, [s](bool a) { s->SetReturnIsAuto(a); });
+    apply(
+        ps.Default, [s](TPbcSelection* t) { s->SetDefault(t); },
+        [s](TPbcSelection* t) { s->SetDefaultAuto(t); }, [s](bool a) { s->SetDefaultIsAuto(a); });
+    if (ps.Timeout.Present) {
+      apply(
+          ps.Timeout, [s](TPbcSelection* t) { s->SetTimeout(t); },
+          [s](TPbcSelection* t) { s->SetTimeoutAuto(t); }, [s](bool a) { s->SetTimeoutIsAuto(a); });
+    } else if (ps.LoopCount > 0 && ps.HasWait && ps.Wait >= 0) {
+      // Written whenever it has a target, so only the disabled marker is left out.
+      s->SetTimeout(SelectionDisabled());
+    }
+    if (ps.HasWait) {
+      if (ps.WaitIsAuto) {
+        s->SetWaitIsAuto(true);
+        s->SetWaitAuto(ps.Wait);
+      } else {
+        s->SetWait(ps.Wait);
+      }
+    }
+    s->SetLoopImmediate(ps.LoopImmediate);
+    s->SetLoopCount(ps.LoopCount);
+  }
+}
+
+void RestoreFsNode(TIsoTree& tree, TIsoTreeNode* parent, const TProjectFsNode& node, bool top,
+                   const TVcdProperties& p) {
+  TIsoTreeNode* target = parent;
+  QString name = node.Name;
+  const QString ext = QStringLiteral("EXT/");
+  if (top && name.startsWith(ext, Qt::CaseInsensitive)) {
+    TIsoTreeNode* folder = tree.FindChild(parent, QStringLiteral("EXT"));
+    if (!folder) folder = tree.AddVirtualFolder(parent, QStringLiteral("EXT"), true, false);
+    if (!folder) return;
+    target = folder;
+    name = name.mid(ext.size());
+  }
+  if (node.IsFolder) {
+    const QString upper = name.toUpper();
+    // Generated folders come back with the tree's rebuild.
+    if (top && upper == QLatin1String("SEGMENT") && node.Children.isEmpty()) return;
+    if (top && upper == QLatin1String("CDI") && p.DefaultCdiApplication &&
+        p.VideoCdType != VideoCdType::Svcd10)
+      return;
+    TIsoTreeNode* folder = tree.AddVirtualFolder(target, name, true, false);
+    if (!folder) return;
+    for (const TProjectFsNode& child : node.Children) RestoreFsNode(tree, folder, child, false, p);
+  } else {
+    tree.AddFile(target, node.Src, node.Mixed, true, false);
+  }
+}
+
+}  // namespace
+
+std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QString& fileName,
+                                                   TProjectDocument& doc) {
+  if (!ProjectFile::TakeIntegrity(lines))
+    return ELoadProjectError(FormatS(
+        Tr(QStringLiteral("The project file %s has been modified outside of the program (its "
+                          "integrity value is missing or wrong): it is rejected.")),
+        Quoted(fileName)));
+  QString format;
+  TProjectParser parser(lines.join(QLatin1Char('\n')), doc);
+  const QString problem = parser.Parse(format);
+  if (!problem.isEmpty())
+    return ELoadProjectError(
+        FormatS(Tr(QStringLiteral("The file %s is not a valid project file (%s).")),
+                {Quoted(fileName), problem}));
+  if (format != VideoCdXml::ProjectFormat)
+    return ELoadProjectError(FormatS(
+        Tr(QStringLiteral("The project file %s has the format %s: only projects of the format "
+                          "%s can be loaded.")),
+        {Quoted(fileName), Quoted(format), VideoCdXml::ProjectFormat}));
+  return std::nullopt;
+}
+
+std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProjectDocument& doc) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return ELoadProjectError(
+        FormatS(Tr(QStringLiteral("Unable to open the project file %s.")), Quoted(fileName)));
+  const QString text = QString::fromUtf8(file.readAll());
+  return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
+}
+
+TProjectLoadResult RestoreProject(const TProjectDocument& doc, const TProjectLoadTarget& target) {
+  TProjectLoadResult result;
+  result.OnlySegments = doc.OnlySegments;
+  if (target.Properties) CopyProjectValues(doc.Properties, *target.Properties);
+  if (!target.MpegFiles) return result;
+  TMpegFiles& files = *target.MpegFiles;
+
+  QList<TProjectItem> items;
+  for (const TProjectItem& item : doc.Items)
+    if (item.Pos > 0) items << item;  // position 0 is the stock video, not a project item
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TProjectItem& a, const TProjectItem& b) { return a.Pos < b.Pos; });
+
+  TSelectionLookup byPlayItem;
+  {
+    TPbcUpdateBracket bracket;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const TProjectItem& source = items[i];
+      auto* item = new TMpegFile(source.Src,
+                                 source.IsSequence ? MpegItemKind::Sequence : MpegItemKind::Still);
+      TSelectionLookup ids;
+      std::optional<ELoadProjectError> error =
+          RestoreItem(source, *item, target.Analyser, byPlayItem, ids);
+      if (!error && !files.Add(item))
+        error = ELoadProjectError(Tr(QStringLiteral("Error with Selection Object")));
+      if (!error) {
+        byPlayItem.insert(ids);
+        continue;
+      }
+      delete item;
+      ++result.ItemsRefused;
+      UserInterface().ShowMessage(TMsgKind::Error, Cr + error->Message());
+      if (i + 1 < items.size() &&
+          UserInterface().Ask(
+              TMsgKind::Confirmation, Tr(QStringLiteral("Do you want to continue ?")),
+              TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes) != TMsgButton::Yes) {
+        result.Aborted = true;
+        break;
+      }
+    }
+    if (result.Aborted)
+      files.Clear();
+    else
+      RestorePbc(doc, byPlayItem);
+  }
+  if (!result.Aborted && target.IsoTree) {
+    if (TIsoTreeNode* root = target.IsoTree->RootNode())
+      for (const TProjectFsNode& node : doc.FileSystem)
+        RestoreFsNode(*target.IsoTree, root, node, true, doc.Properties);
+  }
+  return result;
+}
+
+TProjectLoadResult LoadProject(const QString& fileName, const TProjectLoadTarget& target) {
+  TProjectDocument doc;
+  if (auto error = ReadProjectFile(fileName, doc)) {
+    TProjectLoadResult result;
+    result.Error = error;
+    return result;
+  }
+  return RestoreProject(doc, target);
+}

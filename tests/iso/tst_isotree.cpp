@@ -1,0 +1,340 @@
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "iso/IsoDiscFolders.h"
+#include "iso/IsoTree.h"
+#include "model/MpegFiles.h"
+
+// The disc's file tree: the insertion rules with their boxes, sizes and totals, removal, the
+// generated folders of each disc type, and the user's share of the disc.
+namespace {
+
+QString WriteFile(const QString& path, qint64 size) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(size, 'x'));
+  return path;
+}
+
+// "NAME[children]" for every node below `node`, in tree order; generated nodes marked "*".
+QString Shape(const TIsoTreeNode* node) {
+  QStringList parts;
+  for (int i = 0; i < node->ChildCount(); ++i) {
+    const TIsoTreeNode* child = node->Child(i);
+    QString part = child->Text() + (child->BuiltIn() ? QStringLiteral("*") : QString());
+    if (child->ChildCount() > 0) part += QLatin1Char('[') + Shape(child) + QLatin1Char(']');
+    parts << part;
+  }
+  return parts.join(QLatin1Char(' '));
+}
+
+struct TDisc {
+  TMpegFiles Files;
+  TIsoTree Tree;
+  TIsoDiscOptions Options;
+
+  explicit TDisc(VideoCdType type, bool pbc = true) {
+    Options.VideoCdType = type;
+    Options.PbcEnabled = pbc;
+    IsoDiscFolders::ResetTree(Tree, Files, Options);
+  }
+  TIsoTreeNode* Root() const { return Tree.RootNode(); }
+  TIsoTreeNode* Top(const QString& name) const { return Tree.FindChild(Root(), name); }
+};
+
+}  // namespace
+
+class TestIsoTree : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+ private slots:
+  void generatedFolders_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("pbc");
+    QTest::addColumn<bool>("svcdBroken");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("VCD 2.0 with PBC")
+        << int(VideoCdType::Vcd20) << true << false
+        << "EXT*[LOT_X.VCD* PSD_X.VCD*] MPEGAV*[AVSEQ01.DAT*] SEGMENT*[ITEM0001.DAT*] "
+           "VCD*[ENTRIES.VCD* INFO.VCD* LOT.VCD* PSD.VCD*]";
+    QTest::newRow("VCD 1.1") << int(VideoCdType::Vcd11) << false << false
+                             << "EXT* MPEGAV*[AVSEQ01.DAT*] SEGMENT*[ITEM0001.DAT*] "
+                                "VCD*[ENTRIES.VCD* INFO.VCD*]";
+    QTest::newRow("SVCD") << int(VideoCdType::Svcd10) << true << false
+                          << "EXT*[SCANDATA.DAT*] MPEG2*[AVSEQ01.MPG*] SEGMENT*[ITEM0001.MPG*] "
+                             "SVCD*[ENTRIES.SVD* INFO.SVD* LOT.SVD* PSD.SVD* SEARCH.DAT* "
+                             "TRACKS.SVD*]";
+    QTest::newRow("SVCD in MPEGAV") << int(VideoCdType::Svcd10) << false << true
+                                    << "EXT*[SCANDATA.DAT*] MPEGAV*[AVSEQ01.MPG*] "
+                                       "SEGMENT*[ITEM0001.MPG*] SVCD*[ENTRIES.SVD* INFO.SVD* "
+                                       "SEARCH.DAT* TRACKS.SVD*]";
+  }
+  void generatedFolders() {
+    QFETCH(int, type);
+    QFETCH(bool, pbc);
+    QFETCH(bool, svcdBroken);
+    QFETCH(QString, shape);
+    TDisc d(static_cast<VideoCdType>(type), pbc);
+    d.Options.SvcdBroken = svcdBroken;
+    auto* video = new TMpegFile(QStringLiteral("/m/v.mpg"), MpegItemKind::Sequence);
+    video->SetRealFileSize(2324 * 10);
+    d.Files.Add(video);
+    d.Files.Add(new TMpegFile(QStringLiteral("/m/s.mpg"), MpegItemKind::Still));
+    IsoDiscFolders::RebuildAll(d.Tree, d.Files, d.Options);
+    QCOMPARE(Shape(d.Root()), shape);
+    QCOMPARE(d.Root()->Text(), QStringLiteral("CDROM"));
+    const TIsoTreeNode* videos = d.Top(QStringLiteral("MPEGAV"));
+    if (!videos) videos = d.Top(QStringLiteral("MPEG2"));
+    const TIsoTreeNode* avseq = videos->Child(0);
+    QCOMPARE(avseq->Origin(), QStringLiteral("/m/v.mpg"));
+    QCOMPARE(avseq->Size(), video->GetSizeAsDat(d.Options.FrontMargin, d.Options.RearMargin));
+    QCOMPARE(IsoDiscFolders::UserFilesSectors(d.Tree, static_cast<VideoCdType>(type)), 0);
+  }
+
+  void cdiFolder() {
+    const QString cdi = dir.filePath(QStringLiteral("cdi/"));
+    WriteFile(cdi + QStringLiteral("CDI_VCD.APP"), 1000);
+    WriteFile(cdi + QStringLiteral("CDI_TEXT.FNT"), 1000);
+    WriteFile(cdi + QStringLiteral("CDI_IMAG.RTF"), 2336 * 3);
+    WriteFile(cdi + QStringLiteral("CDI_VCD.CFG"), 10);
+    TDisc d(VideoCdType::Vcd20);
+    d.Options.UseCdiApplication = true;
+    d.Options.CdiFolder = cdi;
+    IsoDiscFolders::RebuildCdiFolder(d.Tree, d.Options);
+    const TIsoTreeNode* folder = d.Top(QStringLiteral("CDI"));
+    QVERIFY(folder && folder->BuiltIn());
+    QCOMPARE(Shape(folder), QStringLiteral("CDI_IMAG.RTF* CDI_TEXT.FNT* CDI_VCD.APP*"));
+    QVERIFY(folder->Child(0)->MixedMode());
+    QCOMPARE(folder->Child(0)->SizeOnCd(), 3 * 2352 + 44);
+    d.Options.UseCdiConfigFile = true;
+    IsoDiscFolders::RebuildCdiFolder(d.Tree, d.Options);
+    QCOMPARE(d.Top(QStringLiteral("CDI"))->ChildCount(), 4);
+    d.Options.UseCdiApplication = false;
+    IsoDiscFolders::RebuildCdiFolder(d.Tree, d.Options);
+    QVERIFY(!d.Top(QStringLiteral("CDI")));
+  }
+
+  // Where a user add goes, and which box refuses it.
+  void insertionRules_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("inserted");
+    QTest::addColumn<QString>("box");
+    const QString special =
+        QStringLiteral("Forbidden...\r\r  The Folder \"%1\" is a special (S)VCD folder!  ");
+    const int vcd11 = int(VideoCdType::Vcd11);
+    const int vcd20 = int(VideoCdType::Vcd20);
+    const int svcd = int(VideoCdType::Svcd10);
+    QTest::newRow("root file") << vcd20 << ""
+                               << "a.txt" << false << true << "";
+    QTest::newRow("CDDA on a VCD")
+        << vcd20 << ""
+        << "cdda" << true << false << special.arg(QStringLiteral("CDDA"));
+    QTest::newRow("CDDA on an SVCD") << svcd << ""
+                                     << "cdda" << true << true << "";
+    QTest::newRow("EXT on VCD 2.0") << vcd20 << "EXT"
+                                    << "mine.txt" << false << true << "";
+    QTest::newRow("EXT on SVCD") << svcd << "EXT"
+                                 << "mine.txt" << false << true << "";
+    QTest::newRow("EXT on VCD 1.1")
+        << vcd11 << "EXT"
+        << "mine.txt" << false << false << special.arg(QStringLiteral("EXT"));
+    QTest::newRow("closed captions in EXT")
+        << vcd20 << "EXT"
+        << "capt01.dat" << false << false
+        << "Forbidden...\r\r  Corvida does not support the CAPTnn.DAT closed caption "
+           "(subtitles) format.  ";
+    QTest::newRow("generated folder")
+        << vcd20 << "VCD"
+        << "x.txt" << false << false << special.arg(QStringLiteral("VCD"));
+    QTest::newRow("generated name in EXT")
+        << vcd20 << "EXT"
+        << "lot_x.vcd" << false << false << special.arg(QStringLiteral("LOT_X.VCD"));
+  }
+  void insertionRules() {
+    QFETCH(int, type);
+    QFETCH(QString, target);
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(bool, inserted);
+    QFETCH(QString, box);
+    TScriptedUserInterface ui;
+    TDisc d(static_cast<VideoCdType>(type));
+    TIsoTreeNode* to = target.isEmpty() ? d.Root() : d.Top(target);
+    QVERIFY(to);
+    const int before = d.Tree.NodeCount();
+    TIsoTreeNode* node = folder ? d.Tree.AddVirtualFolder(to, name, false, false)
+                                : d.Tree.AddVirtualFile(to, name, false, false, 10, "/s/" + name);
+    QCOMPARE(d.Tree.NodeCount() == before + 1, inserted);
+    if (inserted) QCOMPARE(node->Parent(), to);
+    QCOMPARE(ui.Requests.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+      QCOMPARE(ui.Requests[0].Text, box);
+      QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+    }
+  }
+
+  void duplicatesAndConflicts() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const QString first = WriteFile(dir.filePath(QStringLiteral("one/a.txt")), 10);
+    const QString second = WriteFile(dir.filePath(QStringLiteral("two/A.TXT")), 20);
+    TIsoTreeNode* a = d.Tree.AddFile(d.Root(), first, false, false, false);
+    QVERIFY(a);
+    const int count = d.Tree.NodeCount();
+    QCOMPARE(d.Tree.AddFile(d.Root(), first, false, false, false), a);
+    QVERIFY(d.Tree.Conflicts.isEmpty());
+    QCOMPARE(d.Tree.AddFile(d.Root(), second, false, false, false), a);
+    QCOMPARE(d.Tree.NodeCount(), count);
+    QCOMPARE(d.Tree.Conflicts.size(), 1);
+    QCOMPARE(d.Tree.Conflicts[0], QStringLiteral("At the ISO Filename:  \"/A.TXT\"\r\r   \"%1\"\r\r"
+                                                 "is in conflict with\r\r   \"%2\"\r")
+                                      .arg(second, first));
+    QVERIFY(ui.Requests.isEmpty());
+  }
+
+  void sizesAndMixedMode() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20, false);
+    const qint64 real = d.Tree.SizeReal();
+    const qint64 sectors = d.Tree.SizeSectors();
+    TIsoTreeNode* folder = d.Tree.AddVirtualFolder(d.Root(), QStringLiteral("f"), false, false);
+    TIsoTreeNode* good = d.Tree.AddFile(
+        folder, WriteFile(dir.filePath(QStringLiteral("m/good.dat")), 4672), false, false, false);
+    TIsoTreeNode* bad = d.Tree.AddFile(
+        folder, WriteFile(dir.filePath(QStringLiteral("m/bad.dat")), 4000), false, false, false);
+    QCOMPARE(good->Sectors(), 3);
+    QCOMPARE(folder->SubTreeSizeOnCd(), 4672 + 4000);
+    QCOMPARE(d.Tree.SizeReal(), real + 4672 + 4000);
+
+    QVERIFY(d.Tree.SetMixedMode(good, true));
+    QCOMPARE(good->Sectors(), 2);
+    QCOMPARE(good->SizeOnCd(), 4748);
+    QCOMPARE(good->SizeRounded(), 6144);
+    QCOMPARE(folder->SubTreeSizeOnCd(), 4748 + 4000);
+    QCOMPARE(folder->SubTreeSizeRounded(), 6144 + 4096);
+    QCOMPARE(d.Tree.SizeReal(), real + 4748 + 4000);
+    QCOMPARE(d.Tree.SizeSectors(), sectors + 2 + 2);
+    QCOMPARE(IsoDiscFolders::UserFilesSectors(d.Tree, VideoCdType::Vcd20), 4);
+
+    QVERIFY(!d.Tree.SetMixedMode(bad, true));
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Text,
+             QStringLiteral("\rThis file must have a size multiple of 2336 and be not empty, if "
+                            "you want to add it as a full 2336 bytes sectors file."));
+    QVERIFY(!bad->MixedMode());
+
+    d.Tree.DeleteSubtree(folder, false);
+    QCOMPARE(d.Tree.SizeReal(), real);
+    QCOMPARE(d.Tree.SizeSectors(), sectors);
+  }
+
+  // The estimate counts what the user put in EXT, not what the builder generates there.
+  void userFilesInExtCount() {
+    TDisc d(VideoCdType::Vcd20);
+    d.Tree.AddVirtualFile(d.Top(QStringLiteral("EXT")), QStringLiteral("mine.txt"), false, false,
+                          5000, QStringLiteral("/s/mine.txt"));
+    QCOMPARE(IsoDiscFolders::UserFilesSectors(d.Tree, VideoCdType::Vcd20), 3);
+  }
+
+  void deleteKeepsGeneratedNodes() {
+    TDisc d(VideoCdType::Vcd20);
+    d.Files.Add(new TMpegFile(QStringLiteral("/m/v.mpg"), MpegItemKind::Sequence));
+    IsoDiscFolders::RebuildAll(d.Tree, d.Files, d.Options);
+    TIsoTreeNode* docs = d.Tree.AddVirtualFolder(d.Root(), QStringLiteral("docs"), false, false);
+    d.Tree.AddVirtualFile(docs, QStringLiteral("a.txt"), false, false, 10, QStringLiteral("/a"));
+    d.Tree.AddVirtualFile(d.Top(QStringLiteral("EXT")), QStringLiteral("b.txt"), false, false, 10,
+                          QStringLiteral("/b"));
+    d.Tree.DeleteSubtree(d.Root(), false);
+    QCOMPARE(Shape(d.Root()),
+             QStringLiteral("EXT*[LOT_X.VCD* PSD_X.VCD*] MPEGAV*[AVSEQ01.DAT*] SEGMENT* "
+                            "VCD*[ENTRIES.VCD* INFO.VCD* LOT.VCD* PSD.VCD*]"));
+    QCOMPARE(IsoDiscFolders::UserFilesSectors(d.Tree, VideoCdType::Vcd20), 0);
+  }
+
+  // A new disc type takes EXT away with the user's files in it.
+  void typeChangeRebuildsExt() {
+    TDisc d(VideoCdType::Vcd20);
+    d.Tree.AddVirtualFile(d.Top(QStringLiteral("EXT")), QStringLiteral("b.txt"), false, false, 10,
+                          QStringLiteral("/b"));
+    d.Options.VideoCdType = VideoCdType::Svcd10;
+    IsoDiscFolders::TypeChanged(d.Tree, VideoCdType::Vcd20, d.Options);
+    QCOMPARE(Shape(d.Top(QStringLiteral("EXT"))), QStringLiteral("SCANDATA.DAT*"));
+    QVERIFY(!d.Top(QStringLiteral("VCD")));
+    QVERIFY(d.Top(QStringLiteral("SVCD")));
+    QVERIFY(d.Tree.SvcdLayout);
+  }
+
+  // A folder tree twelve levels deep keeps its folders down to depth 8, each with its file.
+  void deepFolders() {
+    QString path = dir.filePath(QStringLiteral("deep"));
+    for (int level = 1; level <= 12; ++level) {
+      path += QStringLiteral("/d%1").arg(level);
+      WriteFile(path + QStringLiteral("/f%1.txt").arg(level), 1);
+    }
+    TDisc d(VideoCdType::Vcd20);
+    TIsoTreeNode* node =
+        d.Tree.AddFolder(d.Root(), dir.filePath(QStringLiteral("deep/d1")), false, false);
+    QVERIFY(node);
+    int depth = 1;
+    while (true) {
+      QCOMPARE(node->TreeSubLevel(), depth);
+      const TIsoTreeNode* file = node->Child(node->ChildCount() - 1);
+      QCOMPARE(file->Text(), QStringLiteral("F%1.TXT").arg(depth));
+      if (node->ChildCount() == 1) break;
+      node = node->Child(0);
+      ++depth;
+    }
+    QCOMPARE(depth, 8);
+    QCOMPARE(node->IsoTreePath(), QStringLiteral("/D1/D2/D3/D4/D5/D6/D7/D8"));
+  }
+
+  void specialCharacters() {
+    TScriptedUserInterface ui;
+    ui.Answers << TMsgButton::Cancel;
+    TDisc d(VideoCdType::Vcd20);
+    const QString path =
+        WriteFile(dir.filePath(QStringLiteral("\u00e9t\u00e9/r\u00e9sum\u00e9.txt")), 1);
+    const int count = d.Tree.NodeCount();
+    QVERIFY(!d.Tree.AddFile(d.Root(), path, false, false, false));
+    QCOMPARE(d.Tree.NodeCount(), count);
+    QVERIFY(d.Tree.ScanStop);
+    QCOMPARE(ui.Requests.size(), 1);
+    QVERIFY(ui.Requests[0].Text.contains(QStringLiteral("Forbidden characters: \u00e9    ")));
+    QCOMPARE(ui.Requests[0].Buttons, TMsgButton::Ok | TMsgButton::Cancel);
+    d.Tree.ImagerVariant = 2;
+    QVERIFY(d.Tree.AddFile(d.Root(), path, false, false, false));
+  }
+
+  void totalLimit() {
+    TDisc d(VideoCdType::Vcd20);
+    QVERIFY(!d.Tree.AddVirtualFile(d.Root(), QStringLiteral("huge.bin"), false, false,
+                                   TIsoTree::MaxTotalBytes, QStringLiteral("/huge")));
+    QVERIFY(d.Tree.ScanStop);
+  }
+
+  void isoLevel() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    QCOMPARE(IsoDiscFolders::SetIsoLevel(d.Tree, true, 1, VideoCdType::Vcd20),
+             TFileSystem::_IsoLevel1);
+    QCOMPARE(IsoDiscFolders::SetIsoLevel(d.Tree, true, 2, VideoCdType::Vcd20),
+             TFileSystem::_IsoLevel2);
+    QCOMPARE(d.Tree
+                 .AddVirtualFile(d.Root(), QStringLiteral("Long name.text"), false, false, 10,
+                                 QStringLiteral("/x"))
+                 ->Text(),
+             QStringLiteral("Long_name.tex"));
+    QCOMPARE(IsoDiscFolders::SetIsoLevel(d.Tree, false, 2, VideoCdType::Vcd20),
+             TFileSystem::_IsoLevel2);
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Warning);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestIsoTree)
+#include "tst_isotree.moc"

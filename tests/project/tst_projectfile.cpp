@@ -1,0 +1,487 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "../writer/WriterTestHelpers.h"
+#include "TestSupport.h"
+#include "model/CRC.h"
+#include "vcdimager/ProjectFile.h"
+
+// Project files: the saved text with its integrity line, the atomic save, and the reader that
+// restores every value, re-analyses the items in position order and rebuilds the PlayBack
+// Control links.
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(data);
+}
+
+// A file of random bytes standing for an MPEG file (the analysis is faked from its name).
+QString MakeMedia(const QString& path, int size, quint32 seed) {
+  QByteArray data(size, Qt::Uninitialized);
+  QRandomGenerator random(seed);
+  for (char& c : data) c = static_cast<char>(random.bounded(256));
+  WriteAll(path, data);
+  return path;
+}
+
+// Stands for the MPEG analysis: a missing file is refused, the kind follows the name.
+struct TFakeAnalysis {
+  QStringList Analysed;
+  bool operator()(TMpegFile& item, QString& refusal) {
+    Analysed << item.FileName();
+    if (!QFileInfo::exists(item.FullPath())) {
+      refusal = QStringLiteral("could not stat() file `") + item.FullPath() + QLatin1Char('\'');
+      return false;
+    }
+    const QString name = item.FileName();
+    FillKnownAnalysis(item, name.contains(QLatin1String("still"))   ? MpegItemKind::Still
+                            : name.contains(QLatin1String("audio")) ? MpegItemKind::AudioOnly
+                                                                    : MpegItemKind::Sequence);
+    return true;
+  }
+};
+
+// A loaded project: list, tree and snapshot, the tree rebuilt for the file's disc type first
+// (as the ISO files page does).
+struct TLoaded {
+  TMpegFiles Files;
+  TIsoTree Tree;
+  std::shared_ptr<TVcdProperties> Properties = std::make_shared<TVcdProperties>();
+  TFakeAnalysis Analysis;
+  TProjectLoadResult Result;
+  std::optional<ELoadProjectError> ReadError;
+
+  explicit TLoaded(const QString& fileName) {
+    Files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+    TProjectDocument doc;
+    ReadError = ReadProjectFile(fileName, doc);
+    if (ReadError) return;
+    TIsoDiscOptions options;
+    options.VideoCdType = doc.Properties.VideoCdType;
+    options.PbcEnabled = doc.Properties.PbcEnabled;
+    Tree.SetHasCdromRoot(true);
+    IsoDiscFolders::RebuildAll(Tree, Files, options);
+    TProjectLoadTarget target;
+    target.MpegFiles = &Files;
+    target.IsoTree = &Tree;
+    target.Properties = Properties.get();
+    target.Analyser = [this](TMpegFile& item, QString& refusal) { return Analysis(item, refusal); };
+    Result = RestoreProject(doc, target);
+    TVcdProperties& p = *Properties;
+    p.MpegFiles = &Files;
+    p.IsoTree = &Tree;
+    p.IsoRootNode = Tree.RootNode();
+    p.MadeWithText = QStringLiteral("Corvida v1.0");
+  }
+  TPbcSelection* Selection(int item, int entry = 0) const {
+    return Files.Item(item)->EntryPoints()->Selection(entry);
+  }
+};
+
+}  // namespace
+
+class TestProjectFile : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+  QString Media(const QString& name) const { return dir.filePath(QStringLiteral("media/") + name); }
+
+  // A project that uses most of what a project file carries.
+  void BuildProject(TTestProject& t) {
+    TVcdProperties& p = *t.Properties;
+    p.TvSystem = TvSystem::Ntsc;
+    p.CdImageType = CdImageType::Toc;
+    p.GapsCustomized = true;
+    p.LeadoutPregap = 100;
+    p.TrackPregap = 160;
+    p.TrackFrontMargin = 20;
+    p.TrackRearMargin = 40;
+    p.AlbumId = QStringLiteral("SUMMER");
+    p.VolumeCount = 2;
+    p.VolumeNumber = 1;
+    p.NextVolumeUseSequence2 = true;
+    p.RestrictionCategory = 2;
+    p.VolumeId = QStringLiteral("Summer <&> \"2024\" \u00e9t\u00e9");
+    p.ApplicationId = QStringLiteral("CDI/CDI_VCD.APP;1");
+    p.ExpertMode = true;
+    p.XmlOnly = false;
+    p.PbcDefaultWait = 2;
+    p.OutputBaseName = dir.filePath(QStringLiteral("out/summer"));
+    {
+      TPbcUpdateBracket bracket;
+      t.AddSequence(MakeMedia(Media(QStringLiteral("intro.mpg")), 70000, 1),
+                    {QStringLiteral("0:01:05.040"), QStringLiteral("0:02:00.000")});
+      t.AddSegment(MakeMedia(Media(QStringLiteral("still1.mpg")), 3000, 2));
+      t.AddSequence(MakeMedia(Media(QStringLiteral("film.mpg")), 5000, 3));
+      t.AddSegment(MakeMedia(Media(QStringLiteral("audio.mpg")), 4000, 4));
+      t.AddSequence(MakeMedia(Media(QStringLiteral("clip.mpg")), 6000, 5));
+    }
+    t.Files.Item(0)->SetFirstChapterKey(3);
+    t.Selection(0, 1)->SetWait(5);
+    TPbcSelection* still = t.Selection(1);
+    still->SetWait(-1);
+    still->SetNext(SelectionItself());
+    TPbcSelection* film = t.Selection(2);
+    film->SetNumericKeysMode(NumericKeysMode::Custom);
+    film->ClearKeys();
+    film->SetKey(2, t.Selection(0));
+    film->SetKey(5, SelectionDisabled());
+    film->SetDefault(SelectionDisabled());
+    film->SetTimeout(SelectionDisabled());
+    film->SetReturn(t.Selection(0, 1));
+    film->SetLoopCount(3);
+    film->SetLoopImmediate(false);
+    t.Selection(3)->SetNumericKeysMode(NumericKeysMode::None);
+    t.Selection(4)->SetLoopCount(0);
+
+    TIsoTreeNode* root = t.Tree.RootNode();
+    t.Tree.AddFile(root, MakeMedia(dir.filePath(QStringLiteral("iso/readme.txt")), 100, 6), false,
+                   false, false);
+    TIsoTreeNode* docs = t.Tree.AddVirtualFolder(root, QStringLiteral("docs"), false, false);
+    t.Tree.AddFile(docs, MakeMedia(dir.filePath(QStringLiteral("iso/guide.txt")), 50, 7), false,
+                   false, false);
+    TIsoTreeNode* mixed = t.Tree.AddFile(
+        root, MakeMedia(dir.filePath(QStringLiteral("iso/mix.dat")), 4672, 8), false, false, false);
+    t.Tree.SetMixedMode(mixed, true);
+    TIsoTreeNode* ext = t.Tree.FindChild(root, QStringLiteral("EXT"));
+    t.Tree.AddFile(ext, MakeMedia(dir.filePath(QStringLiteral("iso/mine.txt")), 10, 9), false,
+                   false, false);
+    TIsoTreeNode* sub = t.Tree.AddVirtualFolder(ext, QStringLiteral("sub"), false, false);
+    t.Tree.AddFile(sub, MakeMedia(dir.filePath(QStringLiteral("iso/inner.txt")), 10, 10), false,
+                   false, false);
+    t.RebuildTree();
+  }
+
+  // Saves the standard project and returns its file name.
+  QString SaveStandardProject(const QString& name) {
+    TTestProject t;
+    BuildProject(t);
+    const QString file = dir.filePath(name);
+    QString error;
+    if (!ProjectFile::SaveProject(file, *t.Properties, &error)) qWarning() << error;
+    return file;
+  }
+
+  // Rewrites a saved project with a replacement in its text and a fresh, valid integrity line:
+  // a file as a faulty writer could have made it.
+  static void Rewrite(const QString& file, const QString& from, const QString& to) {
+    QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+    QVERIFY(ProjectFile::TakeIntegrity(lines));
+    QString text = lines.join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(from), qPrintable(from));
+    text.replace(from, to);
+    lines = text.split(QLatin1Char('\n'));
+    lines << ProjectFile::IntegrityLine(lines);
+    WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  }
+
+ private slots:
+  void init() {
+    TPbcSelection::SetDefaultWait(2);
+    TPbcSelection::SetDefaultUseNumericKeys(true);
+  }
+
+  void layout() {
+    const QByteArray text = ReadAll(SaveStandardProject(QStringLiteral("layout.cpj")));
+    QVERIFY(
+        text.startsWith("<?xml version=\"1.0\"?>\r\n<!-- DO NOT EDIT THIS FILE, "
+                        "MODIFICATIONS TO THIS FILE WILL BE REJECTED -->\r\n"));
+    QVERIFY(text.endsWith("</corvida>\r\n<!-- integrity " +
+                          Crc::TextIntegrity(text.left(text.indexOf("<!-- integrity"))).toLatin1() +
+                          " -->\r\n"));
+    QVERIFY(
+        text.contains("\r\n<corvida format=\"1.2\">\r\n  <option name=\"tv system\" "
+                      "value=\"NTSC\"/>\r\n"));
+    QVERIFY(
+        text.contains("<volume-id>Summer &lt;&amp;&gt; &quot;2024&quot; &#233;t&#233;"
+                      "</volume-id>"));
+    for (const char c : text) QVERIFY(c >= 0);  // plain ASCII
+  }
+
+  // Save, reopen, save again: the same bytes. The model in between holds what was saved.
+  void roundTrip() {
+    const QString first = SaveStandardProject(QStringLiteral("first.cpj"));
+    TScriptedUserInterface ui;
+    TLoaded loaded(first);
+    QVERIFY(!loaded.ReadError);
+    QVERIFY(loaded.Result.Loaded());
+    QVERIFY(ui.Requests.isEmpty());
+    QCOMPARE(loaded.Analysis.Analysed,
+             (QStringList{"intro.mpg", "still1.mpg", "film.mpg", "audio.mpg", "clip.mpg"}));
+
+    const TVcdProperties& p = *loaded.Properties;
+    QCOMPARE(p.TvSystem, TvSystem::Ntsc);
+    QCOMPARE(p.CdImageType, CdImageType::Toc);
+    QCOMPARE(p.TrackPregap, 160);
+    QCOMPARE(p.VolumeId, QStringLiteral("Summer <&> \"2024\" \u00e9t\u00e9"));
+    QCOMPARE(p.VolumeCount, 2);
+    QVERIFY(p.NextVolumeUseSequence2 && !p.NextVolumeUseLid2);
+    QCOMPARE(p.RestrictionCategory, 2);
+    QVERIFY(p.PbcEnabled && p.ExpertMode && !p.XmlOnly);
+    QCOMPARE(p.OutputBaseName, dir.filePath(QStringLiteral("out/summer")));
+
+    QCOMPARE(loaded.Files.Count(), 5);
+    QCOMPARE(loaded.Files.Item(0)->EntryPoints()->TimeText(1), QStringLiteral("0:01:05.040"));
+    QCOMPARE(loaded.Files.Item(0)->FirstChapterKey(), 3);
+    QCOMPARE(loaded.Selection(0, 1)->Wait(), 5);
+    QCOMPARE(loaded.Selection(1)->Next(), SelectionItself());
+    QCOMPARE(loaded.Selection(1)->Wait(), -1);
+    const TPbcSelection* film = loaded.Selection(2);
+    QCOMPARE(film->NumericKeysMode(), NumericKeysMode::Custom);
+    QCOMPARE(film->Key(2), loaded.Selection(0));
+    QVERIFY(!film->Key(3));
+    QCOMPARE(film->Return(), loaded.Selection(0, 1));
+    QCOMPARE(film->Timeout(), SelectionDisabled());
+    QVERIFY(!film->LoopImmediate());
+    QCOMPARE(film->LoopCount(), 3);
+    QVERIFY(film->NextIsAuto() && !film->ReturnIsAuto());
+    QCOMPARE(loaded.Selection(3)->NumericKeysMode(), NumericKeysMode::None);
+
+    const QString second = dir.filePath(QStringLiteral("second.cpj"));
+    QVERIFY(ProjectFile::SaveProject(second, *loaded.Properties));
+    QCOMPARE(ReadAll(second), ReadAll(first));
+  }
+
+  void handEditedFileRefused_data() {
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("label changed")
+        << QByteArray("<album-id>SUMMER") << QByteArray("<album-id>WINTER");
+    QTest::newRow("integrity removed")
+        << QByteArray("<!-- integrity") << QByteArray("<!-- nothing");
+    QTest::newRow("integrity value wrong")
+        << QByteArray("<!-- integrity ") << QByteArray("<!-- integrity 0");
+    QTest::newRow("line added") << QByteArray("</corvida>\r\n")
+                                << QByteArray("</corvida>\r\n<!-- more -->\r\n");
+  }
+  void handEditedFileRefused() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    const QString file = SaveStandardProject(QStringLiteral("edited.cpj"));
+    QByteArray text = ReadAll(file);
+    QVERIFY(text.contains(from));
+    WriteAll(file, text.replace(from, to));
+    TScriptedUserInterface ui;
+    TMpegFiles files;
+    TProjectLoadTarget target;
+    target.MpegFiles = &files;
+    const TProjectLoadResult result = LoadProject(file, target);
+    QVERIFY(result.Error);
+    QCOMPARE(result.Error->Message(),
+             QStringLiteral("The project file \"%1\" has been modified outside of the program (its "
+                            "integrity value is missing or wrong): it is rejected.")
+                 .arg(file));
+    QCOMPARE(files.Count(), 0);
+    QVERIFY(ui.Requests.isEmpty());
+  }
+
+  void otherFormatRefused() {
+    const QString file = SaveStandardProject(QStringLiteral("format.cpj"));
+    Rewrite(file, QStringLiteral("<corvida format=\"1.2\">"),
+            QStringLiteral("<corvida format=\"1.3\">"));
+    TMpegFiles files;
+    TProjectLoadTarget target;
+    target.MpegFiles = &files;
+    const TProjectLoadResult result = LoadProject(file, target);
+    QVERIFY(result.Error);
+    QVERIFY(result.Error->Message().contains(QStringLiteral("has the format \"1.3\"")));
+    QCOMPARE(files.Count(), 0);
+  }
+
+  // A file that changed since the save is refused with its reason; the other items load.
+  void changedMpeg_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("boxes");
+    const QString bad = QStringLiteral(
+        "\r\"%1\":    \r\rThe MPEG file expected is not the one "
+        "found (bad %4)    \r");
+    QTest::newRow("grown") << "grow"
+                           << QStringList{QString(bad).replace("%4", "size"),
+                                          "Do you want to continue ?"};
+    QTest::newRow("changed inside")
+        << "flip"
+        << QStringList{"CRC Expected: %2\rCRC Found: %3", QString(bad).replace("%4", "CRC"),
+                       "Do you want to continue ?"};
+    QTest::newRow("moved away") << "remove"
+                                << QStringList{"\rcould not stat() file `%1'",
+                                               "Do you want to continue ?"};
+  }
+  void changedMpeg() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, boxes);
+    const QString file = SaveStandardProject(QStringLiteral("changed.cpj"));
+    const QString film = Media(QStringLiteral("film.mpg"));
+    const QString before = Crc::FileFingerprint(film);
+    const QByteArray original = ReadAll(film);
+    QByteArray changed = original;
+    if (change == QLatin1String("grow")) changed += 'x';
+    if (change == QLatin1String("flip")) changed[100] = static_cast<char>(changed[100] ^ 0x55);
+    if (change == QLatin1String("remove"))
+      QFile::remove(film);
+    else
+      WriteAll(film, changed);
+    const QString after = Crc::FileFingerprint(film);
+
+    TScriptedUserInterface ui;
+    TLoaded loaded(file);
+    QVERIFY(loaded.Result.Loaded());
+    QCOMPARE(loaded.Result.ItemsRefused, 1);
+    QStringList shown;
+    for (const TDialogRequest& r : ui.Requests) shown << r.Text;
+    for (QString& box : boxes)
+      box.replace(QStringLiteral("%1"), film)
+          .replace(QStringLiteral("%2"), before)
+          .replace(QStringLiteral("%3"), after);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(loaded.Files.Count(), 4);
+    // The links to the missing item are gone; the others stand.
+    QCOMPARE(loaded.Files.Item(2)->FileName(), QStringLiteral("audio.mpg"));
+    QCOMPARE(loaded.Selection(1)->Next(), SelectionItself());
+  }
+
+  void abortAfterRefusal() {
+    const QString file = SaveStandardProject(QStringLiteral("abort.cpj"));
+    QFile::remove(Media(QStringLiteral("intro.mpg")));
+    TScriptedUserInterface ui;
+    ui.Answers << TMsgButton::Ok << TMsgButton::No;
+    TLoaded loaded(file);
+    QVERIFY(loaded.Result.Aborted);
+    QCOMPARE(loaded.Files.Count(), 0);
+    QCOMPARE(loaded.Analysis.Analysed, QStringList{"intro.mpg"});
+  }
+
+  // What a reader must refuse even in a file whose integrity holds.
+  void restoreChecks_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("id taken twice") << "id=\"Sequence-0003-01\""
+                                    << "id=\"Sequence-0001-01\""
+                                    << "\rThe ID \"Sequence-0001-01\" is not unique...";
+    QTest::newRow("chapter time") << ">65.040</entry>"
+                                  << ">soon</entry>"
+                                  << "\rInvalid Chapter Information";
+    QTest::newRow("kind") << "<segment-item src=\"" + Media(QStringLiteral("still1.mpg"))
+                          << "<segment-item src=\"" + Media(QStringLiteral("clip.mpg"))
+                          << "\rThe MPEG file type found is different to the one expected...";
+  }
+  void restoreChecks() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, box);
+    const QString file = SaveStandardProject(QStringLiteral("checks.cpj"));
+    if (QTest::currentTestFailed()) return;
+    // The kind check needs the other file's size and fingerprint.
+    Rewrite(file, from, to);
+    if (QTest::currentTestFailed()) return;
+    if (QTest::currentDataTag() == QLatin1String("kind")) {
+      QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+      const QString clip = Media(QStringLiteral("clip.mpg"));
+      for (QString& line : lines)
+        if (line.contains(QStringLiteral("<segment-item src=\"") + clip))
+          line = line.section(QStringLiteral(" crc="), 0, 0) + QStringLiteral(" crc=\"") +
+                 Crc::FileFingerprint(clip) + QStringLiteral("\" size=\"6000\"/>");
+      lines.removeLast();
+      lines << ProjectFile::IntegrityLine(lines);
+      WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+    TScriptedUserInterface ui;
+    TLoaded loaded(file);
+    QVERIFY(!loaded.ReadError);
+    QCOMPARE(loaded.Result.ItemsRefused, 1);
+    QVERIFY(!ui.Requests.isEmpty());
+    QCOMPARE(ui.Requests[0].Text, box);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+  }
+
+  // The integrity value covers the first 65536 bytes only: a change beyond them goes unseen,
+  // a change within them is caught.
+  void largeProject() {
+    TTestProject t;
+    TIsoTreeNode* folder =
+        t.Tree.AddVirtualFolder(t.Tree.RootNode(), QStringLiteral("many"), false, false);
+    const QString shared = MakeMedia(dir.filePath(QStringLiteral("large/f.txt")), 10, 11);
+    for (int i = 0; i < 900; ++i)
+      t.Tree.AddVirtualFile(folder, QStringLiteral("file%1.txt").arg(i, 4, 10, QLatin1Char('0')),
+                            false, false, 10, shared);
+    const QString file = dir.filePath(QStringLiteral("large.cpj"));
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    const QByteArray text = ReadAll(file);
+    QVERIFY(text.size() > 80000);
+    QVERIFY(text.endsWith("<!-- integrity " +
+                          Crc::CrcText(Crc::Crc32(text.left(65536))).toLatin1() + " -->\r\n"));
+
+    const auto readable = [&](qsizetype beyond) {
+      QByteArray edited = text;
+      const qsizetype at = edited.indexOf("FILE", beyond) + 4;
+      edited[at] = edited[at] == '0' ? '1' : '0';
+      WriteAll(file, edited);
+      TProjectDocument doc;
+      return !ReadProjectFile(file, doc).has_value();
+    };
+    QVERIFY(readable(70000));
+    QVERIFY(!readable(60000));
+  }
+
+  // A save that fails leaves the previous file as it was.
+  void failedSaveKeepsPreviousFile() {
+    const QString file = dir.filePath(QStringLiteral("atomic.cpj"));
+    TTestProject small;
+    QVERIFY(ProjectFile::SaveProject(file, *small.Properties));
+    const QByteArray previous = ReadAll(file);
+
+    TTestProject large;
+    TIsoTreeNode* folder =
+        large.Tree.AddVirtualFolder(large.Tree.RootNode(), QStringLiteral("many"), false, false);
+    for (int i = 0; i < 900; ++i)
+      large.Tree.AddVirtualFile(folder, QStringLiteral("f%1.txt").arg(i), false, false, 10,
+                                QStringLiteral("/x"));
+
+    // Files may not grow beyond 32 KiB while the large project is written.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = 32768;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString error;
+    const bool saved = ProjectFile::SaveProject(file, *large.Properties, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ReadAll(file), previous);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("atomic.cpj*")}, QDir::Files),
+             QStringList{"atomic.cpj"});
+  }
+
+  void emptyProjectLoads() {
+    TTestProject t(VideoCdType::Svcd10);
+    const QString file = dir.filePath(QStringLiteral("empty.cpj"));
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    TScriptedUserInterface ui;
+    TLoaded loaded(file);
+    QVERIFY(loaded.Result.Loaded());
+    QCOMPARE(loaded.Properties->VideoCdType, VideoCdType::Svcd10);
+    QVERIFY(loaded.Properties->PbcEnabled);
+    QCOMPARE(loaded.Files.Count(), 0);
+    const QString again = dir.filePath(QStringLiteral("empty2.cpj"));
+    QVERIFY(ProjectFile::SaveProject(again, *loaded.Properties));
+    QCOMPARE(ReadAll(again), ReadAll(file));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
