@@ -60,12 +60,14 @@ struct TLoaded {
   TFakeAnalysis Analysis;
   TProjectLoadResult Result;
   std::optional<ELoadProjectError> ReadError;
+  QStringList ItemFiles;
 
   explicit TLoaded(const QString& fileName) {
     Files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
     TProjectDocument doc;
     ReadError = ReadProjectFile(fileName, doc);
     if (ReadError) return;
+    ItemFiles = ProjectItemFiles(doc);
     TIsoDiscOptions options;
     options.VideoCdType = doc.Properties.VideoCdType;
     options.PbcEnabled = doc.Properties.PbcEnabled;
@@ -217,8 +219,10 @@ class TestProjectFile : public QObject {
     QVERIFY(!loaded.ReadError);
     QVERIFY(loaded.Result.Loaded());
     QVERIFY(ui.Requests.isEmpty());
-    QCOMPARE(loaded.Analysis.Analysed,
-             (QStringList{"intro.mpg", "still1.mpg", "film.mpg", "audio.mpg", "clip.mpg"}));
+    const QStringList order{"intro.mpg", "still1.mpg", "film.mpg", "audio.mpg", "clip.mpg"};
+    QCOMPARE(loaded.Analysis.Analysed, order);
+    QCOMPARE(loaded.ItemFiles.size(), order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) QCOMPARE(loaded.ItemFiles[i], Media(order[i]));
 
     const TVcdProperties& p = *loaded.Properties;
     QCOMPARE(p.TvSystem, TvSystem::Ntsc);
@@ -231,6 +235,7 @@ class TestProjectFile : public QObject {
     QVERIFY(p.PbcEnabled && p.ExpertMode && !p.XmlOnly);
     QCOMPARE(p.OutputBaseName, dir.filePath(QStringLiteral("out/summer")));
 
+    QCOMPARE(loaded.Tree.RootNode()->Text(), p.VolumeId.left(TIsoTree::MaxTitleLength));
     QCOMPARE(loaded.Files.Count(), 5);
     QCOMPARE(loaded.Files.Item(0)->EntryPoints()->TimeText(1), QStringLiteral("0:01:05.040"));
     QCOMPARE(loaded.Files.Item(0)->FirstChapterKey(), 3);

@@ -611,18 +611,34 @@ std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProje
   return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
 }
 
-TProjectLoadResult RestoreProject(const TProjectDocument& doc, const TProjectLoadTarget& target) {
-  TProjectLoadResult result;
-  result.OnlySegments = doc.OnlySegments;
-  if (target.Properties) CopyProjectValues(doc.Properties, *target.Properties);
-  if (!target.MpegFiles) return result;
-  TMpegFiles& files = *target.MpegFiles;
+namespace {
 
+QList<TProjectItem> ItemsInOrder(const TProjectDocument& doc) {
   QList<TProjectItem> items;
   for (const TProjectItem& item : doc.Items)
     if (item.Pos > 0) items << item;  // position 0 is the stock video, not a project item
   std::stable_sort(items.begin(), items.end(),
                    [](const TProjectItem& a, const TProjectItem& b) { return a.Pos < b.Pos; });
+  return items;
+}
+
+}  // namespace
+
+QStringList ProjectItemFiles(const TProjectDocument& doc) {
+  QStringList files;
+  for (const TProjectItem& item : ItemsInOrder(doc)) files << item.Src;
+  return files;
+}
+
+TProjectLoadResult RestoreProject(const TProjectDocument& doc, const TProjectLoadTarget& target) {
+  TProjectLoadResult result;
+  result.OnlySegments = doc.OnlySegments;
+  if (target.Properties) CopyProjectValues(doc.Properties, *target.Properties);
+  if (target.IsoTree) target.IsoTree->SetTitle(doc.Properties.VolumeId);
+  if (!target.MpegFiles) return result;
+  TMpegFiles& files = *target.MpegFiles;
+
+  const QList<TProjectItem> items = ItemsInOrder(doc);
 
   TSelectionLookup byPlayItem;
   {

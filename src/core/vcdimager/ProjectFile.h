@@ -117,6 +117,11 @@ std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProje
 std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QString& fileName,
                                                    TProjectDocument& doc);
 
+// The MPEG files of a read project in the order they are restored (the stock video left out):
+// a caller that analyses asynchronously can analyse these first and answer the analyser below
+// from its results.
+QStringList ProjectItemFiles(const TProjectDocument& doc);
+
 // Analyses the file of a new item (the MPEG analysis, or its cache) and fills the item;
 // returns false with the message to show when the file is refused.
 using TProjectItemAnalyser = std::function<bool(TMpegFile& item, QString& refusal)>;
