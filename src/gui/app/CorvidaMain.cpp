@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <exception>
 
 #include "Version.h"
 #include "app/GuiUserInterface.h"
-#include "app/MainWindow.h"
+#include "app/CorvidaForm.h"
 #include "app/SplashDlg.h"
 #include "exec/UserInterface.h"
 #include "platform/Folders.h"
@@ -36,19 +37,6 @@ void ShowHandOverFailure(const TCommandLine& commandLine) {
       FormatS(Tr(QStringLiteral("%s is already running but does not answer: \"%s\" could not be "
                                 "handed over to it.")),
               {kProgram, file}));
-}
-
-void AddToolStatus(TMainWindow& window) {
-  const TToolDiscovery& tools = Discovery();
-  const QStringList texts = {tools.ImagerVersionText, tools.CdrdaoVersionText,
-                             tools.MjpegAvailable
-                                 ? QStringLiteral("Mplex ") + tools.MjpegVersionText
-                                 : tools.MjpegVersionText};
-  for (const QString& text : texts) {
-    auto* label = new QLabel(text, &window);
-    label->setObjectName(QStringLiteral("StatusTool"));
-    window.statusBar()->addPermanentWidget(label);
-  }
 }
 
 }  // namespace
@@ -103,11 +91,11 @@ int RunCorvida(QApplication& app) {
   QApplication::setApplicationDisplayName(kProgram);
   Trace(QStringLiteral("Forms creation."));
   splash->SetText(Tr(QStringLiteral("Objects creation")));
-  TMainWindow window;
+  TCorvidaForm window;
   Trace(QStringLiteral("Forms creation done!"));
 
-  // Until the main window runs the page cycle itself: register the defaults, load the
-  // store, read the values.
+  // The page cycle: the catalogue and the sounds register their defaults, then the window
+  // registers its own, loads the store and reads the values.
   splash->SetText(Tr(QStringLiteral("Initialization")));
   TSettings& settings = GuiSettings();
   DeclareCorvidaSettings(settings);
@@ -118,15 +106,18 @@ int RunCorvida(QApplication& app) {
   settings.SetDefault(QStringLiteral("Language"), LanguageDisplayName());
   SoundEvents().RegisterDefaults(settings);
   splash->SetText(Tr(QStringLiteral("User settings")));
-  settings.Load();
+  window.StartUp();
   SoundEvents().ReadSettings(settings);
   splash->SetText(Tr(QStringLiteral("Finalizing")));
 
-  AddToolStatus(window);
   QObject::connect(&startupState, &TCorvidaStartup::PendingFileReceived, &window,
-                   [&window](const QString& project, const QString& image) {
-                     window.statusBar()->showMessage(project.isEmpty() ? image : project);
+                   [&window](const QString& project, const QString&) {
+                     window.OpenPendingFile(project);
                    });
+  if (!startupState.PendingProjectFile.isEmpty()) {
+    const QString pending = startupState.PendingProjectFile;
+    QTimer::singleShot(0, &window, [&window, pending] { window.OpenPendingFile(pending); });
+  }
   QObject::connect(&instance, &TSingleInstance::ActivationRequested, &window, [&window] {
     window.showNormal();
     window.raise();

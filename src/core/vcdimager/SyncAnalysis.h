@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "exec/CommandInterface.h"
+
+class TMpegFile;
+
+// Analyses the file of an existing item and fills it, waiting for the result (the analysis
+// cache makes this immediate for files seen before; otherwise vcdxminfo runs while the event
+// loop turns). Used where an item must be analysed before the next step, such as restoring
+// the items of a project in order. False with the refusal text when the file is refused.
+bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink = {});

@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "exec/CommandsManager.h"
+#include "model/MpegFiles.h"
+#include "vcdimager/AuthoringPreparation.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class TMpegItemModel;
+class TMpegListView;
+class TPageLog;
+class TPageXmlViewer;
+class TCorvidaTabbedForm;
+
+// The main window: the project's MPEG list and options, the add-files run, the authoring run
+// behind "Go", the log and the XML viewer, the project actions and the menus.
+class TCorvidaForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Page codes of ShowPage.
+  enum PageCode { PageMain = 0, PageLogCode = 7, PageXml = 9 };
+
+  explicit TCorvidaForm(QWidget* parent = nullptr);
+  ~TCorvidaForm() override;
+
+  // The page cycle of the first show: defaults, load, read, apply.
+  void StartUp();
+
+  TMpegFiles& MpegFiles() { return *m_files; }
+  TCommandsManager& Manager() { return m_manager; }
+  TPageLog* LogPage() const { return m_log; }
+  TPageXmlViewer* XmlPage() const { return m_xml; }
+  TAuthoringPreparation& Authoring() { return m_authoring; }
+  TMpegListView* ListView() const { return m_listView; }
+
+  // Workflows.
+  void MpegFilesVcdAddRequest(const QStringList& names);
+  void ButtonGoCancelClick();
+  bool IsRunning() const { return m_manager.IsRunning(); }
+  // The add batch is over (its run has finished and the links were derived once).
+  bool AddBatchRunning() const { return m_addBatchRunning; }
+
+  // Project actions; they return false when cancelled or refused.
+  bool NewProject();
+  bool OpenProject(const QString& fileName = {});
+  bool SaveProject();
+  bool SaveProjectAs(const QString& fileName = {});
+  QString ProjectFileName() const { return m_projectFileName; }
+  bool ProjectModified() const { return m_projectModified; }
+  void SetProjectModified(bool modified);
+
+  // Main page state, for the pages, the tests and the project files.
+  void SetVideoCdType(VideoCdType type);
+  VideoCdType CurrentType() const;
+  void SetTvSystem(TvSystem system);
+  TvSystem CurrentTvSystem() const;
+  void SetPbc(bool on);
+  bool PbcOn() const;
+  void SetExpertMode(bool on, bool ask = true);
+  bool ExpertMode() const { return m_expertMode; }
+  void SetXmlOnly(bool on);
+  void SetVolumeLabel(const QString& label);
+  QString VolumeLabel() const;
+  void SetOutputName(const QString& name);
+  QString OutputName() const;
+  void SetImageType(CdImageType type);
+  CdImageType ImageType() const { return m_imageType; }
+  // The values of the main page as the authoring run takes them.
+  TAuthoringInput CollectAuthoringInput() const;
+
+  void ShowPage(int code);
+  void EnableUserInterface(bool enabled, const QString& traceName);
+  void RefreshSizeBar();
+  void RefreshFreeSpace();
+  // Opens a project (or does nothing) once the program is idle.
+  void OpenPendingFile(const QString& projectFile);
+  void OpenSampleProject();
+
+  // The log sink of the window: tool lines to the log page and the progress bar.
+  void LogLine(const QString& line);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildMainPage(QWidget* page);
+  void BuildBottomPanel(QWidget* panel);
+  void BuildStatusBar();
+  void ConnectList();
+  void TypeChanged(bool byUser);
+  void ListDependentControls();
+  void RefreshBurnControls();
+  void RefreshOutputBox();
+  void TranslateAll();
+  void RegisterDefaults();
+  void ReadSettings();
+  void WriteSettings();
+  void SavePreferences();
+  bool AskSaveChanges(bool playSound);
+  void AddFilesClicked();
+  void ClearClicked();
+  void MoveToClicked();
+  void DeleteSelected();
+  void BrowseOutputClicked();
+  QString BrowseOutput(const QString& current, const QString& extension, const QString& titleWord);
+  void StartRunStatus();
+  void FinishRunStatus();
+  void SetStatusText(const QString& text, bool shown);
+  void StartWaiting(const QString& text);
+  void StopWaiting();
+  void RebuildRecentMenu();
+  void AddRecent(const QString& fileName);
+  void RebuildLanguageMenu();
+  void DockPage(TCorvidaTabbedForm* page, bool dock);
+  void RefreshTabs();
+  void StartAuthoringRun();
+  void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
+  void EndOfAddBatch();
+
+  TCommandsManager m_manager;
+  TMpegFiles* m_files;
+  TMpegItemModel* m_model;
+  TAuthoringPreparation m_authoring;
+
+  // Shell.
+  QListWidget* m_leftBar = nullptr;
+  QStackedWidget* m_mainTabs = nullptr;
+  QTabWidget* m_vcdTabs = nullptr;
+  QTabWidget* m_logTabs = nullptr;
+  TPageLog* m_log = nullptr;
+  TPageXmlViewer* m_xml = nullptr;
+  QWidget* m_mainPage = nullptr;
+  QWidget* m_goPanel = nullptr;
+
+  // Main page.
+  QComboBox* m_type = nullptr;
+  QComboBox* m_tv = nullptr;
+  QCheckBox* m_pbc = nullptr;
+  QComboBox* m_writer = nullptr;
+  QCheckBox* m_simulate = nullptr;
+  QCheckBox* m_burn = nullptr;
+  QSpinBox* m_copies = nullptr;
+  QLineEdit* m_volume = nullptr;
+  QLabel* m_outputLabel = nullptr;
+  QLineEdit* m_output = nullptr;
+  QPushButton* m_browse = nullptr;
+  QCheckBox* m_xmlOnly = nullptr;
+  QCheckBox* m_compliance = nullptr;
+  QCheckBox* m_relax = nullptr;
+  QLabel* m_listHeading = nullptr;
+  TMpegListView* m_listView = nullptr;
+  QPushButton* m_addFiles = nullptr;
+  QPushButton* m_clear = nullptr;
+  QProgressBar* m_sizeBar = nullptr;
+
+  // Bottom panel and status bar.
+  QProgressBar* m_runBar = nullptr;
+  QProgressBar* m_waitingBar = nullptr;
+  QPushButton* m_go = nullptr;
+  QLabel* m_statusPanels[8] = {};
+
+  // Menus.
+  QAction* m_actNew = nullptr;
+  QAction* m_actOpen = nullptr;
+  QAction* m_actSave = nullptr;
+  QAction* m_actSaveAs = nullptr;
+  QAction* m_actExpert = nullptr;
+  QAction* m_actOnTop = nullptr;
+  QAction* m_actRemember = nullptr;
+  QAction* m_actPrint = nullptr;
+  QAction* m_actPageSetup = nullptr;
+  QAction* m_actMoveTo = nullptr;
+  QAction* m_actDelete = nullptr;
+  QAction* m_actClear = nullptr;
+  QAction* m_actSample = nullptr;
+  QMenu* m_recentMenu = nullptr;
+  QMenu* m_languageMenu = nullptr;
+
+  // State.
+  QString m_projectFileName;
+  bool m_projectNameConfirmed = false;
+  bool m_projectModified = false;
+  bool m_expertMode = false;
+  bool m_cancelSent = false;
+  bool m_uiEnabled = true;
+  bool m_addBatchRunning = false;
+  bool m_startedUp = false;
+  bool m_updatingControls = false;
+  CdImageType m_imageType = CdImageType::Cue;
+  VideoCdType m_lastType = VideoCdType::Vcd20;
+  QString m_lastInputFolder;
+  QString m_lastOutputFolder;
+  QStringList m_recent;
+};

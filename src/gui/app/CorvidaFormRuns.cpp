@@ -1,0 +1,405 @@
+// The main window's runs: adding MPEG files, the authoring run behind "Go", and the project
+// actions.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "Version.h"
+#include "app/CorvidaForm.h"
+#include "app/MpegListView.h"
+#include "app/PageLog.h"
+#include "app/PageXmlViewer.h"
+#include "exec/UserInterface.h"
+#include "iso/IsoTree.h"
+#include "model/MpegItemModel.h"
+#include "model/PbcSelection.h"
+#include "platform/Folders.h"
+#include "platform/ToolDiscovery.h"
+#include "settings/Settings.h"
+#include "settings/Translate.h"
+#include "vcdimager/CommandVcdXBuild.h"
+#include "vcdimager/CommandVcdXMinfo.h"
+#include "vcdimager/CommandXml.h"
+#include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
+#include "vcdimager/UsefulMpeg.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+bool SettingOn(const char* name) {
+  const TSettings& s = GuiSettings();
+  return s.Find(QLatin1String(name)) && s.GetBool(QLatin1String(name));
+}
+
+}  // namespace
+
+// ---- Adding MPEG files ------------------------------------------------------------------
+
+void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
+  if (IsRunning()) return;
+  EnableUserInterface(false, QStringLiteral("MpegFilesVcdAddRequest1"));
+  TPbcSelection::BeginUpdate();
+  m_addBatchRunning = true;
+  m_listView->SetDragsAccepted(false);
+  m_listView->setUpdatesEnabled(false);
+
+  QStringList kept;
+  for (const QString& name : names) {
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") || ext == QLatin1String("m1p") ||
+        ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
+      kept << name;
+  }
+  TMinfoEnvironment environment;
+  environment.ImagerVersionText = Discovery().ImagerVersionText;
+  environment.WaitingIndicator = [this](bool on) {
+    if (on)
+      StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+    else
+      StopWaiting();
+  };
+  const QList<TCommandInterface*> commands = MakeAnalysisBatch(
+      kept, m_relax->isChecked(), environment,
+      [this](TCommandInterface* sender, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
+        AddAnalysedMpeg(sender, status, continueRun);
+      },
+      [this](QObject*, const QString& line) { LogLine(line); });
+  for (TCommandInterface* command : commands) {
+    auto* analysis = static_cast<TCommandVcdXMinfo*>(command);
+    if (QFileInfo(analysis->Param().MpegPath).size() < TCommandVcdXMinfo::CancellableFromBytes)
+      command->Cancellable = false;
+    m_manager.Add(command);
+  }
+  EnableUserInterface(true, QStringLiteral("MpegFilesVcdAddRequest2"));
+  m_log->ClearLog();
+  if (commands.isEmpty()) {
+    EndOfAddBatch();
+    return;
+  }
+  m_manager.Run(QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 2, 2,
+                [this](TCommandsManager*, bool) { EndOfAddBatch(); }, {}, m_log->CommandLines());
+}
+
+void TCorvidaForm::EndOfAddBatch() {
+  m_listView->setUpdatesEnabled(true);
+  m_listView->SetDragsAccepted(true);
+  TPbcSelection::EndUpdate();
+  m_addBatchRunning = false;
+  m_listView->FitColumns();
+  RefreshSizeBar();
+}
+
+void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun) {
+  auto* analysis = static_cast<TCommandVcdXMinfo*>(sender);
+  TMinfoParam& param = analysis->Param();
+  bool refused = true;
+  bool askContinue = false;
+  TMpegFile* item = param.Item.get();
+  if (status.IsSucceeded() && item && item->Analysed()) {
+    MpegChecks::TAcceptanceInput input;
+    input.Type = CurrentType();
+    input.System = CurrentTvSystem();
+    input.NbItems = m_files->Count();
+    input.NbSequences = m_files->NbSequences();
+    input.NbSegments = m_files->NbSegments();
+    input.ExpertMode = m_expertMode;
+    input.ComplianceChecks = m_compliance->isChecked();
+    input.NoBadPacketsWarning = SettingOn("NoBadPacketsWarning");
+    input.DoNotShowHighSvcdBitRateAgain = SettingOn("DoNotShowHighSvcdBitRateAgain");
+    refused = !MpegChecks::AcceptAnalysedMpeg(*item, input);
+    if (input.TvSystemChanged) SetTvSystem(input.System);
+    if (input.DoNotShowHighSvcdBitRateAgain != SettingOn("DoNotShowHighSvcdBitRateAgain"))
+      GuiSettings().SetValue(QStringLiteral("DoNotShowHighSvcdBitRateAgain"), input.DoNotShowHighSvcdBitRateAgain);
+    askContinue = refused && continueRun;
+  } else if (!status.IsSucceeded() && !status.IsCancelled()) {
+    askContinue = continueRun || param.RejectedNotLast;
+  } else if (status.IsCancelled()) {
+    continueRun = false;
+  }
+  if (refused && !param.FailureText.isEmpty())
+    UserInterface().ShowMessage(TMsgKind::Error, CR + param.FailureText);
+  if (!refused && !param.WarningsText.isEmpty())
+    UserInterface().ShowMessage(TMsgKind::Information, param.WarningsText);
+  if (!refused) {
+    TMpegFile* taken = param.TakeItem();
+    if (!m_files->Add(taken)) {
+      delete taken;
+    } else {
+      // Repainting every added still would make a batch of two thousand crawl.
+      const int rows = m_files->Count();
+      const int every = rows <= 100 ? 10 : rows <= 1000 ? 30 : 60;
+      if (taken->IsSequence() || rows % every == 0) {
+        m_listView->setUpdatesEnabled(true);
+        m_listView->viewport()->update();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_listView->setUpdatesEnabled(false);
+      }
+    }
+  }
+  if (askContinue && continueRun) {
+    const TMsgButton answer =
+        UserInterface().Ask(TMsgKind::Confirmation, Tr(QStringLiteral("Do you want to continue ?")),
+                            TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes);
+    if (answer == TMsgButton::No) continueRun = false;
+  }
+}
+
+// ---- Authoring --------------------------------------------------------------------------
+
+void TCorvidaForm::StartAuthoringRun() {
+  if (IsRunning()) return;
+  EnableUserInterface(false, QStringLiteral("GoVcdCreation1"));
+  m_authoring.OutputName = m_output->text().trimmed();
+  RefreshSizeBar();
+  const TAuthoringInput input = CollectAuthoringInput();
+  std::unique_ptr<TVcdProperties> snapshot = m_authoring.Prepare(*m_files, input);
+  if (!snapshot) {
+    EnableUserInterface(true, QStringLiteral("GoVcdCreation2"));
+    m_output->setText(m_authoring.OutputName);
+    return;
+  }
+  auto info = std::make_shared<TXmlGenerationInfo>();
+  info->Properties = std::shared_ptr<TVcdProperties>(snapshot.release());
+  info->OnXmlGenerated = [this](QObject*, const QString& text) { m_xml->ShowXml(text); };
+  const TVcdProperties& p = *info->Properties;
+  auto sink = [this](QObject*, const QString& line) { LogLine(line); };
+  m_manager.Add(new TCommandXml(this, info, TCommandXml::AuthoringOptions(sink)));
+  if (p.XmlOnly) {
+    m_authoring.OutputName = p.XmlFileName;
+  } else {
+    const bool toc = p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast;
+    m_authoring.OutputName = p.OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
+    auto build = std::make_shared<TBuildParam>();
+    build->XmlFile = p.XmlFileName;
+    build->OutputBase = p.OutputBaseName;
+    build->As2336 = p.CdImageAs2336;
+    build->LogVerbose = p.LogVerbose;
+    build->ImageType = p.CdImageType;
+    build->LongBinNameOnly = SettingOn("Expert_LongBinNameOnly");
+    build->ImagerVersionText = Discovery().ImagerVersionText;
+    const CdImageType type = p.CdImageType;
+    const bool moreFollows = false;  // no drive: nothing is burned after the build yet
+    m_manager.Add(new TCommandVcdXBuild(
+        this, build,
+        TCommandVcdXBuild::AuthoringOptions(
+            [build, type, moreFollows](TCommandInterface*, TExecuteStatus& status, bool& continueRun,
+                                       TCommandParam*) {
+              if (!status.IsSucceeded()) {
+                continueRun = false;
+                return;
+              }
+              if (!build->ChaptersMerged) return;
+              QString a = Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
+                          QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) + QLatin1Char(')');
+              a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
+              const QString b =
+                  Tr(QStringLiteral("To avoid this, change your chapters or relax the ASP constraints")) + Blanks(7);
+              if (!moreFollows) {
+                UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
+              } else if (type == CdImageType::AdvCue) {
+                UserInterface().ShowMessage(
+                    TMsgKind::Warning,
+                    a + CR + b + CR + CR +
+                        Tr(QStringLiteral("CDRDAO will not accept to burn the VideoCD,^Change the CD image type "
+                                          "to \"CDRDAO TOC\" if you really want to burn it")) +
+                        Blanks(7) + CR);
+                continueRun = false;
+              } else if (UserInterface().Ask(TMsgKind::Warning,
+                                             a + CR + b + CR + CR +
+                                                 Tr(QStringLiteral("NB: You may encounter burning problems...")) +
+                                                 Blanks(7) + CR + Tr(QStringLiteral("Do you want to continue ?")) +
+                                                 Blanks(7) + CR,
+                                             TMsgButton::Yes | TMsgButton::No,
+                                             TMsgButton::Yes) == TMsgButton::No) {
+                continueRun = false;
+              }
+            },
+            sink)));
+  }
+  m_output->setText(m_authoring.OutputName);
+  ShowPage(PageLogCode);
+  EnableUserInterface(true, QStringLiteral("GoVcdCreation3"));
+  m_log->ClearLog();
+  m_manager.Run(QStringLiteral("GoVcdCreation"), true, false,
+                !m_expertMode && (m_authoring.Burn || m_authoring.Simulate), 4, 3, {}, {},
+                m_log->CommandLines());
+}
+
+// ---- Project actions --------------------------------------------------------------------
+
+bool TCorvidaForm::NewProject() {
+  if (IsRunning()) return false;
+  ShowPage(PageMain);
+  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(true)) return false;
+  m_projectFileName.clear();
+  m_projectNameConfirmed = false;
+  m_files->Clear();
+  if (!m_expertMode) {
+    const TSettings& s = GuiSettings();
+    m_xmlOnly->setChecked(s.GetBool(QStringLiteral("XmlOnly")));
+    m_compliance->setChecked(s.GetBool(QStringLiteral("PerformComplianceChecks")));
+    m_relax->setChecked(s.GetBool(QStringLiteral("RelaxAPS")));
+  }
+  SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD") : QStringLiteral("VIDEOCD"));
+  TypeChanged(false);
+  ListDependentControls();
+  EnableUserInterface(true, QStringLiteral("NewProject"));
+  SetProjectModified(false);
+  return true;
+}
+
+bool TCorvidaForm::OpenProject(const QString& fileName) {
+  if (IsRunning()) return false;
+  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  QString name = fileName;
+  if (name.isEmpty()) {
+    const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
+    name = QFileDialog::getOpenFileName(
+        this, QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"'),
+        m_projectFileName.isEmpty() ? m_lastOutputFolder : QFileInfo(m_projectFileName).absolutePath(),
+        FormatS(Tr(QStringLiteral("%s project file")), product) + QStringLiteral(" (*.cpj)"));
+    if (name.isEmpty()) return false;
+  }
+  // Read first: a refused file leaves the current project as it is.
+  TProjectDocument doc;
+  if (const auto error = ReadProjectFile(name, doc)) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
+    return false;
+  }
+  EnableUserInterface(false, QStringLiteral("OpenProject"));
+  StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+  m_files->Clear();
+  TVcdProperties properties;
+  TProjectLoadTarget target;
+  target.MpegFiles = m_files;
+  target.Properties = &properties;
+  target.Analyser = [this](TMpegFile& item, QString& refusal) {
+    return AnalyseSynchronously(item, m_relax->isChecked(), refusal,
+                                [this](QObject*, const QString& line) { LogLine(line); });
+  };
+  TPbcSelection::BeginUpdate();
+  const TProjectLoadResult result = RestoreProject(doc, target);
+  TPbcSelection::EndUpdate();
+  StopWaiting();
+  m_projectFileName = QFileInfo(name).absoluteFilePath();
+  m_projectNameConfirmed = false;
+  m_updatingControls = true;
+  SetVideoCdType(properties.VideoCdType);
+  SetTvSystem(properties.TvSystem);
+  m_pbc->setChecked(properties.PbcEnabled || properties.VideoCdType != VideoCdType::Vcd11);
+  m_compliance->setChecked(properties.ComplianceChecks);
+  m_relax->setChecked(properties.RelaxedAps);
+  m_updatingControls = false;
+  TypeChanged(false);
+  if (properties.ExpertMode != m_expertMode) SetExpertMode(properties.ExpertMode, false);
+  m_xmlOnly->setChecked(properties.XmlOnly);
+  SetImageType(properties.CdImageType);
+  SetVolumeLabel(properties.VolumeId);
+  if (!properties.OutputBaseName.isEmpty() && m_expertMode)
+    SetOutputName(properties.OutputBaseName + QLatin1Char('.') +
+                  MainOutputExtension(properties.XmlOnly, properties.CdImageType));
+  EnableUserInterface(true, QStringLiteral("OpenProject"));
+  ListDependentControls();
+  RefreshSizeBar();
+  AddRecent(m_projectFileName);
+  SetProjectModified(false);
+  return result.Loaded();
+}
+
+bool TCorvidaForm::SaveProject() {
+  if (IsRunning()) return false;
+  if (m_projectFileName.isEmpty()) return SaveProjectAs();
+  m_projectNameConfirmed = true;
+  const QString name = m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
+  if (name.isEmpty()) return false;
+  TAuthoringInput input = CollectAuthoringInput();
+  TVcdProperties p;
+  p.ExpertMode = input.ExpertMode;
+  p.ComplianceChecks = input.ComplianceChecks;
+  p.XmlOnly = m_xmlOnly->isChecked();
+  p.CdImageType = input.CdImageType;
+  p.CdImageAs2336 = input.CdImageAs2336;
+  p.TvSystem = input.TvSystem;
+  p.VideoCdType = input.VideoCdType;
+  p.PbcEnabled = input.PbcEnabled;
+  p.RelaxedAps = input.RelaxedAps;
+  p.VolumeId = input.VolumeLabel;
+  p.MadeWithText = input.MadeWithText;
+  p.XmlComments = input.XmlComments;
+  p.ImagerVariant = input.ImagerVariant;
+  p.MpegFiles = m_files;
+  if (m_files->NbSequences() == 0 && m_files->NbSegments() > 0)
+    p.OnlySegmentsSequenceFile = StockVideoPath(p.TvSystem, p.VideoCdType);
+  p.EmptySegmentFolder = p.AlwaysSegmentFolder && m_files->NbSegments() == 0;
+  if (m_expertMode) {
+    const QFileInfo out(m_authoring.OutputName);
+    p.OutputBaseName = out.path() + QLatin1Char('/') + out.completeBaseName();
+  }
+  StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+  QString error;
+  const bool saved = ProjectFile::SaveProject(name, p, &error);
+  StopWaiting();
+  if (!saved) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + error);
+    return false;
+  }
+  m_projectFileName = name;
+  AddRecent(name);
+  SetProjectModified(false);
+  EnableUserInterface(m_uiEnabled, QStringLiteral("Saved"));
+  return true;
+}
+
+bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
+  if (IsRunning()) return false;
+  QString name = fileName;
+  if (name.isEmpty()) {
+    const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
+    const QString word = QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"');
+    QString start = m_projectFileName;
+    if (start.isEmpty())
+      start = (m_lastOutputFolder.isEmpty() ? QDir::homePath() : m_lastOutputFolder) + QStringLiteral("/videocd.cpj");
+    name = QFileDialog::getSaveFileName(this, FormatS(Tr(QStringLiteral("Save %s file to")), word), start,
+                                        FormatS(Tr(QStringLiteral("%s file")), word) + QStringLiteral(" (*.cpj)"));
+    if (name.isEmpty()) return false;
+  }
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".cpj");
+  m_lastOutputFolder = QFileInfo(name).absolutePath();
+  m_projectFileName = name;
+  return SaveProject();
+}
+
+void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
+  if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
+  if (IsRunning()) {
+    // Opened once the run is over.
+    QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
+    return;
+  }
+  OpenProject(projectFile);
+}
+
+void TCorvidaForm::OpenSampleProject() {
+  if (IsRunning()) return;
+  const QString folder = Folders::DataSubFolder(QStringLiteral("Sample"));
+  const QStringList files = QDir(folder).entryList({QStringLiteral("*.mpg")}, QDir::Files, QDir::Name);
+  if (files.isEmpty()) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + Tr(QStringLiteral("The sample project is not installed.")));
+    return;
+  }
+  if (!NewProject()) return;
+  SetVideoCdType(VideoCdType::Vcd20);
+  SetTvSystem(TvSystem::Pal);
+  SetPbc(true);
+  QStringList paths;
+  for (const QString& f : files) paths << folder + f;
+  m_files->RequestAdd(paths);
+}
