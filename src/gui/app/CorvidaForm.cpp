@@ -684,9 +684,10 @@ void TCorvidaForm::SetTvSystem(TvSystem system) { m_tv->setCurrentIndex(int(syst
 
 TvSystem TCorvidaForm::CurrentTvSystem() const { return TvSystemFromText(m_tv->currentText()); }
 
-void TCorvidaForm::SetPbc(bool on) { m_pbc->setChecked(on && m_pbc->isEnabled()); }
+void TCorvidaForm::SetPbc(bool on) { m_pbc->setChecked(on && m_pbc->isEnabledTo(m_mainPage)); }
 
-bool TCorvidaForm::PbcOn() const { return m_pbc->isEnabled() && m_pbc->isChecked(); }
+// Enabled as the main page sees it: a run locks the whole page without changing the option.
+bool TCorvidaForm::PbcOn() const { return m_pbc->isEnabledTo(m_mainPage) && m_pbc->isChecked(); }
 
 void TCorvidaForm::TypeChanged(bool byUser) {
   const VideoCdType type = CurrentType();
@@ -799,6 +800,8 @@ void TCorvidaForm::SetExpertMode(bool on, bool ask) {
 }
 
 void TCorvidaForm::SetXmlOnly(bool on) { m_xmlOnly->setChecked(on); }
+
+void TCorvidaForm::SetComplianceChecks(bool on) { m_compliance->setChecked(on); }
 
 void TCorvidaForm::SetVolumeLabel(const QString& label) {
   m_volume->setText(label.left(Vcd::MaxVolumeLabelLength));
@@ -987,9 +990,9 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
                   s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) == 0;
   in.ImagerVariant = Discovery().ImagerVariant;
   in.MadeWithText = kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION);
-  in.SimulateEnabled = m_simulate->isEnabled();
+  in.SimulateEnabled = m_simulate->isEnabledTo(m_mainPage);
   in.SimulateTicked = m_simulate->isChecked();
-  in.BurnEnabled = m_burn->isEnabled();
+  in.BurnEnabled = m_burn->isEnabledTo(m_mainPage);
   in.BurnTicked = m_burn->isChecked();
   in.Copies = m_copies->value();
   in.DeleteImagesSetting = flag("EraseCdImageFiles", true);

@@ -74,6 +74,7 @@ class TCorvidaForm : public QMainWindow {
   void SetExpertMode(bool on, bool ask = true);
   bool ExpertMode() const { return m_expertMode; }
   void SetXmlOnly(bool on);
+  void SetComplianceChecks(bool on);
   void SetVolumeLabel(const QString& label);
   QString VolumeLabel() const;
   void SetOutputName(const QString& name);

@@ -294,7 +294,7 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   m_updatingControls = true;
   SetVideoCdType(properties.VideoCdType);
   SetTvSystem(properties.TvSystem);
-  m_pbc->setChecked(properties.PbcEnabled || properties.VideoCdType != VideoCdType::Vcd11);
+  m_pbc->setChecked(properties.PbcEnabled);
   m_compliance->setChecked(properties.ComplianceChecks);
   m_relax->setChecked(properties.RelaxedAps);
   m_updatingControls = false;
