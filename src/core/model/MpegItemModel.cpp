@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QHash>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -106,9 +107,17 @@ QVariant TMpegItemModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::DecorationRole:
       // Icons need the GUI; the MIME database names the file type's icon.
-      if (column == ColName && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(item->FullPath()).iconName(),
-                                QIcon::fromTheme(QStringLiteral("video-x-generic")));
+      // The type comes from the extension alone and its icon is looked up once: a repaint
+      // of a long list must not read every file nor search the icon theme for every row.
+      if (column == ColName && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        static QHash<QString, QIcon> icons;
+        const QString name =
+            QMimeDatabase().mimeTypeForFile(item->FullPath(), QMimeDatabase::MatchExtension).iconName();
+        auto it = icons.constFind(name);
+        if (it == icons.constEnd())
+          it = icons.insert(name, QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("video-x-generic"))));
+        return *it;
+      }
       return {};
     case ItemRole: return QVariant::fromValue(const_cast<TMpegFile*>(item));
     default: return {};

@@ -26,6 +26,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -137,6 +138,13 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
   connect(m_vcdTabs, &QTabWidget::currentChanged, this, [this] { RefreshTabs(); });
   connect(m_logTabs, &QTabWidget::currentChanged, this, [this] { RefreshTabs(); });
 
+  m_progressTimer.setSingleShot(true);
+  m_progressTimer.setInterval(80);
+  connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+    m_runBar->setFormat(m_pendingProgressText + QStringLiteral("  %p%"));
+    m_runBar->setTextVisible(true);
+    m_runBar->setValue(m_pendingProgress);
+  });
   m_goPanel = new QWidget(central);
   BuildBottomPanel(m_goPanel);
   outer->addWidget(m_goPanel);
@@ -149,6 +157,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
   // The command manager's notifications.
   connect(&m_manager, &TCommandsManager::Log, this, &TCorvidaForm::LogLine);
   connect(&m_manager, &TCommandsManager::RunStart, this, [this](const QString&) {
+    RefreshLogOptions();
     EnableUserInterface(false, QStringLiteral("_BeforeCommands"));
     m_go->setEnabled(false);
     SetStatusText(QString(), true);
@@ -156,8 +165,11 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
     m_cancelSent = false;
   });
   connect(&m_manager, &TCommandsManager::CancelAllowed, this, [this](bool allowed) {
-    m_go->setText(Tr(QStringLiteral("Cancel")));
-    m_go->setEnabled(allowed);
+    const QString cancel = Tr(QStringLiteral("Cancel"));
+    if (m_go->text() != cancel) m_go->setText(cancel);
+    // An add batch stays cancellable between its files even when each small file's analysis
+    // cannot be interrupted: the cancel then stops the batch after the current file.
+    m_go->setEnabled(allowed || m_addBatchRunning);
   });
   connect(&m_manager, &TCommandsManager::AfterCommand, this, [this](bool resetStatus) {
     m_log->AddLog(TLogKind::None, QString());
@@ -167,6 +179,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
     }
   });
   connect(&m_manager, &TCommandsManager::RunFinished, this, [this] {
+    m_progressTimer.stop();
     StopWaiting();
     m_go->setEnabled(false);
     SetStatusText(QString(), false);
@@ -469,7 +482,8 @@ void TCorvidaForm::ConnectList() {
       SetVolumeLabel(VolumeLabelFromFirstItem(VolumeLabel(), item->FileName()));
       ListDependentControls();
     }
-    RefreshSizeBar();
+    // An add batch refreshes the bar when it repaints the list and at its end.
+    if (!m_addBatchRunning) RefreshSizeBar();
   });
   connect(m_files, &TMpegFiles::OnDeleteNotify, this, [this] {
     SetProjectModified(true);
@@ -558,6 +572,7 @@ void TCorvidaForm::ReadSettings() {
   TypeChanged(false);
   SetExpertMode(s.GetBool(QStringLiteral("ExpertMode")), false);
   m_xml->ReadSettings();
+  RefreshLogOptions();
   if (m_actRemember->isChecked()) {
     const QByteArray geometry =
         QByteArray::fromBase64(s.GetString(QStringLiteral("WindowGeometry")).toLatin1());
@@ -908,17 +923,24 @@ void TCorvidaForm::StopWaiting() {
   SetStatusText(QString(), false);
 }
 
-void TCorvidaForm::LogLine(const QString& line) {
+void TCorvidaForm::RefreshLogOptions() {
   const TSettings& s = GuiSettings();
-  const bool showWarnings = s.Find(QStringLiteral("LogWarnings")) && s.GetBool(QStringLiteral("LogWarnings"));
-  const bool verbose = s.Find(QStringLiteral("Log")) &&
-                       s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) == 0;
+  m_logWarnings = s.Find(QStringLiteral("LogWarnings")) && s.GetBool(QStringLiteral("LogWarnings"));
+  m_logVerbose = s.Find(QStringLiteral("Log")) &&
+                 s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) == 0;
+}
+
+void TCorvidaForm::LogLine(const QString& line) {
+  const bool showWarnings = m_logWarnings;
+  const bool verbose = m_logVerbose;
   const TLogEntry entry = ClassifyLogLine(line, showWarnings, verbose);
   if (entry.EntryKind == TLogEntry::Kind::Progress) {
-    StopWaiting();
-    m_runBar->setFormat(entry.Text + QStringLiteral("  %p%"));
-    m_runBar->setTextVisible(true);
-    m_runBar->setValue(entry.Position);
+    if (m_waitingBar->isVisible()) StopWaiting();
+    // A batch of small files reports progress far faster than anyone reads it: the bar
+    // shows the latest report a few times a second instead of repainting for each.
+    m_pendingProgressText = entry.Text;
+    m_pendingProgress = entry.Position;
+    if (!m_progressTimer.isActive()) m_progressTimer.start();
     return;
   }
   if (entry.EntryKind == TLogEntry::Kind::None) return;
@@ -939,6 +961,14 @@ void TCorvidaForm::EnableUserInterface(bool enabled, const QString& traceName) {
 
 void TCorvidaForm::RefreshFreeSpace() {
   m_authoring.RefreshFreeSpace();
+  // Reading the mount table is slow: done here, when the output name or the disk changes,
+  // not at every size refresh.
+  m_driveText.clear();
+  const QString out = m_authoring.OutputName;
+  if (!out.isEmpty()) {
+    QStorageInfo storage(QFileInfo(out).absolutePath());
+    if (storage.isValid()) m_driveText = QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
+  }
   RefreshSizeBar();
 }
 
@@ -954,12 +984,7 @@ void TCorvidaForm::RefreshSizeBar() {
   if (!input.XmlOnly)
     hint += Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") + QString::number(size.MegaBytes) +
             QLatin1Char(' ') + Tr(QStringLiteral("MB")) + QLatin1Char('\n');
-  const QString out = m_authoring.OutputName;
-  QString drive;
-  if (!out.isEmpty()) {
-    QStorageInfo storage(QFileInfo(out).absolutePath());
-    if (storage.isValid()) drive = QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
-  }
+  const QString& drive = m_driveText;
   if (input.XmlOnly && m_authoring.FreeSpaceMB == 0)
     hint += Tr(QStringLiteral("Available Hard Disk Space")) + drive + QStringLiteral(": ") +
             QString::number(m_authoring.FreeSpaceKB) + QLatin1Char(' ') + Tr(QStringLiteral("KB"));

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "exec/CommandsManager.h"
@@ -94,6 +95,8 @@ class TCorvidaForm : public QMainWindow {
 
   // The log sink of the window: tool lines to the log page and the progress bar.
   void LogLine(const QString& line);
+  // The log settings read once per run, not for every line.
+  void RefreshLogOptions();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -205,6 +208,12 @@ class TCorvidaForm : public QMainWindow {
   bool m_updatingControls = false;
   CdImageType m_imageType = CdImageType::Cue;
   VideoCdType m_lastType = VideoCdType::Vcd20;
+  QString m_driveText;
+  QTimer m_progressTimer;
+  QString m_pendingProgressText;
+  int m_pendingProgress = 0;
+  bool m_logWarnings = false;
+  bool m_logVerbose = false;
   QString m_lastInputFolder;
   QString m_lastOutputFolder;
   QStringList m_recent;

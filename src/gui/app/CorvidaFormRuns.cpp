@@ -137,6 +137,7 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
       const int rows = m_files->Count();
       const int every = rows <= 100 ? 10 : rows <= 1000 ? 30 : 60;
       if (taken->IsSequence() || rows % every == 0) {
+        RefreshSizeBar();
         m_listView->setUpdatesEnabled(true);
         m_listView->viewport()->update();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "settings/Translate.h"
 
 namespace {
 
-QIcon IconFor(TLogKind kind) {
+QIcon MakeIcon(TLogKind kind) {
   QStyle* style = QApplication::style();
   switch (kind) {
     case TLogKind::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
@@ -26,6 +27,17 @@ QIcon IconFor(TLogKind kind) {
     case TLogKind::None: break;
   }
   return {};
+}
+
+// Looking an icon up in the style for every line would cost more than the line itself.
+const QIcon& IconFor(TLogKind kind) {
+  static QIcon icons[int(TLogKind::Unknown) + 1];
+  static bool made = false;
+  if (!made) {
+    for (int k = 0; k <= int(TLogKind::Unknown); ++k) icons[k] = MakeIcon(TLogKind(k));
+    made = true;
+  }
+  return icons[int(kind)];
 }
 
 }  // namespace
@@ -77,7 +89,7 @@ void TPageLog::AddLog(TLogKind kind, const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QStringList lines = t.split(QLatin1Char('\n'));
-  const QIcon icon = IconFor(kind);
+  const QIcon& icon = IconFor(kind);
   for (const QString& line : lines) {
     auto* item = new QListWidgetItem(icon, line);
     item->setData(Qt::UserRole, int(kind));
@@ -88,10 +100,16 @@ void TPageLog::AddLog(TLogKind kind, const QString& text) {
       m_logFile.flush();
     }
   }
-  if (m_view->count() > MaxLines)
+  if (m_view->count() > MaxLines) {
     m_view->clear();
-  else
-    m_view->scrollToBottom();
+  } else if (!m_scrollPending) {
+    // One scroll for a burst of lines, once the event loop turns.
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+      m_scrollPending = false;
+      m_view->scrollToBottom();
+    });
+  }
 }
 
 void TPageLog::ClearLog() { m_view->clear(); }

@@ -53,4 +53,5 @@ class TPageLog : public TCorvidaTabbedForm {
   QPushButton* m_dock;
   TCommandLinesMemo m_memo;
   QFile m_logFile;
+  bool m_scrollPending = false;
 };
