@@ -67,6 +67,20 @@ TAuthoringInput InputFromProject(const TVcdProperties& p) {
   return in;
 }
 
+// The first of the user's files in a project's file tree whose source is gone. The CD-i
+// folder of the default application is rebuilt from the program's data, not from the file.
+QString MissingUserFile(const QList<TProjectFsNode>& nodes, bool skipCdi) {
+  for (const TProjectFsNode& node : nodes) {
+    if (skipCdi && node.IsFolder &&
+        node.Name.compare(QLatin1String("CDI"), Qt::CaseInsensitive) == 0)
+      continue;
+    if (!node.IsFolder && !QFileInfo(node.Src).isFile()) return node.Src;
+    if (const QString missing = MissingUserFile(node.Children, false); !missing.isEmpty())
+      return missing;
+  }
+  return {};
+}
+
 // The finished handler of the image build: the builder put two chapters on one entry point.
 void BuildEnded(const std::shared_ptr<TBuildParam>& build, TExecuteStatus& status,
                 bool& continueRun) {
@@ -152,6 +166,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
     return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
   };
   const TProjectLoadResult loaded = RestoreProject(doc, target);
+  context.Runner.EndProgress();
   if (loaded.Error) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
     return kExitFailure;
@@ -163,6 +178,14 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
             .arg(projectPath)
             .arg(loaded.ItemsRefused));
   IsoDiscFolders::RebuildAll(tree, items, discOptions);
+  // The tree leaves out a file that is gone: the disc would silently lack it.
+  const bool defaultCdi =
+      fromFile.DefaultCdiApplication && fromFile.VideoCdType != VideoCdType::Svcd10;
+  if (const QString missing = MissingUserFile(doc.FileSystem, defaultCdi); !missing.isEmpty())
+    return CliProject::Fail(
+        QStringLiteral("the project \"%1\" was not authored: the file \"%2\" of the disc's ISO "
+                       "9660 part does not exist.")
+            .arg(projectPath, missing));
 
   TAuthoringInput input = InputFromProject(restored);
   if (parser.isSet(image)) input.CdImageType = CdImageTypeFromText(typeText);

@@ -115,6 +115,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   TvSystem tvSystem = TvSystem::Pal;
   if (!SystemFromText(parser.value(system), tvSystem))
     return Usage(QStringLiteral("-s takes pal or ntsc"));
+  if (parser.isSet(pbc) && discType == VideoCdType::Vcd11)
+    return Usage(QStringLiteral("--pbc needs a VCD 2.0 or SVCD disc"));
   if (parser.isSet(extFile) && discType == VideoCdType::Vcd11)
     return Usage(QStringLiteral("--ext-file needs a VCD 2.0 or SVCD disc"));
   if (parser.isSet(noChecks) && !parser.isSet(expert))
@@ -191,7 +193,7 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   TVcdProperties p;
   p.VideoCdType = discType;
   p.TvSystem = tvSystem;
-  p.PbcEnabled = parser.isSet(pbc) && discType != VideoCdType::Vcd11;
+  p.PbcEnabled = parser.isSet(pbc);
   p.XmlOnly = false;
   p.ExpertMode = expertMode;
   p.ComplianceChecks = complianceChecks;

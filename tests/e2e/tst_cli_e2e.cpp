@@ -625,6 +625,9 @@ class TestCliEndToEnd : public QObject {
     QTest::newRow("unknown type") << QStringList{"-t", "dvd", "-s", "pal", "%pal_vcd_6s.mpg"} << 2
                                   << "-t takes"
                                   << "";
+    QTest::newRow("interactivity on VCD 1.1")
+        << QStringList{"-t", "vcd11", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"} << 2 << "--pbc needs"
+        << "";
     QTest::newRow("EXT on VCD 1.1")
         << QStringList{"-t", "vcd11", "-s", "pal", "--ext-file", "x", "%pal_vcd_6s.mpg"} << 2
         << "--ext-file needs"
@@ -659,6 +662,9 @@ class TestCliEndToEnd : public QObject {
         << "edit" << simple << QStringList{} << 1 << "has been modified outside of the program";
     QTest::newRow("MPEG file gone")
         << "remove" << simple << QStringList{} << 1 << "was not authored";
+    QTest::newRow("ISO file gone")
+        << "remove iso file" << simple + QStringList{"--iso-file", "%still_vcd_352.mpg"}
+        << QStringList{} << 1 << "of the disc's ISO 9660 part does not exist";
     QTest::newRow("stills without interactivity")
         << "" << QStringList{"-t", "vcd20", "-s", "pal", "%still_vcd_352.mpg"} << QStringList{} << 1
         << "You need to activate Interactivity";
@@ -684,6 +690,8 @@ class TestCliEndToEnd : public QObject {
       WriteFile(project, text);
     } else if (change == QLatin1String("remove")) {
       QVERIFY(QFile::remove(folder + QStringLiteral("/pal_vcd_6s.mpg")));
+    } else if (change == QLatin1String("remove iso file")) {
+      QVERIFY(QFile::remove(folder + QStringLiteral("/still_vcd_352.mpg")));
     } else if (change == QLatin1String("delete project")) {
       QVERIFY(QFile::remove(project));
     }
