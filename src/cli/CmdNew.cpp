@@ -96,7 +96,7 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   QCommandLineOption relaxed(QStringLiteral("relaxed-aps"),
                              QStringLiteral("Relax the APS constraints for chapter entry points."));
   QCommandLineOption expert(QStringLiteral("expert"),
-                            QStringLiteral("Expert mode: the compliance checks ask instead of "
+                            QStringLiteral("Expert mode: some compliance checks ask instead of "
                                            "refusing."));
   QCommandLineOption noChecks(QStringLiteral("no-checks"),
                               QStringLiteral("With --expert: no MPEG compliance checks."));
