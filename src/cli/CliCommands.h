@@ -25,3 +25,5 @@ int Usage(const QString& message);
 
 int CmdBuild(const QStringList& arguments, TCliContext& context);
 int CmdAnalyse(const QStringList& arguments, TCliContext& context);
+int CmdNew(const QStringList& arguments, TCliContext& context);
+int CmdAuthor(const QStringList& arguments, TCliContext& context);

@@ -21,6 +21,8 @@ void TCliRunner::EndProgress() {
 }
 
 void TCliRunner::Line(const QString& line) {
+  // A build writes thousands of lines: those nobody will see are not looked at.
+  if (!ShowLog && !(Progress && line.startsWith(QLatin1String("<corvidaprogress ")))) return;
   const TLogEntry entry = ClassifyLogLine(line, true, Verbose);
   QTextStream err(stderr);
   if (entry.EntryKind == TLogEntry::Kind::Progress) {

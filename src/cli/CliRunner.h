@@ -23,10 +23,11 @@ class TCliRunner : public QObject {
   bool Run(const QList<TCommandInterface*>& commands, const QString& runName,
            bool stopOnFailure = true);
   TCommandsManager& Manager() { return m_manager; }
+  // Ends a progress line left on the terminal by work outside Run (a project's analyses).
+  void EndProgress();
 
  private:
   void Line(const QString& line);
-  void EndProgress();
 
   TCommandsManager m_manager;
   bool m_progressShown = false;

@@ -7,7 +7,8 @@
 
 QString TCliUserInterface::PlainText(const QString& text) {
   QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QStringList lines = t.split(QLatin1Char('\n'));
   static const QRegularExpression trailing(QStringLiteral("\\s+$"));
   for (QString& line : lines) line.remove(trailing);
@@ -35,21 +36,24 @@ TDialogResult TCliUserInterface::ShowDialog(const TDialogRequest& request) {
   err << prefix << PlainText(request.Text) << "\n";
   TDialogResult result;
   result.Button = request.DefaultButton;
-  const bool question = request.Buttons.testFlag(TMsgButton::Yes) ||
-                        (request.Buttons.testFlag(TMsgButton::Ok) &&
-                         request.Buttons.testFlag(TMsgButton::Cancel));
+  const bool question =
+      request.Buttons.testFlag(TMsgButton::Yes) ||
+      (request.Buttons.testFlag(TMsgButton::Ok) && request.Buttons.testFlag(TMsgButton::Cancel));
   if (!question) return result;
   const TMsgButton yes =
       request.Buttons.testFlag(TMsgButton::Yes) ? TMsgButton::Yes : TMsgButton::Ok;
-  const TMsgButton no = request.Buttons.testFlag(TMsgButton::No) ? TMsgButton::No : TMsgButton::Cancel;
+  const TMsgButton no =
+      request.Buttons.testFlag(TMsgButton::No) ? TMsgButton::No : TMsgButton::Cancel;
   if (AssumeYes) {
     err << "(answered yes)\n";
     result.Button = yes;
     return result;
   }
   if (!Interactive) {
-    err << "(answered " << (result.Button == yes ? "yes" : "no")
-        << ": no terminal to ask; use --yes to accept)\n";
+    // A batch run must not accept what nobody saw: the window's default answer is often
+    // "yes" (add this non-compliant file anyway, switch the TV system).
+    err << "(answered no: no terminal to ask; use --yes to accept)\n";
+    result.Button = no;
     return result;
   }
   err << "[y/n] " << Qt::flush;

@@ -3,8 +3,8 @@
 #include "exec/UserInterface.h"
 
 // The terminal's side of the user interface: boxes are printed on standard error in plain
-// words; questions are asked on a terminal and answered with their default button (or with
-// "yes" under --yes) when nobody is there to answer.
+// words; questions are asked on a terminal, answered "yes" under --yes, and answered "no"
+// when nobody is there to answer.
 class TCliUserInterface : public TUserInterface {
  public:
   bool AssumeYes = false;

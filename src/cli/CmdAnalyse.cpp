@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "CliCommands.h"
+#include "CliProject.h"
 #include "platform/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ParseMpegAnalysis.h"
@@ -32,14 +33,9 @@ int CmdAnalyse(const QStringList& arguments, TCliContext& context) {
         out << (line.isEmpty() ? QString() : QStringLiteral("  ") + line) << "\n";
     } else {
       allAnalysed = false;
-      QString why = p->FailureText.trimmed();
-      if (why.isEmpty()) {
-        why = QFileInfo(p->MpegPath).isFile()
-                  ? QStringLiteral("not an MPEG file (its extension is none of .mpg, .mpeg, "
-                                   ".m1p, .m2p, .mmd)")
-                  : QStringLiteral("the file does not exist");
-      }
-      out << "  " << TCliUserInterface::PlainText(why).replace(QLatin1Char('\n'), QStringLiteral("\n  "))
+      const QString why = CliProject::RefusalText(*p);
+      out << "  "
+          << TCliUserInterface::PlainText(why).replace(QLatin1Char('\n'), QStringLiteral("\n  "))
           << "\n";
     }
     out << Qt::flush;

@@ -9,11 +9,15 @@
 
 int CmdBuild(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Builds a disc image from a VideoCD description."));
+  parser.setApplicationDescription(
+      QStringLiteral("Builds a disc image from a VideoCD description. Existing image files of\n"
+                     "that name are replaced."));
   parser.addHelpOption();
-  parser.addPositionalArgument(QStringLiteral("description"), QStringLiteral("The VideoCD description (.xml)."));
+  parser.addPositionalArgument(QStringLiteral("description"),
+                               QStringLiteral("The VideoCD description (.xml)."));
   QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                            QStringLiteral("Image path without extension."), QStringLiteral("BASE"));
+                            QStringLiteral("Image path without extension."),
+                            QStringLiteral("BASE"));
   QCommandLineOption image(QStringLiteral("image"), QStringLiteral("cue (default), advcue or toc."),
                            QStringLiteral("TYPE"), QStringLiteral("cue"));
   QCommandLineOption sector2336(QStringLiteral("sector-2336"),

@@ -17,9 +17,14 @@ struct TCommandEntry {
 };
 
 const TCommandEntry kCommands[] = {
+    {"new",
+     "new -t vcd11|vcd20|svcd -s pal|ntsc [--pbc] -o PROJECT.cpj [--iso-file PATH]...\n"
+     "      [--ext-file PATH]... [--relaxed-aps] [--expert [--no-checks]] FILE...",
+     &CmdNew},
+    {"author", "author PROJECT.cpj [-o BASE] [--image cue|advcue|toc] [--sector-2336] [--xml-only]",
+     &CmdAuthor},
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
-    {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]",
-     &CmdBuild},
+    {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
 };
 
 void PrintHelp(QTextStream& out) {
@@ -31,7 +36,11 @@ void PrintHelp(QTextStream& out) {
   for (const TCommandEntry& c : kCommands) out << "  " << c.summary << "\n";
   out << "\n"
          "Every command takes --help, --log (show the log), --verbose (debug lines too) and\n"
-         "--yes (answer yes to every question).\n"
+         "--yes (answer yes to every question; without a terminal, and without --yes,\n"
+         "every question is answered no).\n"
+         "\n"
+         "Output files the command line names (or a project names) are replaced when they\n"
+         "exist: naming them is the confirmation. \"corvida-cli COMMAND --help\" tells more.\n"
          "\n"
          "Options:\n"
          "  -h, --help     Show this help and exit.\n"
@@ -57,7 +66,8 @@ bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCli
     QTextStream(stdout) << parser.helpText();
     std::exit(kExitOk);
   }
-  context.Runner.ShowLog = parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
+  context.Runner.ShowLog =
+      parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
   context.Runner.Verbose = parser.isSet(QStringLiteral("verbose"));
   context.Ui.AssumeYes = parser.isSet(QStringLiteral("yes"));
   return true;
@@ -98,7 +108,8 @@ int main(int argc, char* argv[]) {
   for (const TCommandEntry& c : kCommands) {
     if (first == QLatin1String(c.name)) {
       // The command's own parser sees "corvida-cli COMMAND" as its program name.
-      const int code = c.run(QStringList{args[0] + QLatin1Char(' ') + first} + args.mid(2), context);
+      const int code =
+          c.run(QStringList{args[0] + QLatin1Char(' ') + first} + args.mid(2), context);
       SetUserInterface(nullptr);
       return code;
     }

@@ -107,13 +107,6 @@ bool ContainsVersion(const QString& text, const char* pattern) {
 
 }  // namespace
 
-const TToolDiscovery& Discovery() { return DiscoveryForStartup(); }
-
-TToolDiscovery& DiscoveryForStartup() {
-  static TToolDiscovery results;
-  return results;
-}
-
 QString VcdImagerVersionText(const QStringList& lines) {
   QString line;
   for (const QString& l : lines) {

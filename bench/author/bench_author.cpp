@@ -1,0 +1,170 @@
+// Authors a project of 98 motion videos (copies of one small clip, their analyses cached) with
+// "corvida-cli author", and builds the same description with a bare vcdxbuild in the same run:
+// the program's own work (reading the project, restoring and checking its items, the authoring
+// checks, writing the description, reading the builder's output) against the builder alone.
+// The clips last 4 seconds by default: the shortest motion video the acceptance checks let into
+// a project. Usage: bench_author [VIDEOS (98)] [CLIP SECONDS (4)] [ROUNDS (5)]. Needs ffmpeg
+// and vcdxbuild.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "iso/IsoDiscFolders.h"
+#include "iso/IsoTree.h"
+#include "model/MpegFiles.h"
+#include "model/PbcSelection.h"
+#include "model/VcdProperties.h"
+#include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
+#include "vcdimager/VcdImagerTools.h"
+
+namespace {
+
+// Runs a program to its end, its output thrown away; the milliseconds it took, -1 on failure.
+qint64 Timed(const QString& program, const QStringList& args, const QString& workDir) {
+  QProcess process;
+  process.setWorkingDirectory(workDir);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, args);
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0)
+    return -1;
+  return timer.elapsed();
+}
+
+// The project: every clip a motion video with one chapter, interactivity on.
+bool MakeProject(const QStringList& clips, const QString& projectFile) {
+  TMpegFiles files;
+  files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+  {
+    TPbcUpdateBracket bracket;
+    for (const QString& clip : clips) {
+      auto* item = new TMpegFile(clip, MpegItemKind::Sequence);
+      QString refusal;
+      if (!AnalyseSynchronously(*item, false, refusal)) {
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        delete item;
+        return false;
+      }
+      item->AddEntryPoint(QStringLiteral("0:00:01.000"), true);
+      files.Add(item);
+    }
+  }
+  files.DeriveLinks();
+  TVcdProperties p;
+  p.VideoCdType = VideoCdType::Vcd20;
+  p.PbcEnabled = true;
+  p.XmlOnly = false;
+  p.VolumeId = QStringLiteral("BENCH");
+  p.MadeWithText = QStringLiteral("Corvida bench");
+  p.MpegFiles = &files;
+  TIsoTree tree;
+  tree.SetHasCdromRoot(true);
+  TIsoDiscOptions options;
+  options.PbcEnabled = true;
+  IsoDiscFolders::RebuildAll(tree, files, options);
+  p.IsoTree = &tree;
+  p.IsoRootNode = tree.RootNode();
+  QString error;
+  if (!ProjectFile::SaveProject(projectFile, p, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const int count = argc > 1 ? atoi(argv[1]) : 98;
+  const QString seconds = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("4");
+  const int rounds = argc > 3 ? qMax(1, atoi(argv[3])) : 5;
+  const QString builder = VcdImagerTools::Executable(TVcdTool::Build);
+  if (builder.isEmpty()) {
+    std::fprintf(stderr, "vcdxbuild not found\n");
+    return 1;
+  }
+  QTemporaryDir dir;
+  const QString clip = dir.filePath(QStringLiteral("clip.mpg"));
+  const int made = QProcess::execute(
+      QStringLiteral("ffmpeg"),
+      {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "testsrc=size=352x288:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+       "-t", seconds, "-target", "pal-vcd", clip});
+  if (made != 0 || !QFile::exists(clip)) {
+    std::fprintf(stderr, "ffmpeg could not make the clip\n");
+    return 1;
+  }
+  QStringList clips;
+  for (int i = 0; i < count; ++i) {
+    const QString f = dir.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
+    QFile::copy(clip, f);
+    clips << f;
+  }
+  const QString project = dir.filePath(QStringLiteral("bench.cpj"));
+  if (!MakeProject(clips, project)) return 1;
+  std::printf("%d motion videos, copies of a %s s clip of %lld bytes (analyses cached)\n", count,
+              qPrintable(seconds), static_cast<long long>(QFile(clip).size()));
+
+  // The description the program writes is the one the bare builder gets.
+  const QString cli = QStringLiteral(CORVIDA_CLI_PATH);
+  const QString base = dir.filePath(QStringLiteral("cli"));
+  const QStringList author{QStringLiteral("author"), project, QStringLiteral("-o"), base};
+  const QString xml = base + QStringLiteral(".xml");
+  const QString bareBase = dir.filePath(QStringLiteral("bare"));
+  const QStringList bareArgs{QStringLiteral("-v"),
+                             QStringLiteral("--gui"),
+                             QStringLiteral("-p"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("bincue"),
+                             QStringLiteral("-o"),
+                             QStringLiteral("bin=") + bareBase + QStringLiteral(".bin"),
+                             QStringLiteral("-o"),
+                             QStringLiteral("cue=") + bareBase + QStringLiteral(".cue"),
+                             xml};
+  // One round of each first: files in the page cache, the analysis caches read once.
+  if (Timed(cli, author, dir.path()) < 0 || Timed(builder, bareArgs, dir.path()) < 0) {
+    std::fprintf(stderr, "a first run failed\n");
+    return 1;
+  }
+  std::printf("image: %lld bytes\n", static_cast<long long>(QFile(base + ".bin").size()));
+
+  // The machine is shared: the two take turns, several rounds, each reported by its best and its
+  // median round.
+  QList<qint64> authored, bare;
+  for (int r = 0; r < rounds; ++r) {
+    authored << Timed(cli, author, dir.path());
+    bare << Timed(builder, bareArgs, dir.path());
+    if (authored.last() < 0 || bare.last() < 0) {
+      std::fprintf(stderr, "round %d failed\n", r + 1);
+      return 1;
+    }
+  }
+  const auto best = [](QList<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v.first();
+  };
+  const auto median = [](QList<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%d rounds, milliseconds (best / median)\n", rounds);
+  std::printf("corvida-cli author: %6lld / %6lld\n", static_cast<long long>(best(authored)),
+              static_cast<long long>(median(authored)));
+  std::printf("bare vcdxbuild:     %6lld / %6lld\n", static_cast<long long>(best(bare)),
+              static_cast<long long>(median(bare)));
+  const double ratio = double(best(authored)) / double(qMax<qint64>(1, best(bare)));
+  const double medianRatio = double(median(authored)) / double(qMax<qint64>(1, median(bare)));
+  std::printf("author / bare vcdxbuild: %.2fx best, %.2fx median (goal <= 1.10x) %s\n", ratio,
+              medianRatio, ratio <= 1.10 ? "ok" : "MISSED");
+  return 0;
+}

@@ -1,0 +1,246 @@
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "CliCommands.h"
+#include "CliProject.h"
+#include "iso/IsoTree.h"
+#include "model/MpegFiles.h"
+#include "model/PbcSelection.h"
+#include "settings/Translate.h"
+#include "vcdimager/AuthoringPreparation.h"
+#include "vcdimager/CommandVcdXBuild.h"
+#include "vcdimager/CommandXml.h"
+#include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
+#include "vcdimager/VcdImagerTools.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+// The authoring input of a project: its own values, as the window's controls hold them once
+// the project is open.
+TAuthoringInput InputFromProject(const TVcdProperties& p) {
+  TAuthoringInput in;
+  in.ExpertMode = p.ExpertMode;
+  in.ComplianceChecks = p.ComplianceChecks;
+  in.XmlOnly = p.ExpertMode && p.XmlOnly;
+  in.CdImageType = p.CdImageType;
+  in.CdImageAs2336 = p.CdImageAs2336;
+  in.PbcDefaultWait = p.PbcDefaultWait;
+  in.PbcUseNumericKeys = p.PbcUseNumericKeys;
+  in.AlwaysSegmentFolder = p.AlwaysSegmentFolder;
+  in.TvSystem = p.TvSystem;
+  in.DefaultCdiApplication = p.DefaultCdiApplication;
+  in.DefaultCdiConfigFile = p.DefaultCdiConfigFile;
+  in.PbcEnabled = p.PbcEnabled;
+  in.VideoCdType = p.VideoCdType;
+  in.SvcdVcd30Mpegav = p.SvcdVcd30Mpegav;
+  in.UpdateScanOffsets = p.UpdateScanOffsets;
+  in.RelaxedAps = p.RelaxedAps;
+  in.Gaps.CustomizeGaps = p.GapsCustomized;
+  if (p.GapsCustomized) {
+    in.Gaps.LeadoutPreGap = p.LeadoutPregap;
+    in.Gaps.TrackPreGap = p.TrackPregap;
+    in.Gaps.VcdTrackFrontMargin = in.Gaps.SvcdTrackFrontMargin = p.TrackFrontMargin;
+    in.Gaps.VcdTrackRearMargin = in.Gaps.SvcdTrackRearMargin = p.TrackRearMargin;
+  }
+  in.AlbumId = p.AlbumId;
+  in.VolumeCount = p.VolumeCount;
+  in.VolumeNumber = p.VolumeNumber;
+  in.NextVolumeUseSequence2 = p.NextVolumeUseSequence2;
+  in.NextVolumeUseLid2 = p.NextVolumeUseLid2;
+  in.RestrictionCategory = p.RestrictionCategory;
+  in.VolumeLabel = p.VolumeId;
+  in.ApplicationId = p.ApplicationId;
+  in.ImagerVariant = VcdImagerTools::StandardFlavour;
+  in.MadeWithText = CliProject::MadeWithText();
+  in.IsoLevel2 = p.IsoLevel2;
+  // Nothing is burned: the image is the result, under the name the user gave.
+  in.SimulateEnabled = false;
+  in.BurnEnabled = false;
+  in.UseTemporaryName = false;
+  return in;
+}
+
+// The first of the user's files in a project's file tree whose source is gone. The CD-i
+// folder of the default application is rebuilt from the program's data, not from the file.
+QString MissingUserFile(const QList<TProjectFsNode>& nodes, bool skipCdi) {
+  for (const TProjectFsNode& node : nodes) {
+    if (skipCdi && node.IsFolder &&
+        node.Name.compare(QLatin1String("CDI"), Qt::CaseInsensitive) == 0)
+      continue;
+    if (!node.IsFolder && !QFileInfo(node.Src).isFile()) return node.Src;
+    if (const QString missing = MissingUserFile(node.Children, false); !missing.isEmpty())
+      return missing;
+  }
+  return {};
+}
+
+// The finished handler of the image build: the builder put two chapters on one entry point.
+void BuildEnded(const std::shared_ptr<TBuildParam>& build, TExecuteStatus& status,
+                bool& continueRun) {
+  if (!status.IsSucceeded()) {
+    continueRun = false;
+    return;
+  }
+  if (!build->ChaptersMerged) return;
+  QString a = Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
+              QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) + QLatin1Char(')');
+  a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
+  const QString b =
+      Tr(QStringLiteral("To avoid this, change your chapters or relax the ASP constraints")) +
+      Blanks(7);
+  UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
+}
+
+}  // namespace
+
+int CmdAuthor(const QStringList& arguments, TCliContext& context) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Authors a project: checks it as \"Go\" does in the window, writes its VideoCD\n"
+      "description (BASE.xml) and builds the disc image (BASE.bin and BASE.cue, or BASE.toc\n"
+      "and its BASE_NN.img files). Options not given are taken from the project.\n"
+      "BASE defaults to the project's output name, else to the project file's path without\n"
+      "\".cpj\". Existing output files of that name are replaced: naming them is the\n"
+      "confirmation. A project file changed outside the program is refused, and so is a\n"
+      "project one of whose MPEG files is missing or has changed."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("project"),
+                               QStringLiteral("The project file (.cpj)."));
+  QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                            QStringLiteral("Output path without extension."),
+                            QStringLiteral("BASE"));
+  QCommandLineOption image(QStringLiteral("image"), QStringLiteral("cue, advcue or toc."),
+                           QStringLiteral("TYPE"));
+  QCommandLineOption sector2336(QStringLiteral("sector-2336"),
+                                QStringLiteral("Use 2336-byte sectors (instead of 2352)."));
+  QCommandLineOption xmlOnly(QStringLiteral("xml-only"),
+                             QStringLiteral("Write the description only, no image."));
+  QCommandLineOption bareBin(QStringLiteral("bare-bin-name"),
+                             QStringLiteral("Write the bin file's bare name into the cue sheet."));
+  parser.addOptions({output, image, sector2336, xmlOnly, bareBin});
+  AddCommonOptions(parser);
+  if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
+
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1) return Usage(QStringLiteral("author needs one project file"));
+  const QString typeText = parser.value(image).toLower();
+  if (parser.isSet(image) && typeText != QLatin1String("cue") &&
+      typeText != QLatin1String("advcue") && typeText != QLatin1String("toc"))
+    return Usage(QStringLiteral("--image takes cue, advcue or toc"));
+
+  const QFileInfo projectInfo(positional.first());
+  const QString projectPath = projectInfo.absoluteFilePath();
+  TProjectDocument doc;
+  if (const auto error = ReadProjectFile(projectPath, doc)) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
+    return kExitFailure;
+  }
+  const TVcdProperties& fromFile = doc.Properties;
+  SetCurrentVideoCdType(fromFile.VideoCdType);
+  TPbcSelection::SetDefaultWait(fromFile.PbcDefaultWait);
+  TPbcSelection::SetDefaultUseNumericKeys(fromFile.PbcUseNumericKeys);
+
+  // The project as the window opens it: the tree's generated folders for the file's disc type,
+  // then every item analysed again (from the analysis cache when it is current) and checked
+  // against the file.
+  TMpegFiles items;
+  items.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+  TIsoTree tree;
+  tree.SetHasCdromRoot(true);
+  const TIsoDiscOptions discOptions = CliProject::DiscOptions(fromFile);
+  IsoDiscFolders::RebuildAll(tree, items, discOptions);
+  TVcdProperties restored;
+  TProjectLoadTarget target;
+  target.MpegFiles = &items;
+  target.IsoTree = &tree;
+  target.Properties = &restored;
+  const TLogSink sink = context.Runner.LogSink();
+  target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
+    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
+  };
+  const TProjectLoadResult loaded = RestoreProject(doc, target);
+  context.Runner.EndProgress();
+  if (loaded.Error) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
+    return kExitFailure;
+  }
+  if (loaded.Aborted || loaded.ItemsRefused > 0)
+    return CliProject::Fail(
+        QStringLiteral("the project \"%1\" was not authored: %2 of its MPEG files could not be "
+                       "restored.")
+            .arg(projectPath)
+            .arg(loaded.ItemsRefused));
+  IsoDiscFolders::RebuildAll(tree, items, discOptions);
+  // The tree leaves out a file that is gone: the disc would silently lack it.
+  const bool defaultCdi =
+      fromFile.DefaultCdiApplication && fromFile.VideoCdType != VideoCdType::Svcd10;
+  if (const QString missing = MissingUserFile(doc.FileSystem, defaultCdi); !missing.isEmpty())
+    return CliProject::Fail(
+        QStringLiteral("the project \"%1\" was not authored: the file \"%2\" of the disc's ISO "
+                       "9660 part does not exist.")
+            .arg(projectPath, missing));
+
+  TAuthoringInput input = InputFromProject(restored);
+  if (parser.isSet(image)) input.CdImageType = CdImageTypeFromText(typeText);
+  if (parser.isSet(sector2336)) input.CdImageAs2336 = true;
+  if (parser.isSet(xmlOnly)) input.XmlOnly = true;
+  input.LogVerbose = context.Runner.Verbose;
+  input.IsoTree = &tree;
+  input.IsoRootNode = tree.RootNode();
+  input.UserIsoSectors = IsoDiscFolders::UserFilesSectors(tree, input.VideoCdType);
+
+  // The output base: the user's, the project's own, or the project file's path.
+  QString base = parser.value(output);
+  if (base.isEmpty()) {
+    base = restored.OutputBaseName.trimmed();
+    if (!base.isEmpty() && QFileInfo(base).isRelative())
+      base = projectInfo.absoluteDir().filePath(base);
+  }
+  if (base.isEmpty()) {
+    base = projectPath;
+    if (base.endsWith(QStringLiteral(".cpj"), Qt::CaseInsensitive)) base.chop(4);
+  }
+  base = QFileInfo(base).absoluteFilePath();
+
+  TAuthoringPreparation preparation;
+  preparation.OutputName =
+      base + QLatin1Char('.') + MainOutputExtension(input.XmlOnly, input.CdImageType);
+  std::unique_ptr<TVcdProperties> snapshot = preparation.Prepare(items, input);
+  if (!snapshot) return kExitFailure;
+
+  auto info = std::make_shared<TXmlGenerationInfo>();
+  info->Properties = std::shared_ptr<TVcdProperties>(snapshot.release());
+  const TVcdProperties& p = *info->Properties;
+  QList<TCommandInterface*> commands{
+      new TCommandXml(nullptr, info, TCommandXml::AuthoringOptions(sink))};
+  if (!p.XmlOnly) {
+    auto build = std::make_shared<TBuildParam>();
+    build->XmlFile = p.XmlFileName;
+    build->OutputBase = p.OutputBaseName;
+    build->As2336 = p.CdImageAs2336;
+    build->LogVerbose = p.LogVerbose;
+    build->ImageType = p.CdImageType;
+    build->LongBinNameOnly = parser.isSet(bareBin);
+    commands << new TCommandVcdXBuild(
+        nullptr, build,
+        TCommandVcdXBuild::AuthoringOptions(
+            [build](TCommandInterface*, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
+              BuildEnded(build, status, continueRun);
+            },
+            sink));
+  }
+  if (!context.Runner.Run(commands, QStringLiteral("GoVcdCreation"))) return kExitFailure;
+  QStringList outputs{p.XmlFileName};
+  if (!p.XmlOnly) outputs << TCommandVcdXBuild::ImageFiles(p.OutputBaseName, p.CdImageType);
+  QTextStream out(stdout);
+  for (const QString& f : outputs)
+    if (QFileInfo::exists(f)) out << f << "\n";
+  return kExitOk;
+}

@@ -1,0 +1,756 @@
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "../writer/WriterTestHelpers.h"
+#include "TestSupport.h"
+#include "Version.h"
+#include "model/PbcSelection.h"
+#include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
+
+// corvida-cli from the outside: projects made here (through the model, or by "corvida-cli new")
+// are authored by the real program, and the discs are read back with the VCDImager tools: the
+// entries and the PlayBack Control descriptors that vcd-info reads must be those the model
+// designed, vcdxrip must give back the very MPEG files, the description must validate against
+// the builder's document type, and cdrdao must accept the images.
+namespace {
+
+struct TRun {
+  int Code = -1;
+  QString Out;
+  QString Err;
+};
+
+TRun RunProgram(const QString& program, const QStringList& args, const QString& workDir = {}) {
+  TRun run;
+  QProcess process;
+  if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
+  process.start(program, args);
+  if (!process.waitForStarted(30000)) return run;
+  if (!process.waitForFinished(600000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+TRun Cli(const QStringList& args, const QString& workDir = {}) {
+  return RunProgram(QStringLiteral(CORVIDA_CLI_PATH), args, workDir);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WriteFile(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(content);
+  return path;
+}
+
+bool SameBytes(const QString& a, const QString& b) {
+  const QByteArray x = ReadAll(a);
+  return !x.isEmpty() && x == ReadAll(b);
+}
+
+QStringList ImageFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cue"),
+                                 QStringLiteral("*.toc"), QStringLiteral("*.img")},
+                                QDir::Files);
+}
+
+// ---- What vcd-info reads from a disc --------------------------------------------------------
+
+// "LID[4] @0x000c" -> "LID[4]"; "SEQUENCE[0] (0x0002)" -> "SEQUENCE[0]".
+QString Bare(QString value) {
+  static const QRegularExpression tail(QStringLiteral("\\s+(@0x[0-9a-f]+|\\(0x[0-9a-f]+\\))$"));
+  return value.remove(tail).trimmed();
+}
+
+// The entries of the first ENTRIES table: "ENTRY[i] track t SEQUENCE[k]", the video tracks
+// counted from 1.
+QStringList DiscEntries(const QString& info) {
+  static const QRegularExpression entry(
+      QStringLiteral("^\\s*ENTRY\\[(\\d+)\\]: track#\\s*(\\d+) \\((SEQUENCE\\[\\d+\\])\\)"));
+  QStringList entries;
+  bool seen = false;
+  for (const QString& line : info.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = entry.match(line);
+    if (m.hasMatch()) {
+      entries << QStringLiteral("ENTRY[%1] track %2 %3")
+                     .arg(m.captured(1).toInt())
+                     .arg(m.captured(2).toInt())
+                     .arg(m.captured(3));
+      seen = true;
+    } else if (seen && line.startsWith(QLatin1String("-----"))) {
+      break;
+    }
+  }
+  return entries;
+}
+
+// The descriptors of the first PSD table (VCD/PSD.VCD or SVCD/PSD.SVD), one line each.
+QStringList DiscPsd(const QString& info) {
+  static const QRegularExpression header(
+      QStringLiteral("^PSD\\[\\d+\\] \\(LID\\[(\\d+)\\] @0x[0-9a-f]+\\): (.*)$"));
+  QStringList records;
+  QMap<QString, QString> values;
+  QStringList keys;
+  QString lid;
+  auto flush = [&] {
+    if (lid.isEmpty()) return;
+    if (values.value(QStringLiteral("kind")).startsWith(QLatin1String("end list"))) {
+      records << QStringLiteral("LID[%1] end").arg(lid);
+    } else {
+      records << QStringLiteral(
+                     "LID[%1] prev=%2 next=%3 return=%4 default=%5 timeout=%6 wait=%7 "
+                     "loop=%8 play=%9 bsn=%10 keys=%11")
+                     .arg(lid, values.value(QStringLiteral("prev")),
+                          values.value(QStringLiteral("next")),
+                          values.value(QStringLiteral("return")),
+                          values.value(QStringLiteral("default")),
+                          values.value(QStringLiteral("timeout")),
+                          values.value(QStringLiteral("wait")),
+                          values.value(QStringLiteral("loop")),
+                          values.value(QStringLiteral("play-item")))
+                     .arg(
+                         keys.isEmpty() ? QStringLiteral("-") : values.value(QStringLiteral("BSN")),
+                         keys.isEmpty() ? QStringLiteral("-") : keys.join(QLatin1Char(',')));
+    }
+    values.clear();
+    keys.clear();
+    lid.clear();
+  };
+  bool inTable = false;
+  for (const QString& raw : info.split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (!inTable) {
+      inTable = line == QLatin1String("VCD/PSD.VCD") || line == QLatin1String("SVCD/PSD.SVD");
+      continue;
+    }
+    if (line.startsWith(QLatin1String("-----"))) break;
+    const QRegularExpressionMatch m = header.match(line);
+    if (m.hasMatch()) {
+      flush();
+      lid = m.captured(1);
+      values[QStringLiteral("kind")] = m.captured(2);
+      continue;
+    }
+    if (line.startsWith(QLatin1String("ofs["))) {
+      keys << Bare(line.section(QStringLiteral(": "), 1));
+      continue;
+    }
+    for (const QString& part : line.split(QStringLiteral(" | "))) {
+      const qsizetype colon = part.indexOf(QLatin1Char(':'));
+      if (colon > 0) values[part.left(colon).trimmed()] = Bare(part.mid(colon + 1));
+    }
+  }
+  flush();
+  return records;
+}
+
+// ---- What the model designed ----------------------------------------------------------------
+
+QList<const TPbcSelection*> SelectionsInOrder(const TMpegFiles& files) {
+  QList<const TPbcSelection*> order;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TEntryPointsList* list = files.Item(i)->EntryPoints();
+    for (int e = 0; e < list->Count(); ++e) order << list->Selection(e);
+  }
+  return order;
+}
+
+QStringList ExpectedEntries(const TMpegFiles& files) {
+  QStringList entries;
+  int sequence = 0;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TMpegFile* item = files.Item(i);
+    if (!item->IsSequence()) continue;
+    for (int e = 0; e < item->EntryPoints()->Count(); ++e)
+      entries << QStringLiteral("ENTRY[%1] track %2 SEQUENCE[%3]")
+                     .arg(entries.size())
+                     .arg(sequence + 1)
+                     .arg(sequence);
+    ++sequence;
+  }
+  return entries;
+}
+
+// The descriptors the model's selections make: the selections in numbering order take the list
+// ids 1..N, the end of the disc N+1; a link to the selection itself names its own id; a link
+// without target or to the disabled marker is disabled; numeric keys from the lowest to the
+// highest key with a target, a key without target playing the selection itself and a disabled
+// key the end of the disc.
+QStringList ExpectedPsd(const TMpegFiles& files) {
+  const QList<const TPbcSelection*> order = SelectionsInOrder(files);
+  const int end = static_cast<int>(order.size()) + 1;
+  QStringList plays;
+  int sequence = 0, segment = 0, entryBase = 0;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TMpegFile* item = files.Item(i);
+    const int count = item->EntryPoints()->Count();
+    for (int e = 0; e < count; ++e) {
+      if (!item->IsSequence())
+        plays << QStringLiteral("SEGMENT[%1]").arg(segment);
+      else if (e == 0)
+        plays << QStringLiteral("SEQUENCE[%1]").arg(sequence);
+      else
+        plays << QStringLiteral("ENTRY[%1]").arg(entryBase + e);
+    }
+    if (item->IsSequence()) {
+      entryBase += count;
+      ++sequence;
+    } else {
+      ++segment;
+    }
+  }
+  QStringList records;
+  for (qsizetype n = 0; n < order.size(); ++n) {
+    const TPbcSelection* s = order[n];
+    auto lid = [&](const TPbcSelection* target) {
+      if (!target || target == SelectionDisabled()) return QStringLiteral("disabled");
+      if (target == SelectionEnd()) return QStringLiteral("LID[%1]").arg(end);
+      if (target == SelectionItself()) target = s;
+      return QStringLiteral("LID[%1]").arg(order.indexOf(target) + 1);
+    };
+    const QString timeout =
+        s->LoopCount() > 0 && s->Wait() >= 0 ? lid(s->Timeout()) : QStringLiteral("disabled");
+    // vcd-info shows an endless wait as "-1 secs".
+    const QString wait = QStringLiteral("%1 secs").arg(s->Wait());
+    const QString loop =
+        QStringLiteral("%1 (delayed: %2)")
+            .arg(s->LoopCount())
+            .arg(s->LoopImmediate() ? QStringLiteral("no") : QStringLiteral("yes"));
+    int first = 0, last = 0;
+    if (s->IsKeysEnabled()) {
+      for (int k = TPbcSelection::FirstKey; k <= TPbcSelection::LastKey; ++k) {
+        if (!s->Key(k)) continue;
+        if (first == 0) first = k;
+        last = k;
+      }
+    }
+    QStringList keys;
+    for (int k = first; first > 0 && k <= last; ++k) {
+      const TPbcSelection* target = s->Key(k);
+      keys << (target ? lid(target) == QLatin1String("disabled")
+                            ? QStringLiteral("LID[%1]").arg(end)
+                            : lid(target)
+                      : QStringLiteral("LID[%1]").arg(n + 1));
+    }
+    records << QStringLiteral(
+                   "LID[%1] prev=%2 next=%3 return=%4 default=%5 timeout=%6 wait=%7 "
+                   "loop=%8 play=%9 bsn=%10 keys=%11")
+                   .arg(QString::number(n + 1), lid(s->Prev()), lid(s->Next()), lid(s->Return()),
+                        lid(s->Default()), timeout, wait, loop, plays[n])
+                   .arg(keys.isEmpty() ? QStringLiteral("-") : QString::number(first),
+                        keys.isEmpty() ? QStringLiteral("-") : keys.join(QLatin1Char(',')));
+  }
+  records << QStringLiteral("LID[%1] end").arg(end);
+  return records;
+}
+
+// The files a rip gave back, by kind, in disc order, and the ISO files by name.
+struct TRipped {
+  QStringList Sequences;
+  QStringList Segments;
+  QMap<QString, QString> Files;
+};
+
+TRipped ReadRip(const QString& xmlFile) {
+  TRipped rip;
+  const QString folder = QFileInfo(xmlFile).absolutePath() + QLatin1Char('/');
+  QFile file(xmlFile);
+  if (!file.open(QIODevice::ReadOnly)) return rip;
+  QXmlStreamReader xml(&file);
+  QString fileSrc;
+  while (!xml.atEnd()) {
+    if (!xml.readNext() || !xml.isStartElement()) continue;
+    const QString src = xml.attributes().value(QStringLiteral("src")).toString();
+    if (xml.name() == QLatin1String("sequence-item")) rip.Sequences << folder + src;
+    if (xml.name() == QLatin1String("segment-item")) rip.Segments << folder + src;
+    if (xml.name() == QLatin1String("file")) fileSrc = folder + src;
+    if (xml.name() == QLatin1String("name") && !fileSrc.isEmpty()) {
+      rip.Files[xml.readElementText()] = fileSrc;
+      fileSrc.clear();
+    }
+  }
+  return rip;
+}
+
+// A description for the builder alone, with one motion video per source.
+QString Description(const QStringList& sources, const QString& volume = QStringLiteral("TEST")) {
+  QString items;
+  int n = 0;
+  for (const QString& src : sources) {
+    const QString num = QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
+    items += QStringLiteral(
+                 "    <sequence-item src=\"%1\" id=\"Sequence-%2-01\">\n"
+                 "      <default-entry id=\"Chapter-%2-01\"/>\n"
+                 "    </sequence-item>\n")
+                 .arg(src, num);
+  }
+  return QStringLiteral(
+             "<?xml version=\"1.0\"?>\n"
+             "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
+             "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
+             "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" "
+             "version=\"2.0\">\n"
+             "  <info>\n    <album-id></album-id>\n    <volume-count>1</volume-count>\n"
+             "    <volume-number>1</volume-number>\n    <restriction>0</restriction>\n  </info>\n"
+             "  <pvd>\n    <volume-id>%1</volume-id>\n    <system-id>CD-RTOS "
+             "CD-BRIDGE</system-id>\n"
+             "    <application-id></application-id>\n    <preparer-id/>\n"
+             "    <publisher-id>CORVIDA</publisher-id>\n  </pvd>\n"
+             "  <sequence-items>\n%2  </sequence-items>\n</videocd>\n")
+      .arg(volume, items);
+}
+
+MpegItemKind KindOf(const QString& name) {
+  if (name.startsWith(QLatin1String("still"))) return MpegItemKind::Still;
+  if (name.startsWith(QLatin1String("audio"))) return MpegItemKind::AudioOnly;
+  return MpegItemKind::Sequence;
+}
+
+}  // namespace
+
+class TestCliEndToEnd : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  QString m_dtd;
+  int m_folders = 0;
+
+  // A fresh folder of the temporary directory.
+  QString Folder() {
+    const QString folder = m_dir.filePath(QStringLiteral("case%1").arg(++m_folders));
+    QDir().mkpath(folder);
+    return folder;
+  }
+
+  // A copy of a test medium, or of one made here, in a folder (the analysis caches are written
+  // next to it).
+  QString Copy(const QString& folder, const QString& media) const {
+    const QString to = folder + QLatin1Char('/') + media;
+    const QString made = m_dir.filePath(media);
+    if (!QFile::exists(to)) QFile::copy(QFile::exists(made) ? made : TestMediaPath(media), to);
+    return to;
+  }
+
+  // Validates a description against the builder's own document type.
+  void Validate(const QString& xmlFile) {
+    const TRun lint =
+        RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
+                                               QStringLiteral("--dtdvalid"), m_dtd, xmlFile});
+    QVERIFY2(lint.Code == 0, qPrintable(lint.Err));
+  }
+
+  QString DiscInfo(const QString& cueFile) {
+    const TRun info = RunProgram(QStringLiteral("vcd-info"),
+                                 {QStringLiteral("-B"), QStringLiteral("--cue-file=") + cueFile});
+    if (info.Code != 0) qWarning().noquote() << info.Out << info.Err;
+    return info.Code == 0 ? info.Out : QString();
+  }
+
+  // Rips an image in a folder of its own and reads what came back.
+  TRipped Rip(const QString& cueFile) {
+    const QString folder = Folder();
+    const TRun rip = RunProgram(
+        QStringLiteral("vcdxrip"),
+        {QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p"), QStringLiteral("-o"),
+         QStringLiteral("rip.xml"), QStringLiteral("--cue-file=") + cueFile},
+        folder);
+    if (rip.Code != 0) qWarning().noquote() << rip.Out << rip.Err;
+    return ReadRip(folder + QStringLiteral("/rip.xml"));
+  }
+
+  // "corvida-cli new" into a folder; the arguments name media with a leading "%".
+  TRun New(const QString& folder, QStringList args, const QString& project) {
+    for (QString& a : args)
+      if (a.startsWith(QLatin1Char('%'))) a = Copy(folder, a.mid(1));
+    return Cli(QStringList{QStringLiteral("new")} + args +
+               QStringList{QStringLiteral("-o"), project});
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFileInfo(QStringLiteral(CORVIDA_CLI_PATH)).isExecutable(), "corvida-cli missing");
+    QVERIFY2(QFileInfo(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg"))).size() > 0,
+             "test media missing");
+    const TRun dtd = RunProgram(QStringLiteral("vcdxbuild"), {QStringLiteral("--dump-dtd")});
+    QCOMPARE(dtd.Code, 0);
+    m_dtd = WriteFile(m_dir.filePath(QStringLiteral("videocd.dtd")), dtd.Out.toUtf8());
+    // The test media's NTSC clip is too short to join a project; this one is long enough.
+    const TRun ffmpeg = RunProgram(QStringLiteral("ffmpeg"),
+                                   {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc=size=352x240:rate=30000/1001", "-f", "lavfi", "-i",
+                                    "sine=frequency=660:sample_rate=44100", "-t", "5", "-target",
+                                    "ntsc-vcd", m_dir.filePath(QStringLiteral("ntsc_vcd_5s.mpg"))});
+    QVERIFY2(ffmpeg.Code == 0, qPrintable(ffmpeg.Err));
+  }
+
+  void init() {
+    TPbcSelection::SetDefaultWait(2);
+    TPbcSelection::SetDefaultUseNumericKeys(true);
+  }
+
+  // Projects made through the model (chapters and custom interactivity cannot be given on the
+  // command line), saved, then authored by corvida-cli: the disc holds what the model designed.
+  void authoredProject_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("items");  // "file" or "file@chapter,chapter"
+    QTest::newRow("VCD 2.0") << int(VideoCdType::Vcd20)
+                             << QStringList{"pal_vcd_6s.mpg@0:00:02.000,0:00:04.000",
+                                            "still_vcd_352.mpg", "pal_vcd.mpg@0:00:01.500",
+                                            "still_vcd_704.mpg", "audio_only.mpg"};
+    QTest::newRow("SVCD") << int(VideoCdType::Svcd10)
+                          << QStringList{"pal_svcd.mpg@0:00:01.000,0:00:02.000",
+                                         "still_svcd_480.mpg", "audio_only.mpg"};
+  }
+  void authoredProject() {
+    QFETCH(int, type);
+    QFETCH(QStringList, items);
+    const QString folder = Folder();
+    TTestProject t(static_cast<VideoCdType>(type), true);
+    t.Properties->XmlOnly = false;
+    t.Properties->VolumeId = QStringLiteral("E2E");
+    t.Properties->MadeWithText = QStringLiteral("Corvida v") + QStringLiteral(CORVIDA_VERSION);
+    {
+      TPbcUpdateBracket bracket;
+      for (const QString& spec : items) {
+        const QString name = spec.section(QLatin1Char('@'), 0, 0);
+        auto* item = new TMpegFile(Copy(folder, name), KindOf(name));
+        QString refusal;
+        QVERIFY2(AnalyseSynchronously(*item, false, refusal), qPrintable(refusal));
+        for (const QString& time :
+             spec.section(QLatin1Char('@'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+          QVERIFY(item->AddEntryPoint(time, true));
+        QVERIFY(t.Files.Add(item));
+      }
+    }
+    // The interactivity: no keys and a delayed double play on the first video; a timeout to the
+    // third item on its first chapter; "next" to itself and an endless wait on the first still;
+    // custom keys with gaps, one to the end of the disc, and a default link on the third item.
+    TPbcSelection* first = t.Selection(0);
+    first->SetNumericKeysMode(NumericKeysMode::None);
+    first->SetLoopCount(2);
+    first->SetLoopImmediate(false);
+    t.Selection(0, 1)->SetTimeout(t.Selection(2));
+    t.Selection(1)->SetNext(SelectionItself());
+    t.Selection(1)->SetWait(-1);
+    TPbcSelection* custom = t.Selection(2);
+    custom->SetNumericKeysMode(NumericKeysMode::Custom);
+    custom->ClearKeys();
+    custom->SetKey(2, t.Selection(0, 1));
+    custom->SetKey(5, SelectionEnd());
+    custom->SetDefault(t.Selection(0));
+    t.Files.DeriveLinks();
+    t.RebuildTree();
+    TIsoTreeNode* root = t.Tree.RootNode();
+    const QString readme = WriteFile(folder + QStringLiteral("/iso/readme.txt"), "read me\n");
+    QVERIFY(t.Tree.AddFile(root, readme, false, false, false));
+    QVERIFY(t.Tree.AddFile(t.Tree.FindChild(root, QStringLiteral("EXT")),
+                           WriteFile(folder + QStringLiteral("/iso/mine.txt"), "mine\n"), false,
+                           false, false));
+    const QString project = folder + QStringLiteral("/disc.cpj");
+    QVERIFY(ProjectFile::SaveProject(project, *t.Properties));
+
+    QDir().mkpath(folder + QStringLiteral("/out"));
+    const QString base = folder + QStringLiteral("/out/disc");
+    const TRun author = Cli({QStringLiteral("author"), project, QStringLiteral("-o"), base});
+    QVERIFY2(author.Code == 0, qPrintable(author.Err));
+    QCOMPARE(author.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{base + ".xml", base + ".cue", base + ".bin"}));
+    Validate(base + QStringLiteral(".xml"));
+
+    const QString info = DiscInfo(base + QStringLiteral(".cue"));
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(DiscEntries(info), ExpectedEntries(t.Files));
+    QCOMPARE(DiscPsd(info), ExpectedPsd(t.Files));
+    QVERIFY(info.contains(QStringLiteral("README.TXT;1")));
+    QVERIFY(info.contains(QStringLiteral("MINE.TXT;1")));
+
+    const TRipped rip = Rip(base + QStringLiteral(".cue"));
+    QStringList sequences, segments;
+    for (int i = 0; i < t.Files.Count(); ++i)
+      (t.Files.Item(i)->IsSequence() ? sequences : segments) << t.Files.Item(i)->FullPath();
+    QCOMPARE(rip.Sequences.size(), sequences.size());
+    QCOMPARE(rip.Segments.size(), segments.size());
+    for (qsizetype i = 0; i < sequences.size(); ++i)
+      QVERIFY2(SameBytes(rip.Sequences[i], sequences[i]), qPrintable(sequences[i]));
+    for (qsizetype i = 0; i < segments.size(); ++i)
+      QVERIFY2(SameBytes(rip.Segments[i], segments[i]), qPrintable(segments[i]));
+    QVERIFY(SameBytes(rip.Files.value(QStringLiteral("README.TXT")), readme));
+  }
+
+  // "corvida-cli new" on a simple project: the file survives a reload and a second save
+  // unchanged; "author" makes a cue image cdrdao shows, a toc image cdrdao reads, or the
+  // description alone.
+  void newProject() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/simple.cpj");
+    const QString readme = WriteFile(folder + QStringLiteral("/readme.txt"), "read me\n");
+    const QString mine = WriteFile(folder + QStringLiteral("/mine.txt"), "mine\n");
+    const TRun made =
+        New(folder,
+            {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg", "%still_vcd_352.mpg",
+             "%audio_only.mpg", "--iso-file", readme, "--ext-file", mine},
+            project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    QCOMPARE(made.Out.trimmed(), project);
+
+    {
+      TMpegFiles files;
+      files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+      TIsoTree tree;
+      TProjectDocument doc;
+      QVERIFY(!ReadProjectFile(project, doc));
+      tree.SetHasCdromRoot(true);
+      TIsoDiscOptions options;
+      options.VideoCdType = doc.Properties.VideoCdType;
+      options.PbcEnabled = doc.Properties.PbcEnabled;
+      IsoDiscFolders::RebuildAll(tree, files, options);
+      TVcdProperties p;
+      TProjectLoadTarget target;
+      target.MpegFiles = &files;
+      target.IsoTree = &tree;
+      target.Properties = &p;
+      target.Analyser = [](TMpegFile& item, QString& refusal) {
+        return AnalyseSynchronously(item, false, refusal);
+      };
+      QVERIFY(RestoreProject(doc, target).Loaded());
+      QCOMPARE(files.Count(), 3);
+      IsoDiscFolders::RebuildAll(tree, files, options);
+      p.MpegFiles = &files;
+      p.IsoTree = &tree;
+      p.IsoRootNode = tree.RootNode();
+      p.MadeWithText = QStringLiteral("Corvida v") + QStringLiteral(CORVIDA_VERSION);
+      QVERIFY(ProjectFile::SaveProject(folder + QStringLiteral("/again.cpj"), p));
+      QCOMPARE(ReadAll(folder + QStringLiteral("/again.cpj")), ReadAll(project));
+    }
+
+    const TRun cue = Cli({QStringLiteral("author"), project});
+    QVERIFY2(cue.Code == 0, qPrintable(cue.Err));
+    const QString info = DiscInfo(folder + QStringLiteral("/simple.cue"));
+    QVERIFY(info.contains(QStringLiteral("README.TXT;1")));
+    QVERIFY(info.contains(QStringLiteral("MINE.TXT;1")));
+    QVERIFY(info.contains(QStringLiteral("number of segments: 2")));
+    const TRun show =
+        RunProgram(QStringLiteral("cdrdao"),
+                   {QStringLiteral("show-toc"), folder + QStringLiteral("/simple.cue")}, folder);
+    QVERIFY2(show.Code == 0, qPrintable(show.Out + show.Err));
+
+    const TRun toc =
+        Cli({QStringLiteral("author"), project, QStringLiteral("--image"), QStringLiteral("toc"),
+             QStringLiteral("-o"), folder + QStringLiteral("/t")});
+    QVERIFY2(toc.Code == 0, qPrintable(toc.Err));
+    const TRun tocInfo =
+        RunProgram(QStringLiteral("cdrdao"),
+                   {QStringLiteral("toc-info"), folder + QStringLiteral("/t.toc")}, folder);
+    QVERIFY2(tocInfo.Code == 0, qPrintable(tocInfo.Out + tocInfo.Err));
+
+    const TRun xml = Cli({QStringLiteral("author"), project, QStringLiteral("--xml-only"),
+                          QStringLiteral("-o"), folder + QStringLiteral("/x")});
+    QVERIFY2(xml.Code == 0, qPrintable(xml.Err));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/x.xml")));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/x.bin")));
+    Validate(folder + QStringLiteral("/x.xml"));
+  }
+
+  // A VCD 2.0 of two stills and nothing else carries the PAL stock video.
+  void stillsOnly() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/stills.cpj");
+    const TRun made = New(
+        folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%still_vcd_352.mpg", "%still_vcd_704.mpg"},
+        project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    QVERIFY(ReadAll(project).contains("<option name=\"only segments\" value=\"true\"/>"));
+    const TRun author = Cli({QStringLiteral("author"), project});
+    QVERIFY2(author.Code == 0, qPrintable(author.Err));
+    const QString stock = StockVideoPath(TvSystem::Pal, VideoCdType::Vcd20);
+    QVERIFY(stock.endsWith(QLatin1String("/PhotoVCD2-PAL.mpg")));
+    QVERIFY(
+        ReadAll(folder + QStringLiteral("/stills.xml"))
+            .contains(("<sequence-item src=\"" + stock + "\" id=\"Sequence-0003-01\">").toUtf8()));
+    const QString info = DiscInfo(folder + QStringLiteral("/stills.cue"));
+    QVERIFY(info.contains(QStringLiteral("number of segments: 2")));
+    QVERIFY(info.contains(QStringLiteral("AVSEQ01.DAT;1")));
+    const TRipped rip = Rip(folder + QStringLiteral("/stills.cue"));
+    QCOMPARE(rip.Sequences.size(), 1);
+    QVERIFY(SameBytes(rip.Sequences[0], stock));
+  }
+
+  // What "new" refuses, what it asks, and its usage errors. A refused file leaves no project.
+  void newRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");          // on standard error
+    QTest::addColumn<QString>("projectContains");  // when a project is written
+    const QStringList palVcd{"-t", "vcd20", "-s", "pal"};
+    QTest::newRow("too short in normal mode")
+        << palVcd + QStringList{"%pal_vcd.mpg"} << 1 << "too short"
+        << "";
+    QTest::newRow("too short in expert mode without checks")
+        << palVcd + QStringList{"--expert", "--no-checks", "%pal_vcd.mpg"} << 1 << "too short"
+        << "";
+    QTest::newRow("NTSC file, questions answered no without a terminal")
+        << palVcd + QStringList{"%ntsc_vcd_5s.mpg"} << 1 << "(answered no"
+        << "";
+    QTest::newRow("NTSC file, TV system switched with --yes")
+        << palVcd + QStringList{"--yes", "%ntsc_vcd_5s.mpg"} << 0 << "(answered yes)"
+        << "<option name=\"tv system\" value=\"NTSC\"/>";
+    QTest::newRow("expert mode without checks")
+        << palVcd + QStringList{"--expert", "--no-checks", "%pal_vcd_6s.mpg"} << 0 << ""
+        << "<option name=\"compliance checks\" value=\"false\"/>";
+    QTest::newRow("missing file") << palVcd + QStringList{"/nowhere/clip.mpg"} << 1
+                                  << "the file does not exist"
+                                  << "";
+    QTest::newRow("RIFF file") << palVcd + QStringList{"%riff_renamed.mpg"} << 1
+                               << "seems to be a \".dat\" file renamed"
+                               << "";
+    QTest::newRow("one bad file of two")
+        << palVcd + QStringList{"%pal_vcd_6s.mpg", "%empty.mpg"} << 1 << "1 of 2 files refused"
+        << "";
+    QTest::newRow("no type") << QStringList{"-s", "pal", "%pal_vcd_6s.mpg"} << 2 << "needs -t"
+                             << "";
+    QTest::newRow("unknown type") << QStringList{"-t", "dvd", "-s", "pal", "%pal_vcd_6s.mpg"} << 2
+                                  << "-t takes"
+                                  << "";
+    QTest::newRow("interactivity on VCD 1.1")
+        << QStringList{"-t", "vcd11", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"} << 2 << "--pbc needs"
+        << "";
+    QTest::newRow("EXT on VCD 1.1")
+        << QStringList{"-t", "vcd11", "-s", "pal", "--ext-file", "x", "%pal_vcd_6s.mpg"} << 2
+        << "--ext-file needs"
+        << "";
+    QTest::newRow("unknown option")
+        << palVcd + QStringList{"--bogus", "%pal_vcd_6s.mpg"} << 2 << "Unknown option"
+        << "";
+  }
+  void newRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, projectContains);
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun run = New(folder, args, project);
+    QCOMPARE(run.Code, code);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QCOMPARE(QFile::exists(project), code == 0);
+    if (code == 0) QVERIFY(ReadAll(project).contains(projectContains.toUtf8()));
+  }
+
+  // What "author" refuses: nothing is built and no image is left behind.
+  void authorRefusals_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("newArgs");
+    QTest::addColumn<QStringList>("authorArgs");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QStringList simple{"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"};
+    QTest::newRow("hand-edited project")
+        << "edit" << simple << QStringList{} << 1 << "has been modified outside of the program";
+    QTest::newRow("MPEG file gone")
+        << "remove" << simple << QStringList{} << 1 << "was not authored";
+    QTest::newRow("ISO file gone")
+        << "remove iso file" << simple + QStringList{"--iso-file", "%still_vcd_352.mpg"}
+        << QStringList{} << 1 << "of the disc's ISO 9660 part does not exist";
+    QTest::newRow("stills without interactivity")
+        << "" << QStringList{"-t", "vcd20", "-s", "pal", "%still_vcd_352.mpg"} << QStringList{} << 1
+        << "You need to activate Interactivity";
+    QTest::newRow("unknown image type")
+        << "" << simple << QStringList{"--image", "iso"} << 2 << "--image takes";
+    QTest::newRow("missing project")
+        << "delete project" << simple << QStringList{} << 1 << "Unable to open the project file";
+  }
+  void authorRefusals() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, newArgs);
+    QFETCH(QStringList, authorArgs);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made = New(folder, newArgs, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    if (change == QLatin1String("edit")) {
+      QByteArray text = ReadAll(project);
+      text.replace("<volume-id>pal_vcd_6s</volume-id>", "<volume-id>PAL_VCD_6S</volume-id>");
+      QVERIFY(text != ReadAll(project));
+      WriteFile(project, text);
+    } else if (change == QLatin1String("remove")) {
+      QVERIFY(QFile::remove(folder + QStringLiteral("/pal_vcd_6s.mpg")));
+    } else if (change == QLatin1String("remove iso file")) {
+      QVERIFY(QFile::remove(folder + QStringLiteral("/still_vcd_352.mpg")));
+    } else if (change == QLatin1String("delete project")) {
+      QVERIFY(QFile::remove(project));
+    }
+    const TRun run = Cli(QStringList{QStringLiteral("author"), project} + authorArgs);
+    QCOMPARE(run.Code, code);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QCOMPARE(ImageFilesIn(folder), QStringList{});
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/p.xml")));
+  }
+
+  // Image build failures through "build": the reason on standard error, exit code 1, no image.
+  void buildFailures_data() {
+    QTest::addColumn<QString>("xmlText");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << Description({"/nowhere/clip.mpg"}) << "could not stat() file";
+    QTest::newRow("renamed CD-XA file") << Description({TestMediaPath("riff_renamed.mpg")})
+                                        << "seems to be a \".dat\" file renamed to \".mpg\"";
+    QStringList sixty;
+    for (int i = 0; i < 60; ++i) sixty << TestMediaPath("pal_vcd_20mb.mpg");
+    QTest::newRow("image too big") << Description(sixty) << "CD image file too big";
+    QTest::newRow("broken description")
+        << Description({TestMediaPath("pal_vcd.mpg")}, "A<B") << "parser error :";
+  }
+  void buildFailures() {
+    QFETCH(QString, xmlText);
+    QFETCH(QString, message);
+    const QString folder = Folder();
+    const QString xml = WriteFile(folder + QStringLiteral("/bad.xml"), xmlText.toUtf8());
+    const TRun run =
+        Cli({QStringLiteral("build"), xml, QStringLiteral("-o"), folder + QStringLiteral("/bad")});
+    QCOMPARE(run.Code, 1);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(ImageFilesIn(folder), QStringList{});
+  }
+
+  // The program's own words: help, version and the usage errors every command shares.
+  void usage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("output");  // standard output and standard error together
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QStringLiteral("corvida-cli ") + QStringLiteral(CORVIDA_VERSION);
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "author PROJECT.cpj";
+    QTest::newRow("command help") << QStringList{"author", "--help"} << 0 << "are replaced";
+    QTest::newRow("no command") << QStringList{} << 2 << "Usage: corvida-cli";
+    QTest::newRow("unknown command") << QStringList{"burn"} << 2 << "unknown command";
+    QTest::newRow("build without output") << QStringList{"build", "x.xml"} << 2 << "-o BASE";
+    QTest::newRow("author without project") << QStringList{"author"} << 2 << "one project";
+  }
+  void usage() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, output);
+    const TRun run = Cli(args);
+    QCOMPARE(run.Code, code);
+    QVERIFY2((run.Out + run.Err).contains(output), qPrintable(run.Out + run.Err));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliEndToEnd)
+#include "tst_cli_e2e.moc"
