@@ -82,6 +82,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
     : QMainWindow(parent), m_files(new TMpegFiles(this)) {
   setObjectName(QStringLiteral("CorvidaForm"));
   setWindowTitle(kProduct);
+  setWindowIcon(QIcon::fromTheme(
+      QStringLiteral("corvida"),
+      QIcon(Folders::DataSubFolder(QStringLiteral("icons")) + QStringLiteral("corvida.png"))));
   m_files->SetNbMaxFiles(Vcd::MaxFilesMainWindow);
   m_model = new TMpegItemModel(m_files, this);
 

@@ -30,8 +30,10 @@ void TMpegListView::SetDragsAccepted(bool accepted) {
 void TMpegListView::FitColumns() {
   if (!model()) return;
   const bool empty = model()->rowCount() == 0;
+  // Once there are rows every column fits its contents ("Pos" too: its number is padded
+  // with blanks and would be cut at the width of its header).
   for (int c = 0; c < model()->columnCount(); ++c) {
-    if (empty || c == 1)
+    if (empty)
       setColumnWidth(c, header()->sectionSizeHint(c) + 16);
     else
       resizeColumnToContents(c);
