@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,6 +169,19 @@ class TestMainWindow : public QObject {
     QVERIFY(NoChildProcess());
     // The items accepted before the cancel stay, in order.
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("clip000.mpg"));
+  }
+
+  void frenchAndBackToEnglish() {
+    auto* add = window->findChild<QPushButton*>("ButtonAddMpg");
+    auto* pbc = window->findChild<QCheckBox*>("CheckBoxAddPbc");
+    QVERIFY(add && pbc);
+    QCOMPARE(add->text(), QStringLiteral("Add Files"));
+    window->SwitchLanguage(QStringLiteral("Français"));
+    QCOMPARE(add->text(), QStringLiteral("Ajouter des fichiers"));
+    QCOMPARE(pbc->text(), QStringLiteral("Interactivité (PlayBack Control)"));
+    window->SwitchLanguage(QStringLiteral("English"));
+    QCOMPARE(add->text(), QStringLiteral("Add Files"));
+    QCOMPARE(pbc->text(), QStringLiteral("Interactivity (PlayBack Control)"));
   }
 
   void saveNewOpenRestoresTheProject() {

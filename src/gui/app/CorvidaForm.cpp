@@ -1,5 +1,6 @@
 #include "app/CorvidaForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,6 @@
 #include "app/MpegListView.h"
 #include "app/PageLog.h"
 #include "app/PageXmlViewer.h"
-#include "app/TranslateWindow.h"
 #include "exec/UserInterface.h"
 #include "model/MpegItemModel.h"
 #include "platform/Folders.h"
@@ -414,6 +414,7 @@ void TCorvidaForm::BuildStatusBar() {
 
 void TCorvidaForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Tr(QStringLiteral("&File")));
+  file->setObjectName(QStringLiteral("MenuFile"));
   m_actNew = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), Tr(QStringLiteral("&New Project")),
                              QKeySequence(Qt::CTRL | Qt::Key_N), this, [this] { NewProject(); });
   m_actOpen = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
@@ -436,7 +437,9 @@ void TCorvidaForm::BuildMenus() {
   file->addAction(Tr(QStringLiteral("E&xit")), this, &QWidget::close);
 
   QMenu* list = menuBar()->addMenu(Tr(QStringLiteral("&MPEG Files")));
+  list->setObjectName(QStringLiteral("MenuMpegFiles"));
   QAction* add = list->addAction(Tr(QStringLiteral("Add Files")), this, &TCorvidaForm::AddFilesClicked);
+  add->setObjectName(QStringLiteral("ActionAddFiles"));
   m_actDelete = list->addAction(Tr(QStringLiteral("Delete Selected")), this, &TCorvidaForm::DeleteSelected);
   m_actMoveTo = list->addAction(Tr(QStringLiteral("Move to...")), QKeySequence(Qt::CTRL | Qt::Key_M), this,
                                 &TCorvidaForm::MoveToClicked);
@@ -445,6 +448,7 @@ void TCorvidaForm::BuildMenus() {
   m_listView->addActions({add, m_actDelete, m_actMoveTo, m_actClear});
 
   QMenu* options = menuBar()->addMenu(Tr(QStringLiteral("&Options")));
+  options->setObjectName(QStringLiteral("MenuOptions"));
   m_actExpert = options->addAction(Tr(QStringLiteral("Expert Mode")));
   m_actExpert->setCheckable(true);
   connect(m_actExpert, &QAction::triggered, this, [this](bool on) { SetExpertMode(on, true); });
@@ -459,6 +463,7 @@ void TCorvidaForm::BuildMenus() {
   m_languageMenu = menuBar()->addMenu(Tr(QStringLiteral("&Language")));
 
   QMenu* help = menuBar()->addMenu(Tr(QStringLiteral("&Help")));
+  help->setObjectName(QStringLiteral("MenuHelp"));
   m_actSample = help->addAction(Tr(QStringLiteral("Open Sample Project")), this, &TCorvidaForm::OpenSampleProject);
   help->addAction(FormatS(Tr(QStringLiteral("&About %s")), kProduct), this, [this] {
     UserInterface().ShowMessage(TMsgKind::Information,
@@ -613,12 +618,87 @@ void TCorvidaForm::SavePreferences() {
   GuiSettings().Save();
 }
 
+void TCorvidaForm::RetranslateCaptions() {
+  const QString colon = QStringLiteral(":");
+  struct Caption {
+    const char* name;
+    const char* english;
+    bool colon;
+  };
+  static const Caption captions[] = {
+      {"CheckBoxAddPbc", "Interactivity (PlayBack Control)", false},
+      {"CheckBoxSimulate", "Simulate", false},
+      {"CheckBoxBurn", "Burn", false},
+      {"CheckBoxXmlOnly", "Generate the XML file only", false},
+      {"CheckBoxPerformSomeComplianceChecks", "Perform some MPEG compliance checks", false},
+      {"CheckBoxRelaxAPS", "Relax the APS constraints for chapter entry points (not advised)", false},
+      {"ButtonAddMpg", "Add Files", false},
+      {"ButtonClearAllMpegs", "Clear", false},
+      {"ButtonBinBrowse", "Browse", false},
+      {"LabelVideoCdType", "VideoCD type", true},
+      {"LabelTvSystem", "TV system", true},
+      {"LabelVolumeLabel", "Volume label", true},
+      {"LabelCdWriter", "CD Writer", true},
+      {"LabelCopies", "Copies", true},
+  };
+  for (const Caption& c : captions) {
+    const QString text = Tr(QLatin1String(c.english)) + (c.colon ? colon : QString());
+    if (auto* button = findChild<QAbstractButton*>(QLatin1String(c.name)))
+      button->setText(text);
+    else if (auto* label = findChild<QLabel*>(QLatin1String(c.name)))
+      label->setText(text);
+  }
+  if (!IsRunning()) m_go->setText(Tr(QStringLiteral("Go")));
+  m_writer->setItemText(0, Tr(QStringLiteral("No CD writer")));
+  m_vcdTabs->setTabText(m_vcdTabs->indexOf(m_mainPage), Tr(QStringLiteral("Main")));
+  if (m_logTabs->indexOf(m_log) >= 0) m_logTabs->setTabText(m_logTabs->indexOf(m_log), Tr(QStringLiteral("Log")));
+  if (m_logTabs->indexOf(m_xml) >= 0)
+    m_logTabs->setTabText(m_logTabs->indexOf(m_xml), Tr(QStringLiteral("Xml Viewer")));
+  m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') + Tr(QStringLiteral("Authoring")));
+  m_leftBar->item(1)->setText(Tr(QStringLiteral("Log")));
+  const QString product = kProduct;
+  struct MenuCaption {
+    const char* name;
+    const char* english;
+  };
+  static const MenuCaption menus[] = {{"MenuFile", "&File"},
+                                      {"MenuMpegFiles", "&MPEG Files"},
+                                      {"MenuOptions", "&Options"},
+                                      {"MenuHelp", "&Help"}};
+  for (const MenuCaption& m : menus)
+    if (auto* menu = findChild<QMenu*>(QLatin1String(m.name))) menu->setTitle(Tr(QLatin1String(m.english)));
+  m_languageMenu->setTitle(Tr(QStringLiteral("&Language")));
+  m_recentMenu->setTitle(Tr(QStringLiteral("&Recent Projects")));
+  m_actNew->setText(Tr(QStringLiteral("&New Project")));
+  m_actOpen->setText(Tr(QStringLiteral("&Open Project...")));
+  m_actSave->setText(Tr(QStringLiteral("&Save")));
+  m_actSaveAs->setText(Tr(QStringLiteral("Save &as...")));
+  m_actPageSetup->setText(Tr(QStringLiteral("Page Se&tup")));
+  m_actPrint->setText(Tr(QStringLiteral("&Print XML")));
+  m_actDelete->setText(Tr(QStringLiteral("Delete Selected")));
+  m_actMoveTo->setText(Tr(QStringLiteral("Move to...")));
+  m_actClear->setText(Tr(QStringLiteral("Clear")));
+  m_actExpert->setText(Tr(QStringLiteral("Expert Mode")));
+  m_actOnTop->setText(FormatS(Tr(QStringLiteral("%s &always on top")), product));
+  m_actRemember->setText(FormatS(Tr(QStringLiteral("&Remember %s size and position")), product));
+  m_actSample->setText(Tr(QStringLiteral("Open Sample Project")));
+  if (auto* add = findChild<QAction*>(QStringLiteral("ActionAddFiles"))) add->setText(Tr(QStringLiteral("Add Files")));
+  TypeChanged(false);
+}
+
+void TCorvidaForm::SwitchLanguage(const QString& name) {
+  if (name.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
+    InitLanguage(false);
+  else
+    InitLanguage(true, {}, true, name);
+  SyncToolkitTexts();
+  TranslateAll();
+  RebuildLanguageMenu();
+  SoundEvents().Translate();
+}
+
 void TCorvidaForm::TranslateAll() {
-  TranslateWindow(this, {QStringLiteral("CheckBoxAddPbc"), QStringLiteral("CheckBoxSimulate"),
-                         QStringLiteral("CheckBoxBurn"), QStringLiteral("CheckBoxXmlOnly"),
-                         QStringLiteral("CheckBoxPerformSomeComplianceChecks"),
-                         QStringLiteral("CheckBoxRelaxAPS"), QStringLiteral("ButtonAddMpg"),
-                         QStringLiteral("ButtonClearAllMpegs"), QStringLiteral("ButtonBinBrowse")});
+  RetranslateCaptions();
   m_log->Translate();
   m_xml->Translate();
   m_listView->EmptyLines = {
@@ -641,23 +721,13 @@ void TCorvidaForm::RebuildLanguageMenu() {
   auto* english = m_languageMenu->addAction(QStringLiteral("English"));
   english->setCheckable(true);
   english->setChecked(LanguageDisplayName() == QLatin1String("English"));
-  connect(english, &QAction::triggered, this, [this] {
-    InitLanguage(false);
-    SyncToolkitTexts();
-    TranslateAll();
-    RebuildLanguageMenu();
-  });
+  connect(english, &QAction::triggered, this, [this] { SwitchLanguage(QStringLiteral("English")); });
   for (const QString& entry : LanguageList()) {
     const QString name = LanguageNameFromEntry(entry);
     auto* action = m_languageMenu->addAction(entry);
     action->setCheckable(true);
     action->setChecked(name.compare(LanguageDisplayName(), Qt::CaseInsensitive) == 0);
-    connect(action, &QAction::triggered, this, [this, name] {
-      InitLanguage(true, {}, true, name);
-      SyncToolkitTexts();
-      TranslateAll();
-      RebuildLanguageMenu();
-    });
+    connect(action, &QAction::triggered, this, [this, name] { SwitchLanguage(name); });
   }
 }
 

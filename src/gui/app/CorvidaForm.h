@@ -86,6 +86,9 @@ class TCorvidaForm : public QMainWindow {
   TAuthoringInput CollectAuthoringInput() const;
 
   void ShowPage(int code);
+  // Switches the interface language ("English" or a language's display name) and translates
+  // the window again.
+  void SwitchLanguage(const QString& name);
   void EnableUserInterface(bool enabled, const QString& traceName);
   void RefreshSizeBar();
   void RefreshFreeSpace();
@@ -112,6 +115,7 @@ class TCorvidaForm : public QMainWindow {
   void RefreshBurnControls();
   void RefreshOutputBox();
   void TranslateAll();
+  void RetranslateCaptions();
   void RegisterDefaults();
   void ReadSettings();
   void WriteSettings();
