@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
 #include "app/PageLog.h"
+#include "app/PageXmlViewer.h"
+#include <QPrinter>
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -169,6 +171,40 @@ class TestMainWindow : public QObject {
     QVERIFY(NoChildProcess());
     // The items accepted before the cancel stay, in order.
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("clip000.mpg"));
+  }
+
+  void logPageEmptiesPast500Lines() {
+    TPageLog* log = window->LogPage();
+    log->ClearLog();
+    log->AddLog(TLogKind::Warning, "first\rsecond");  // one entry per line, same kind
+    QCOMPARE(log->LineCount(), 2);
+    QCOMPARE(log->LineKind(1), TLogKind::Warning);
+    for (int i = 0; i < 498; ++i) log->AddLog(TLogKind::Information, QString::number(i));
+    QCOMPARE(log->LineCount(), 500);
+    log->AddLog(TLogKind::Error, "one too many");
+    QCOMPARE(log->LineCount(), 0);
+    // The log sink: protocol lines become entries of their kind.
+    window->LogLine(R"(<log level="error">bad thing</log>)");
+    QCOMPARE(log->LineText(0), QStringLiteral("bad thing"));
+    QCOMPARE(log->LineKind(0), TLogKind::Error);
+  }
+
+  void xmlViewerReindentsAndPrintsToPdf() {
+    TPageXmlViewer* xml = window->XmlPage();
+    QVERIFY(xml->ShowXml("<videocd><info><album-id>A</album-id></info></videocd>"));
+    QVERIFY(xml->Text().contains("\n  <info>\n    <album-id>A</album-id>"));
+    QVERIFY(!xml->ShowXml("<videocd><info></videocd>"));
+    QCOMPARE(xml->Text(), QStringLiteral("Error while parsing the XML document.\nSo no XML display..."));
+    xml->ShowXml("<a><b>text</b></a>");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("viewer.pdf"));
+    xml->Print(&printer);
+    QVERIFY(QFileInfo(dir.filePath("viewer.pdf")).size() > 500);
+    QVERIFY(xml->SaveAs(dir.filePath("viewer.txt")));
+    QFile saved(dir.filePath("viewer.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), xml->Text());
   }
 
   void frenchAndBackToEnglish() {
