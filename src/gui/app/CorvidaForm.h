@@ -92,6 +92,12 @@ class TCorvidaForm : public QMainWindow {
   void EnableUserInterface(bool enabled, const QString& traceName);
   void RefreshSizeBar();
   void RefreshFreeSpace();
+  // After the first paint: the start-up command queue (the device scan joins it with the
+  // disc-recording work), then the project named on the command line once idle.
+  void RunCommandsAtStart(const QString& pendingProject);
+  // A single command for the pages: queued and run alone, the log cleared first.
+  void RunSingleCommand(TCommandInterface* command, int failureSound, int successSound,
+                        TCommandsManager::TAllDone onAllDone = {}, bool showLog = false);
   // Opens a project (or does nothing) once the program is idle.
   void OpenPendingFile(const QString& projectFile);
   void OpenSampleProject();

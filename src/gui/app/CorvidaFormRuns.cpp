@@ -378,6 +378,27 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   return SaveProject();
 }
 
+void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
+  if (IsRunning()) return;
+  m_manager.Run(QStringLiteral("CommandsAtStart"), true, true, false, 0, 0,
+                [this, pendingProject](TCommandsManager*, bool) {
+                  // Opened from the event loop, once the run has fully ended.
+                  if (!pendingProject.isEmpty())
+                    QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+                });
+}
+
+void TCorvidaForm::RunSingleCommand(TCommandInterface* command, int failureSound, int successSound,
+                                    TCommandsManager::TAllDone onAllDone, bool showLog) {
+  if (IsRunning() || !command) return;
+  if (showLog) ShowPage(PageLogCode);
+  m_log->ClearLog();
+  command->SetLogSink([this](QObject*, const QString& line) { LogLine(line); });
+  m_manager.Add(command);
+  m_manager.Run(QStringLiteral("RunSimpleCommand.") + command->Name(), true, false, false, failureSound,
+                successSound, std::move(onAllDone), {}, m_log->CommandLines());
+}
+
 void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
   if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
   if (IsRunning()) {

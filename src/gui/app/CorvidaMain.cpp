@@ -114,9 +114,9 @@ int RunCorvida(QApplication& app) {
                    [&window](const QString& project, const QString&) {
                      window.OpenPendingFile(project);
                    });
-  if (!startupState.PendingProjectFile.isEmpty()) {
+  {
     const QString pending = startupState.PendingProjectFile;
-    QTimer::singleShot(0, &window, [&window, pending] { window.OpenPendingFile(pending); });
+    QTimer::singleShot(0, &window, [&window, pending] { window.RunCommandsAtStart(pending); });
   }
   QObject::connect(&instance, &TSingleInstance::ActivationRequested, &window, [&window] {
     window.showNormal();
