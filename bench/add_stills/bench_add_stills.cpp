@@ -38,7 +38,8 @@ qint64 AddAll(TCorvidaForm& window, const QStringList& files, qint64* stall) {
   sinceTick.start();
   probe.start();
   window.MpegFilesVcdAddRequest(files);
-  while (window.IsRunning() || window.AddBatchRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (window.IsRunning() || window.AddBatchRunning())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   const qint64 ms = timer.elapsed();
   probe.stop();
   if (stall) *stall = longest;
@@ -57,11 +58,13 @@ int main(int argc, char* argv[]) {
 
   const QString still = QStringLiteral(CORVIDA_MEDIA_DIR "/still_vcd_352.mpg");
   if (!QFileInfo::exists(still))
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral(CORVIDA_MEDIA_SCRIPT), QStringLiteral(CORVIDA_MEDIA_DIR)});
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral(CORVIDA_MEDIA_SCRIPT), QStringLiteral(CORVIDA_MEDIA_DIR)});
   QTemporaryDir dir;
   QStringList files;
   for (int i = 0; i < count; ++i) {
-    const QString name = dir.filePath(QStringLiteral("still%1.mpg").arg(i, 4, 10, QLatin1Char('0')));
+    const QString name =
+        dir.filePath(QStringLiteral("still%1.mpg").arg(i, 4, 10, QLatin1Char('0')));
     QFile::copy(still, name);
     files << name;
   }
@@ -97,12 +100,16 @@ int main(int argc, char* argv[]) {
   const qint64 floorMs = floor.elapsed();
 
   std::printf("add_stills: %d stills through the main window (offscreen)\n", count);
-  std::printf("  first pass (vcdxminfo runs)      : %lld ms, %d added\n", static_cast<long long>(firstMs), firstCount);
-  std::printf("  cached pass, whole window        : %lld ms, %d added\n", static_cast<long long>(cachedMs), added);
-  std::printf("  cache files read and parsed alone: %lld ms, %d parsed\n", static_cast<long long>(floorMs), parsed);
+  std::printf("  first pass (vcdxminfo runs)      : %lld ms, %d added\n",
+              static_cast<long long>(firstMs), firstCount);
+  std::printf("  cached pass, whole window        : %lld ms, %d added\n",
+              static_cast<long long>(cachedMs), added);
+  std::printf("  cache files read and parsed alone: %lld ms, %d parsed\n",
+              static_cast<long long>(floorMs), parsed);
   std::printf("  ratio                            : %.2f (goal <= 2)\n",
               floorMs > 0 ? double(cachedMs) / double(floorMs) : 0.0);
-  std::printf("  longest event-loop stall         : %lld ms (goal <= 100)\n", static_cast<long long>(stall));
+  std::printf("  longest event-loop stall         : %lld ms (goal <= 100)\n",
+              static_cast<long long>(stall));
   window.MpegFiles().Clear();
   SetUserInterface(nullptr);
   return added == count ? 0 : 1;

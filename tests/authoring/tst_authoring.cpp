@@ -55,7 +55,8 @@ class TestAuthoring : public QObject {
   void refusals_data() {
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no item") << "" << "\r   Please, add at least one MPEG file...    ";
+    QTest::newRow("no item") << ""
+                             << "\r   Please, add at least one MPEG file...    ";
     QTest::newRow("still on VCD 1.1") << "vcd11 v s"
                                       << "\r   VCD1.1 does not allow the use of MPEG Pictures or "
                                          "audio only MPEG files.   \r\r   Remove them or choose "
@@ -166,8 +167,10 @@ class TestAuthoring : public QObject {
   void outputNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("messageStart");
-    QTest::newRow("empty") << "" << "\rInvalid BIN filename:    \r\r  ";
-    QTest::newRow("hidden file name") << "/tmp/.bin" << "\rInvalid BIN filename:";
+    QTest::newRow("empty") << ""
+                           << "\rInvalid BIN filename:    \r\r  ";
+    QTest::newRow("hidden file name") << "/tmp/.bin"
+                                      << "\rInvalid BIN filename:";
     QTest::newRow("missing folder") << "/nonexistent/disc.bin"
                                     << "Unable to create:\r\r  /nonexistent/disc.xml\r\r"
                                        "Please check the filename...   ";
@@ -225,7 +228,9 @@ class TestAuthoring : public QObject {
     f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
     const auto p = f.Run();
     QVERIFY(p);
-    QVERIFY(QRegularExpression("/Tmp[A-Z][0-9][A-Z][0-9][0-9]\\.bin$").match(f.prep.OutputName).hasMatch());
+    QVERIFY(QRegularExpression("/Tmp[A-Z][0-9][A-Z][0-9][0-9]\\.bin$")
+                .match(f.prep.OutputName)
+                .hasMatch());
     // Without a writer the user is asked where the image goes; cancelling starts nothing.
     f.input.BurnEnabled = f.input.SimulateEnabled = false;
     int browsed = 0;

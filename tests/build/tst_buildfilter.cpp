@@ -49,15 +49,15 @@ class TestBuildFilter : public QObject {
     r.FeedFile(TestDataPath("vcdimager/entry_clash.build.out"));
     QVERIFY(r.Param().ChaptersMerged);
     QCOMPARE(CountContaining(r.logged, "Attention: several chapters at the same entry point"), 1);
-    QCOMPARE(r.Status().Infos,
-             QStringList{"VideoCD, 1122 sectors [00:14:72]"});
+    QCOMPARE(r.Status().Infos, QStringList{"VideoCD, 1122 sectors [00:14:72]"});
   }
 
   void sameTimeDifferentIdsIsNoClash() {
     TReplay r;
-    r.Feed({R"(<log level="debug">requested entry point (id=Chapter-0001-02) at 2.000000, closest possible entry point at 1.810911</log>)",
-            R"(<log level="debug">requested entry point (id=Chapter-0002-02) at 2.000000, closest possible entry point at 1.810911</log>)",
-            "<log level=\"information\">next</log>"});
+    r.Feed(
+        {R"(<log level="debug">requested entry point (id=Chapter-0001-02) at 2.000000, closest possible entry point at 1.810911</log>)",
+         R"(<log level="debug">requested entry point (id=Chapter-0002-02) at 2.000000, closest possible entry point at 1.810911</log>)",
+         "<log level=\"information\">next</log>"});
     QVERIFY(!r.Param().ChaptersMerged);
     QCOMPARE(CountContaining(r.logged, "Attention"), 0);
   }
@@ -74,7 +74,8 @@ class TestBuildFilter : public QObject {
 
   void iecWarningOnce() {
     TReplay r;
-    const QString iec = R"(<log level="warning">tag 0x07 not allowed for IEC62107 compliant SVCDs</log>)";
+    const QString iec =
+        R"(<log level="warning">tag 0x07 not allowed for IEC62107 compliant SVCDs</log>)";
     r.Feed({iec, iec, iec});
     QCOMPARE(CountContaining(r.logged, "IEC62107"), 1);
     r.Feed({R"(<log level="information">writing track 3, MPEG2</log>)", iec});
@@ -90,8 +91,8 @@ class TestBuildFilter : public QObject {
     QTest::newRow("renamed CD-XA file")
         << R"(<log level="warning">...this looks like a RIFF header but a plain multiplexed program stream was required.</log>)"
         << "Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\".";
-    QTest::newRow("too many ISO entries")
-        << "**ERROR: directory section to big for a single sector" << "";
+    QTest::newRow("too many ISO entries") << "**ERROR: directory section to big for a single sector"
+                                          << "";
   }
   void fatalMessages() {
     QFETCH(QString, line);
@@ -128,9 +129,10 @@ class TestBuildFilter : public QObject {
     const QString cue = dir.filePath("disc.cue");
     QFile f(cue);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("FILE \"/data/out/my disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n"
-            "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
-            "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n");
+    f.write(
+        "FILE \"/data/out/my disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n"
+        "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
+        "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n");
     f.close();
     QVERIFY(TCommandVcdXBuild::PostProcessCue(cue, simple, bare));
     QVERIFY(f.open(QIODevice::ReadOnly));

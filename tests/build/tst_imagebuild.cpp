@@ -14,10 +14,11 @@ QString Description(const QStringList& sources, const QString& volume = "TEST") 
   for (const QString& src : sources) {
     ++n;
     const QString num = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-    items += QStringLiteral("    <sequence-item src=\"%1\" id=\"Sequence-%2-01\">\n"
-                            "      <default-entry id=\"Chapter-%2-01\"/>\n"
-                            "      <entry id=\"Chapter-%2-02\">1.500</entry>\n"
-                            "    </sequence-item>\n")
+    items += QStringLiteral(
+                 "    <sequence-item src=\"%1\" id=\"Sequence-%2-01\">\n"
+                 "      <default-entry id=\"Chapter-%2-01\"/>\n"
+                 "      <entry id=\"Chapter-%2-02\">1.500</entry>\n"
+                 "    </sequence-item>\n")
                  .arg(src, num);
   }
   return QStringLiteral(
@@ -28,7 +29,8 @@ QString Description(const QStringList& sources, const QString& volume = "TEST") 
              "version=\"2.0\">\n"
              "  <info>\n    <album-id></album-id>\n    <volume-count>1</volume-count>\n"
              "    <volume-number>1</volume-number>\n    <restriction>0</restriction>\n  </info>\n"
-             "  <pvd>\n    <volume-id>%1</volume-id>\n    <system-id>CD-RTOS CD-BRIDGE</system-id>\n"
+             "  <pvd>\n    <volume-id>%1</volume-id>\n    <system-id>CD-RTOS "
+             "CD-BRIDGE</system-id>\n"
              "    <application-id></application-id>\n    <preparer-id/>\n"
              "    <publisher-id>CORVIDA</publisher-id>\n  </pvd>\n"
              "  <sequence-items>\n%2  </sequence-items>\n</videocd>\n")
@@ -69,7 +71,8 @@ class TestImageBuild : public QObject {
   TBuildRun Build(std::shared_ptr<TBuildParam> param, bool cancelAtWrite = false) {
     TBuildRun run;
     TCommandsManager manager;
-    auto* command = new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {}));
+    auto* command =
+        new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {}));
     command->SetLogSink([&](QObject*, const QString& line) {
       run.log << line;
       if (cancelAtWrite && line.contains("Writing CD image file")) manager.Cancel();
@@ -83,7 +86,9 @@ class TestImageBuild : public QObject {
     return run;
   }
 
-  QStringList FilesIn() const { return QDir(dir.path()).entryList({"*.bin", "*.cue", "*.toc", "*.img"}, QDir::Files); }
+  QStringList FilesIn() const {
+    return QDir(dir.path()).entryList({"*.bin", "*.cue", "*.toc", "*.img"}, QDir::Files);
+  }
 
  private slots:
   void init() { ui = new TScriptedUserInterface; }
@@ -93,7 +98,8 @@ class TestImageBuild : public QObject {
   }
 
   void cueImage() {
-    const QString xml = WriteXml("disc.xml", Description({TestMediaPath("pal_vcd.mpg"), TestMediaPath("pal_vcd_6s.mpg")}));
+    const QString xml = WriteXml(
+        "disc.xml", Description({TestMediaPath("pal_vcd.mpg"), TestMediaPath("pal_vcd_6s.mpg")}));
     auto param = Param(xml, "my disc", CdImageType::Cue);
     const TBuildRun run = Build(param);
     QVERIFY(run.done);
@@ -128,9 +134,8 @@ class TestImageBuild : public QObject {
     QTest::addColumn<QString>("xmlText");
     QTest::addColumn<QString>("expected");
     QTest::newRow("missing file") << Description({"/nowhere/clip.mpg"}) << "could not stat() file";
-    QTest::newRow("renamed CD-XA file")
-        << Description({TestMediaPath("riff_renamed.mpg")})
-        << "seems to be a \".dat\" file renamed to \".mpg\"";
+    QTest::newRow("renamed CD-XA file") << Description({TestMediaPath("riff_renamed.mpg")})
+                                        << "seems to be a \".dat\" file renamed to \".mpg\"";
     QStringList sixty;
     for (int i = 0; i < 60; ++i) sixty << TestMediaPath("pal_vcd_20mb.mpg");
     QTest::newRow("image too big") << Description(sixty) << "CD image file too big";

@@ -86,12 +86,13 @@ class TestCommands : public QObject {
 
   void RunAll(bool stopOnFailure = true, TCommandMemo* memo = nullptr) {
     result = {};
-    manager->Run("TestRun", stopOnFailure, false, false, 4, 3,
-                 [this](TCommandsManager*, bool all) {
-                   result.finished = true;
-                   result.allSucceeded = all;
-                 },
-                 {}, memo);
+    manager->Run(
+        "TestRun", stopOnFailure, false, false, 4, 3,
+        [this](TCommandsManager*, bool all) {
+          result.finished = true;
+          result.allSucceeded = all;
+        },
+        {}, memo);
   }
 
  private slots:
@@ -119,15 +120,16 @@ class TestCommands : public QObject {
   }
 
   void failureWithTwoErrorsShowsOneBox() {
-    manager->Add(new THelperCommand("tool", {"out:E:first problem\\nE: : second\\n", "exit:1"},
-                                    &journal));
+    manager->Add(
+        new THelperCommand("tool", {"out:E:first problem\\nE: : second\\n", "exit:1"}, &journal));
     RunAll();
     QTRY_VERIFY_WITH_TIMEOUT(result.finished, 10000);
     QVERIFY(!result.allSucceeded);
     QCOMPARE(ui->Requests.size(), 1);
     QCOMPARE(ui->Requests[0].Kind, TMsgKind::Error);
-    QCOMPARE(ui->Requests[0].Text,
-             QStringLiteral("\r\"tool\" execution failed:\r      first problem  \r      second  \r"));
+    QCOMPARE(
+        ui->Requests[0].Text,
+        QStringLiteral("\r\"tool\" execution failed:\r      first problem  \r      second  \r"));
     QCOMPARE(ui->SoundCodes, QList<int>{4});
   }
 
@@ -146,10 +148,11 @@ class TestCommands : public QObject {
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("succeeded");
     QTest::newRow("image reported")
-        << "I:finished ok, image created with 500 sectors [00:06:50] VideoCD, 1 track\\n" << true;
+        << "I:finished ok, image created with 500 sectors [00:06:50] VideoCD, 1 track\\n"
+        << true;
     QTest::newRow("no image line") << "I:something else\\n" << false;
-    QTest::newRow("image line but an error")
-        << "I:500 sectors [00:06:50] VideoCD, x\\nE:bad\\n" << false;
+    QTest::newRow("image line but an error") << "I:500 sectors [00:06:50] VideoCD, x\\nE:bad\\n"
+                                             << false;
   }
   void exitCodeTwo() {
     QFETCH(QString, output);

@@ -93,10 +93,10 @@ class TestConsole : public QObject {
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<quint32>("exitCode");
     const QString helper = ConsoleHelperPath();
-    QTest::newRow("normal run")
-        << helper << QStringList{"out:hello\\n", "exit:7"}
-        << QStringList{"start", "line", "preterminate", "status:Normal Thread Termination", "done"}
-        << 7u;
+    QTest::newRow("normal run") << helper << QStringList{"out:hello\\n", "exit:7"}
+                                << QStringList{"start", "line", "preterminate",
+                                               "status:Normal Thread Termination", "done"}
+                                << 7u;
     QTest::newRow("missing program")
         << QStringLiteral("/nonexistent/tool") << QStringList{}
         << QStringList{"start", "error:Error Creating Process  Error Code :2", "done"} << 1u;
@@ -158,7 +158,10 @@ class TestConsole : public QObject {
     console.Application = ConsoleHelperPath();
     console.Arguments = {"pid:" + pidFile, "child:" + childFile};
     if (ignoreTerm) console.Arguments << "ignoreterm";
-    console.Arguments << "out:ready\\n" << "sleep:100" << "out:late\\n" << "hang";
+    console.Arguments << "out:ready\\n"
+                      << "sleep:100"
+                      << "out:late\\n"
+                      << "hang";
     console.Start();
     QTRY_COMPARE_WITH_TIMEOUT(rec.lines, QStringList{"ready"}, 10000);
     const qint64 pid = ReadPid(pidFile);
@@ -178,8 +181,15 @@ class TestConsole : public QObject {
   }
 
   void argumentsReachChildUnchanged() {
-    const QStringList odd = {"with blank", "double\"quote", "single'quote", "$HOME", "a;b",
-                             "100%", "two\nlines", QStringLiteral("caf\u00e9 \u65e5\u672c"), ""};
+    const QStringList odd = {"with blank",
+                             "double\"quote",
+                             "single'quote",
+                             "$HOME",
+                             "a;b",
+                             "100%",
+                             "two\nlines",
+                             QStringLiteral("caf\u00e9 \u65e5\u672c"),
+                             ""};
     TGUI2Console console;
     Recorder rec;
     rec.Attach(console);
@@ -227,8 +237,8 @@ class TestConsole : public QObject {
     console.Application = ConsoleHelperPath();
     console.Arguments = {"flood:4"};
     console.OnLine = [&](TGUI2Console*, const QString& line) {
-      ordered = ordered && line == QStringLiteral("line %1 of the flood")
-                                       .arg(count, 9, 10, QLatin1Char('0'));
+      ordered = ordered &&
+                line == QStringLiteral("line %1 of the flood").arg(count, 9, 10, QLatin1Char('0'));
       ++count;
     };
     console.OnDone = [&](TGUI2Console*, quint32) { rec.done = true; };
@@ -244,10 +254,11 @@ class TestConsole : public QObject {
     QTest::addColumn<bool>("split");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("LF, split") << QStringList{"out:x\\ny\\n"} << true << QStringList{"x", "y", ""};
-    QTest::newRow("CR redraw overwrites")
-        << QStringList{"out:10%\\r20%\\r30%\\r\\ndone\\r\\n"} << false << QStringList{"30%", "done"};
-    QTest::newRow("stderr too, exit code") << QStringList{"err:Cdrdao version 1.2.4 - (C)\\n", "exit:1"}
-                                           << true << QStringList{"Cdrdao version 1.2.4 - (C)", ""};
+    QTest::newRow("CR redraw overwrites") << QStringList{"out:10%\\r20%\\r30%\\r\\ndone\\r\\n"}
+                                          << false << QStringList{"30%", "done"};
+    QTest::newRow("stderr too, exit code")
+        << QStringList{"err:Cdrdao version 1.2.4 - (C)\\n", "exit:1"} << true
+        << QStringList{"Cdrdao version 1.2.4 - (C)", ""};
   }
   void runAndCapture() {
     QFETCH(QStringList, arguments);

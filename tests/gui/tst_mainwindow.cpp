@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -8,7 +9,6 @@
 #include "app/CorvidaForm.h"
 #include "app/PageLog.h"
 #include "app/PageXmlViewer.h"
-#include <QPrinter>
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -117,7 +117,8 @@ class TestMainWindow : public QObject {
     ui->Requests.clear();
     window->ButtonGoCancelClick();
     WaitIdle(120000);
-    QVERIFY2(QFileInfo::exists(dir.filePath("image.bin")), qPrintable(window->LogPage()->LineText(0)));
+    QVERIFY2(QFileInfo::exists(dir.filePath("image.bin")),
+             qPrintable(window->LogPage()->LineText(0)));
     QVERIFY(QFileInfo::exists(dir.filePath("image.cue")));
     QProcess info;
     info.start("vcd-info", {"-B", "--cue-file=" + dir.filePath("image.cue")});
@@ -131,8 +132,10 @@ class TestMainWindow : public QObject {
   void refusalsBeforeTheRun_data() {
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty project") << "" << "Please, add at least one MPEG file";
-    QTest::newRow("still without PBC") << "nopbc" << "You need to activate Interactivity";
+    QTest::newRow("empty project") << ""
+                                   << "Please, add at least one MPEG file";
+    QTest::newRow("still without PBC") << "nopbc"
+                                       << "You need to activate Interactivity";
   }
   void refusalsBeforeTheRun() {
     QFETCH(QString, project);
@@ -158,7 +161,8 @@ class TestMainWindow : public QObject {
     QTemporaryDir batch;
     QStringList names;
     for (int i = 0; i < 200; ++i) {
-      const QString name = batch.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
+      const QString name =
+          batch.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
       QFile::copy(TestMediaPath("still_vcd_352.mpg"), name);
       names << name;
     }
@@ -194,7 +198,8 @@ class TestMainWindow : public QObject {
     QVERIFY(xml->ShowXml("<videocd><info><album-id>A</album-id></info></videocd>"));
     QVERIFY(xml->Text().contains("\n  <info>\n    <album-id>A</album-id>"));
     QVERIFY(!xml->ShowXml("<videocd><info></videocd>"));
-    QCOMPARE(xml->Text(), QStringLiteral("Error while parsing the XML document.\nSo no XML display..."));
+    QCOMPARE(xml->Text(),
+             QStringLiteral("Error while parsing the XML document.\nSo no XML display..."));
     xml->ShowXml("<a><b>text</b></a>");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -61,25 +61,28 @@ class TestCommandVcd : public QObject {
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("errors");
     QTest::newRow("INFO prefix after blanks")
-        << "  INFO: all good" << R"(<log level="information">all good</log>)" << QStringList{};
-    QTest::newRow("ERROR prefix")
-        << "**ERROR: cannot open" << R"(<log level="error">cannot open</log>)"
-        << QStringList{"cannot open"};
+        << "  INFO: all good"
+        << R"(<log level="information">all good</log>)" << QStringList{};
+    QTest::newRow("ERROR prefix") << "**ERROR: cannot open"
+                                  << R"(<log level="error">cannot open</log>)"
+                                  << QStringList{"cannot open"};
     QTest::newRow("WARN prefix, any case")
-        << "++ warn: careful" << R"(<log level="warning">careful</log>)" << QStringList{};
-    QTest::newRow("empty log element dropped") << R"(<log level="information">  </log>)" << ""
-                                               << QStringList{};
+        << "++ warn: careful"
+        << R"(<log level="warning">careful</log>)" << QStringList{};
+    QTest::newRow("empty log element dropped") << R"(<log level="information">  </log>)"
+                                               << "" << QStringList{};
     QTest::newRow("EEL sysid debug dropped")
-        << R"(<log level="debug">EEL sysid=[x.xml] pubid=[NULL]</log>)" << "" << QStringList{};
+        << R"(<log level="debug">EEL sysid=[x.xml] pubid=[NULL]</log>)"
+        << "" << QStringList{};
     QTest::newRow("noise dropped")
-        << R"(<log level="debug">initializing libvcd 2.0.1 [linux-gnu/x86_64]</log>)" << ""
-        << QStringList{};
+        << R"(<log level="debug">initializing libvcd 2.0.1 [linux-gnu/x86_64]</log>)"
+        << "" << QStringList{};
     QTest::newRow("error element collected")
         << R"(<log level="error">mkdir: `EXT' already exists</log>)"
         << R"(<log level="error">mkdir: `EXT' already exists</log>)"
         << QStringList{"mkdir: `EXT' already exists"};
-    QTest::newRow("plain error line") << "Error: bad thing" << "Error: bad thing"
-                                      << QStringList{": bad thing"};
+    QTest::newRow("plain error line") << "Error: bad thing"
+                                      << "Error: bad thing" << QStringList{": bad thing"};
     QTest::newRow("scan progress, upper case operation")
         << R"(<progress operation="SCAN" id="/tmp/clip one.mpg" position="50" size="200" />)"
         << R"(<corvidaprogress message="Scanning clip one.mpg..." position="25" />)"
@@ -105,9 +108,10 @@ class TestCommandVcd : public QObject {
   void extractProgressRestartsPerFile() {
     TFilterOnly c;
     auto extract = [&](const QString& id, int pos) {
-      return c.Filter(QStringLiteral(R"(<progress operation="extract" id="%1" position="%2" size="1532" />)")
-                          .arg(id)
-                          .arg(pos));
+      return c.Filter(
+          QStringLiteral(R"(<progress operation="extract" id="%1" position="%2" size="1532" />)")
+              .arg(id)
+              .arg(pos));
     };
     QVERIFY(extract("avseq01.mpg", 860).endsWith(R"(position="0" />)"));
     QVERIFY(extract("avseq01.mpg", 1196).endsWith(R"(position="50" />)"));
@@ -120,8 +124,9 @@ class TestCommandVcd : public QObject {
   void harmlessPadding_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("harmless");
-    const QString f = "autopadding requires to insert additional %1 zero bytes into MPEG stream "
-                      "(due to %2 unaligned packets of %3 total)";
+    const QString f =
+        "autopadding requires to insert additional %1 zero bytes into MPEG stream "
+        "(due to %2 unaligned packets of %3 total)";
     QTest::newRow("2000/100/101") << f.arg(2000).arg(100).arg(101) << true;
     QTest::newRow("2000/100/102") << f.arg(2000).arg(100).arg(102) << false;
     QTest::newRow("recorded 3900/195/196") << f.arg(3900).arg(195).arg(196) << true;
@@ -137,8 +142,9 @@ class TestCommandVcd : public QObject {
   void harmlessBadPacket_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("harmless");
-    const QString f = "bad packet at packet #446 (stream byte offset %1) -- remaining %2 bytes of "
-                      "stream will be ignored";
+    const QString f =
+        "bad packet at packet #446 (stream byte offset %1) -- remaining %2 bytes of "
+        "stream will be ignored";
     QTest::newRow("1000000/100000") << f.arg(1000000).arg(100000) << true;
     QTest::newRow("1000000/100001") << f.arg(1000000).arg(100001) << false;
     QTest::newRow("recorded cut tail") << f.arg(1036504).arg(1324) << true;
@@ -156,8 +162,10 @@ class TestCommandVcd : public QObject {
     TFilterOnly ok;
     ok.Feed(TestDataPath("vcdimager/vcd20.build.out"));
     QVERIFY(ok.Status().Errors.isEmpty());
-    QCOMPARE(ok.logged.last(),
-             QStringLiteral(R"(<log level="information">finished ok, image created with 2139 sectors [00:28:39]</log>)"));
+    QCOMPARE(
+        ok.logged.last(),
+        QStringLiteral(
+            R"(<log level="information">finished ok, image created with 2139 sectors [00:28:39]</log>)"));
     for (const QString& l : ok.logged) QVERIFY2(!l.contains("EEL sysid"), qPrintable(l));
 
     TFilterOnly validity;
@@ -175,8 +183,7 @@ class TestCommandVcd : public QObject {
 
     TFilterOnly split;
     split.Feed(TestDataPath("vcdimager/mixed_file.build.out"));
-    QCOMPARE(split.Status().Errors,
-             QStringList{"raw mode2 file must have size multiple of 2336"});
+    QCOMPARE(split.Status().Errors, QStringList{"raw mode2 file must have size multiple of 2336"});
     QVERIFY(!split.logged.contains("</log>"));
   }
 
@@ -189,17 +196,17 @@ class TestCommandVcd : public QObject {
     using K = TLogEntry::Kind;
     QTest::newRow("information") << R"(<log level="information">hi</log>)" << false << false
                                  << int(K::Information) << "hi";
-    QTest::newRow("warning hidden") << R"(<log level="warning">w</log>)" << false << false
-                                    << int(K::None) << "w";
-    QTest::newRow("warning shown") << R"(<log level="WARNING">w</log>)" << true << false
-                                   << int(K::Warning) << "w";
-    QTest::newRow("debug only verbose") << R"(<log level="debug">d</log>)" << true << false
-                                        << int(K::None) << "d";
-    QTest::newRow("debug verbose") << R"(<log level="debug">d</log>)" << false << true
-                                   << int(K::Debug) << "d";
-    QTest::newRow("odd level shows raw line") << R"(<log level="odd">x</log>)" << false << false
-                                              << int(K::Information)
-                                              << R"(<log level="odd">x</log>)";
+    QTest::newRow("warning hidden")
+        << R"(<log level="warning">w</log>)" << false << false << int(K::None) << "w";
+    QTest::newRow("warning shown")
+        << R"(<log level="WARNING">w</log>)" << true << false << int(K::Warning) << "w";
+    QTest::newRow("debug only verbose")
+        << R"(<log level="debug">d</log>)" << true << false << int(K::None) << "d";
+    QTest::newRow("debug verbose")
+        << R"(<log level="debug">d</log>)" << false << true << int(K::Debug) << "d";
+    QTest::newRow("odd level shows raw line")
+        << R"(<log level="odd">x</log>)" << false << false << int(K::Information)
+        << R"(<log level="odd">x</log>)";
     QTest::newRow("progress") << R"(<corvidaprogress message="Scanning a.mpg..." position="140" />)"
                               << false << false << int(K::Progress) << "Scanning a.mpg...";
     QTest::newRow("successfully") << "Wrote it Successfully" << false << false

@@ -42,9 +42,10 @@ QString TCommandGui2Console::RuntimeClashAdvice() {
                                 "recent version:")),
               product) +
       cr + cr;
-  text += QStringLiteral("  ") +
-          Tr(QStringLiteral("in the \"bin\" directory of your cygwin distribution if you have one")) +
-          cr + cr;
+  text +=
+      QStringLiteral("  ") +
+      Tr(QStringLiteral("in the \"bin\" directory of your cygwin distribution if you have one")) +
+      cr + cr;
   text += QStringLiteral("  ") +
           Tr(QStringLiteral("or in a directory mentioned in the PATH environment variable")) +
           QLatin1Char('.') + cr;
@@ -70,10 +71,11 @@ void TCommandGui2Console::DetachConsole() {
 void TCommandGui2Console::ConsoleError(const QString& message) {
   if (Cancelled) return;
   Failed = true;
-  HandleLine(this, QStringLiteral("ERROR: ") +
-                       FormatS(Tr(QStringLiteral(
-                                   "Error while trying to execute \"%s\". Execution aborted...")),
-                               Name()));
+  HandleLine(
+      this,
+      QStringLiteral("ERROR: ") +
+          FormatS(Tr(QStringLiteral("Error while trying to execute \"%s\". Execution aborted...")),
+                  Name()));
   if (!message.trimmed().isEmpty()) HandleLine(this, QStringLiteral("ERROR: ") + message);
   m_status.SetFailed();
 }
@@ -92,7 +94,9 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   m_console->Arguments = GetParameters();
   m_console->OnDone = [this](TGUI2Console* sender, quint32 code) { Finished(sender, code); };
   m_console->OnError = [this](TGUI2Console*, const QString& message) { ConsoleError(message); };
-  m_console->OnLine = [this](TGUI2Console* sender, const QString& line) { HandleLine(sender, line); };
+  m_console->OnLine = [this](TGUI2Console* sender, const QString& line) {
+    HandleLine(sender, line);
+  };
 
   bool ok = true;
   Prepare(ok);

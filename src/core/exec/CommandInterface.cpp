@@ -20,7 +20,9 @@ QString FormatElapsed(qint64 ms) {
   const qint64 minutes = (ms / 60000) % 60;
   const qint64 seconds = (ms / 1000) % 60;
   const qint64 millis = ms % 1000;
-  QString text = QStringLiteral("%1s %2ms").arg(seconds, 2, 10, QLatin1Char('0')).arg(millis, 3, 10, QLatin1Char('0'));
+  QString text = QStringLiteral("%1s %2ms")
+                     .arg(seconds, 2, 10, QLatin1Char('0'))
+                     .arg(millis, 3, 10, QLatin1Char('0'));
   if (minutes != 0 || hours != 0)
     text = QStringLiteral("%1m ").arg(minutes, 2, 10, QLatin1Char('0')) + text;
   if (hours != 0) text = QStringLiteral("%1h ").arg(hours) + text;
@@ -30,9 +32,9 @@ QString FormatElapsed(qint64 ms) {
 TCommandInterface::TCommandInterface(QObject* owner, TCommandParamPtr parameter, TOptions options)
     : QObject(owner), m_parameter(std::move(parameter)), m_options(std::move(options)) {
   if (!m_parameter) {
-    UserInterface().ShowMessage(TMsgKind::Error, QStringLiteral("DEBUG: data for ") +
-                                                     m_options.Name +
-                                                     QStringLiteral(" must not be nul"));
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        QStringLiteral("DEBUG: data for ") + m_options.Name + QStringLiteral(" must not be nul"));
   }
 }
 
@@ -50,7 +52,8 @@ void TCommandInterface::HandleLine(QObject* sender, const QString& text) {
 }
 
 void TCommandInterface::Launch(TCommandMemo* memo, TCompletionHandler completion) {
-  if (!m_options.Name.isEmpty()) HandleLine(this, QLatin1Char('[') + m_options.Name + QLatin1Char(']'));
+  if (!m_options.Name.isEmpty())
+    HandleLine(this, QLatin1Char('[') + m_options.Name + QLatin1Char(']'));
   m_memo = memo;
   m_completion = std::move(completion);
   Failed = false;

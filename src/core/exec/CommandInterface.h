@@ -29,8 +29,8 @@ class TCommandMemo {
 using TLogSink = std::function<void(QObject* sender, const QString& text)>;
 using TCompletionHandler =
     std::function<void(TCommandInterface* sender, TExecuteStatus& status, TCommandParam* param)>;
-using TCommandFinishedHandler = std::function<void(TCommandInterface* sender, TExecuteStatus& status,
-                                                   bool& continueRun, TCommandParam* param)>;
+using TCommandFinishedHandler = std::function<void(
+    TCommandInterface* sender, TExecuteStatus& status, bool& continueRun, TCommandParam* param)>;
 
 // Log levels of the internal log line protocol.
 namespace LogLevel {

@@ -63,8 +63,7 @@ void TCommandsManager::Run(const QString& runName, bool stopOnFailure, bool runE
 }
 
 void TCommandsManager::RunSimpleCommand(TCommandInterface* command, int failureSound,
-                                        int successSound, TAllDone onAllDone,
-                                        TCommandMemo* memo) {
+                                        int successSound, TAllDone onAllDone, TCommandMemo* memo) {
   if (m_running || !command) return;
   const QString name = command->Name();
   Add(command);
@@ -90,8 +89,10 @@ void TCommandsManager::LaunchFrom(int index) {
   m_current = index;
   emit CancelAllowed(command->Cancellable);
   if (!command->StartMessage().isEmpty()) emit Log(command->StartMessage());
-  command->Launch(m_memo, [this](TCommandInterface* sender, TExecuteStatus& status,
-                                 TCommandParam* extra) { CommandCompleted(sender, status, extra); });
+  command->Launch(m_memo,
+                  [this](TCommandInterface* sender, TExecuteStatus& status, TCommandParam* extra) {
+                    CommandCompleted(sender, status, extra);
+                  });
 }
 
 void TCommandsManager::CommandCompleted(TCommandInterface* sender, TExecuteStatus& status,
@@ -99,8 +100,8 @@ void TCommandsManager::CommandCompleted(TCommandInterface* sender, TExecuteStatu
   emit CancelAllowed(false);
   TCommandInterface* current = Get(m_current);
   if (sender != current) {
-    UserInterface().ShowMessage(TMsgKind::Error,
-                                QStringLiteral("INTERNAL ERROR: ReceivedCommand is not LaunchedCommand"));
+    UserInterface().ShowMessage(
+        TMsgKind::Error, QStringLiteral("INTERNAL ERROR: ReceivedCommand is not LaunchedCommand"));
   }
   if (sender->StartTime().isValid()) {
     const qint64 elapsed = sender->StartTime().msecsTo(QDateTime::currentDateTime());
@@ -116,8 +117,8 @@ void TCommandsManager::CommandCompleted(TCommandInterface* sender, TExecuteStatu
   const bool last = m_current >= m_commands.size() - 1;
   bool continueRun = !(last || m_cancelRequested);
   if (sender->FinishedHandler()) sender->FinishedHandler()(sender, status, continueRun, extra);
-  const bool stop = last || (!status.IsSucceeded() && m_stopOnFailure) || !continueRun ||
-                    m_cancelRequested;
+  const bool stop =
+      last || (!status.IsSucceeded() && m_stopOnFailure) || !continueRun || m_cancelRequested;
   if (stop) {
     // Finished from the event loop, so that the command that completed is out of its own
     // call stack before it is released.
@@ -140,11 +141,10 @@ void TCommandsManager::FinishRun() {
     if (!command->Status().IsSucceeded()) allSucceeded = false;
   }
   if (m_commands.size() > 1 && m_runTimer.isValid()) {
-    m_commands.first()->Log(m_commands.first(),
-                            QLatin1Char('[') + FormatElapsed(m_runTimer.elapsed()) +
-                                QStringLiteral(" (") +
-                                Tr(QStringLiteral("All tasks, and user interactions if any")) +
-                                QStringLiteral(")]"));
+    m_commands.first()->Log(
+        m_commands.first(),
+        QLatin1Char('[') + FormatElapsed(m_runTimer.elapsed()) + QStringLiteral(" (") +
+            Tr(QStringLiteral("All tasks, and user interactions if any")) + QStringLiteral(")]"));
   }
   bool problem = false;
   for (TCommandInterface* command : m_commands) {
@@ -202,23 +202,27 @@ void TCommandsManager::Cancel() {
 void TCommandsManager::ShowResult(const TExecuteStatus& status, const QString& name, bool brief) {
   const QString cr = QStringLiteral("\r");
   if (status.IsSucceeded()) {
-    const QString infos = status.FormatInfos(QStringLiteral("\"%s\" execution succeeded"), name, brief);
+    const QString infos =
+        status.FormatInfos(QStringLiteral("\"%s\" execution succeeded"), name, brief);
     const QString text =
-        infos.isEmpty()
-            ? cr + FormatS(Tr(QStringLiteral("\"%s\" execution succeeded")), Tr(name)) + QLatin1Char('.')
-            : cr + infos;
+        infos.isEmpty() ? cr + FormatS(Tr(QStringLiteral("\"%s\" execution succeeded")), Tr(name)) +
+                              QLatin1Char('.')
+                        : cr + infos;
     UserInterface().ShowMessage(TMsgKind::Information, text);
   } else if (status.IsFailed()) {
-    const QString errors = status.FormatErrors(QStringLiteral("\"%s\" execution failed"), name, false);
+    const QString errors =
+        status.FormatErrors(QStringLiteral("\"%s\" execution failed"), name, false);
     const QString text =
         errors.isEmpty()
-            ? cr + FormatS(Tr(QStringLiteral("\"%s\" execution failed")), Tr(name)) + QLatin1Char('.')
+            ? cr + FormatS(Tr(QStringLiteral("\"%s\" execution failed")), Tr(name)) +
+                  QLatin1Char('.')
             : cr + status.FormatErrors(QStringLiteral("\"%s\" execution failed") + QLatin1Char(':'),
                                        name, false);
     UserInterface().ShowMessage(TMsgKind::Error, text);
   } else if (status.IsCancelled()) {
     UserInterface().ShowMessage(
-        TMsgKind::Warning,
-        cr + FormatS(Tr(QStringLiteral("\"%s\" execution cancelled")), Tr(name)) + QLatin1Char('.'));
+        TMsgKind::Warning, cr +
+                               FormatS(Tr(QStringLiteral("\"%s\" execution cancelled")), Tr(name)) +
+                               QLatin1Char('.'));
   }
 }

@@ -281,8 +281,8 @@ class TConsoleRun : public QObject {
       m_tail.clear();
       DeliverLine(last);
     }
-    const quint32 exitCode =
-        status == QProcess::NormalExit ? static_cast<quint32>(code) : 128u + static_cast<quint32>(code);
+    const quint32 exitCode = status == QProcess::NormalExit ? static_cast<quint32>(code)
+                                                            : 128u + static_cast<quint32>(code);
     if (!m_detached && m_onPreTerminate) m_onPreTerminate(m_owner);
     if (!m_detached && m_onStatus) m_onStatus(m_owner, QStringLiteral("Normal Thread Termination"));
     Done(exitCode);
@@ -390,8 +390,8 @@ void TGUI2Console::DetachHandlers() {
   OnPreTerminate = nullptr;
 }
 
-TCaptureResult RunAndCapture(const QString& fileName, const QStringList& parameters,
-                             int timeoutMs, bool splitOnLineFeed) {
+TCaptureResult RunAndCapture(const QString& fileName, const QStringList& parameters, int timeoutMs,
+                             bool splitOnLineFeed) {
   TCaptureResult result;
   const QString program = ResolveProgram(fileName);
   const QFileInfo info(program);
@@ -449,7 +449,7 @@ TCaptureResult RunAndCapture(const QString& fileName, const QStringList& paramet
     }
   }
   if (splitOnLineFeed || !line.isEmpty()) flush();
-  result.ExitCode = result.TimedOut ? -1
+  result.ExitCode = result.TimedOut                                ? -1
                     : process.exitStatus() == QProcess::NormalExit ? process.exitCode()
                                                                    : 128 + process.exitCode();
   return result;

@@ -28,8 +28,8 @@ class TGUI2Console : public QObject {
   ~TGUI2Console() override;
 
   // Run settings, copied when a run starts: changing them affects only the next run.
-  QString Application;   // the program to start
-  QStringList Arguments;  // passed as a list, never through a shell
+  QString Application;      // the program to start
+  QStringList Arguments;    // passed as a list, never through a shell
   QStringList Environment;  // "NAME=VALUE" entries added to the inherited environment
   QString HomeDirectory;    // working folder of the child; empty means ours
   QString LogFile;          // when set, every reported line is appended, followed by CR LF

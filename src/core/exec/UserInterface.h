@@ -41,8 +41,7 @@ class TUserInterface {
 
   // Shorthands over ShowDialog.
   void ShowMessage(TMsgKind kind, const QString& text);
-  TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons,
-                 TMsgButton defaultButton);
+  TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton);
 };
 
 // A silent interface: every box is answered with its default button and nothing plays.

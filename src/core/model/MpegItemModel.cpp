@@ -3,9 +3,9 @@
 #include <QDataStream>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLocale>
-#include <QHash>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -111,11 +111,13 @@ QVariant TMpegItemModel::data(const QModelIndex& index, int role) const {
       // of a long list must not read every file nor search the icon theme for every row.
       if (column == ColName && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         static QHash<QString, QIcon> icons;
-        const QString name =
-            QMimeDatabase().mimeTypeForFile(item->FullPath(), QMimeDatabase::MatchExtension).iconName();
+        const QString name = QMimeDatabase()
+                                 .mimeTypeForFile(item->FullPath(), QMimeDatabase::MatchExtension)
+                                 .iconName();
         auto it = icons.constFind(name);
         if (it == icons.constEnd())
-          it = icons.insert(name, QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("video-x-generic"))));
+          it = icons.insert(
+              name, QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("video-x-generic"))));
         return *it;
       }
       return {};

@@ -22,8 +22,8 @@ inline constexpr int SectorsPerMinute = 4500;
 inline constexpr int SegmentAllocationStep = 150;
 
 // Disc limits.
-inline constexpr int MaxDiscSectors = 449850;        // 99 min 58 s
-inline constexpr int MaxSegmentSectors = 297000;     // 1980 x 150
+inline constexpr int MaxDiscSectors = 449850;     // 99 min 58 s
+inline constexpr int MaxSegmentSectors = 297000;  // 1980 x 150
 inline constexpr int MaxSequences = 98;
 inline constexpr int MaxSegments = 1980;
 inline constexpr int MaxEntryPointsPerItem = 99;

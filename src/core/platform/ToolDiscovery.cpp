@@ -1,5 +1,4 @@
 #include "platform/ToolDiscovery.h"
-#include "vcdimager/UsefulMpeg.h"
 
 #include <mpv/client.h>
 
@@ -15,6 +14,7 @@
 #include "platform/StartupTrace.h"
 #include "platform/ToolLocator.h"
 #include "settings/Translate.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ TFindOutcome FindVcdImager(TToolDiscovery& results, const TDiscoveryEnvironment&
   results.ImagerVersionText = version;
   // The 0.7 tools fail on characters above code 127 in file names; the 2.0 tools do not.
   SetCurrentImagerSeries(version.contains(QLatin1String(" 0.7.")) ? TImagerSeries::V07
-                                                                   : TImagerSeries::V20);
+                                                                  : TImagerSeries::V20);
   Trace(QStringLiteral("V06 ") + version);
   return TFindOutcome::Usable;
 }

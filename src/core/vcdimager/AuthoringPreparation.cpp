@@ -104,21 +104,25 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
   DiscSize = Estimate(files, in);
   if (DiscSize.Overflow || DiscSize.Sectors > Vcd::MaxDiscSectors) {
     ShowAuthoringError(
-        Tr(QStringLiteral("The VideoCD you want to create is too big to fit on a CD-R, even a 99min one")) +
+        Tr(QStringLiteral(
+            "The VideoCD you want to create is too big to fit on a CD-R, even a 99min one")) +
         QLatin1Char('.') + Blanks(5) + CR + CR +
-        Tr(QStringLiteral("Note that you can not use a writable DVD disc to create a VideoCD, it will not work")) +
+        Tr(QStringLiteral("Note that you can not use a writable DVD disc to create a VideoCD, it "
+                          "will not work")) +
         QStringLiteral("...") + Blanks(5) + CR);
     return false;
   }
   bool overflow = false;
-  const int segmentSectors = files.SegmentSectorsOnCd(gaps.TrackFrontMargin, gaps.TrackRearMargin, &overflow);
+  const int segmentSectors =
+      files.SegmentSectorsOnCd(gaps.TrackFrontMargin, gaps.TrackRearMargin, &overflow);
   if (overflow || segmentSectors > Vcd::MaxSegmentSectors) {
     ShowAuthoringError(
-        Tr(QStringLiteral("The total size of the MPEG picture/audio files is too big to fit on the VideoCD")) +
+        Tr(QStringLiteral(
+            "The total size of the MPEG picture/audio files is too big to fit on the VideoCD")) +
         QLatin1Char('.') + Blanks(5) + CR + QLatin1Char('(') +
-        FormatS(Tr(QStringLiteral("%s sectors")), QString::number(segmentSectors)) + QLatin1Char('>') +
-        FormatS(Tr(QStringLiteral("%s sectors")), QStringLiteral("297000")) + QStringLiteral(").") +
-        Blanks(5) + CR);
+        FormatS(Tr(QStringLiteral("%s sectors")), QString::number(segmentSectors)) +
+        QLatin1Char('>') + FormatS(Tr(QStringLiteral("%s sectors")), QStringLiteral("297000")) +
+        QStringLiteral(").") + Blanks(5) + CR);
     return false;
   }
   if (DiscSize.Minutes > Vcd::MinutesRequiring2336 && !in.CdImageAs2336) {
@@ -159,7 +163,8 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
 
   if (p.VolumeCount > 1 && p.AlbumId.trimmed().isEmpty()) {
     ShowAuthoringError(
-        Tr(QStringLiteral("The volume name must not be empty when there are more than one volumes")) +
+        Tr(QStringLiteral(
+            "The volume name must not be empty when there are more than one volumes")) +
         QLatin1Char('.') + Blanks(3) + CR + CR + Blanks(3) +
         FormatS(Tr(QStringLiteral("You entered a total of %s volumes for the album")),
                 QString::number(p.VolumeCount)) +
@@ -183,7 +188,8 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
   if (hasSegments && in.VideoCdType == VideoCdType::Vcd11) {
     ShowAuthoringError(
         Blanks(3) +
-        Tr(QStringLiteral("VCD1.1 does not allow the use of MPEG Pictures or audio only MPEG files")) +
+        Tr(QStringLiteral(
+            "VCD1.1 does not allow the use of MPEG Pictures or audio only MPEG files")) +
         QLatin1Char('.') + Blanks(3) + CR + CR + Blanks(3) +
         Tr(QStringLiteral("Remove them or choose VCD2.0")) + QStringLiteral("...") + Blanks(8));
     return false;
@@ -250,13 +256,14 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
 }
 
 QString TAuthoringPreparation::DrawTemporaryName(const QString& folder) const {
-  static const char* const kSuffixes[] = {".bin",   ".xml",          ".cue",   ".toc",
+  static const char* const kSuffixes[] = {".bin",    ".xml",           ".cue",    ".toc",
                                           "_01.img", "_01_pregap.img", "_02.img", "_02_pregap.img"};
   QRandomGenerator* random = QRandomGenerator::global();
   auto letter = [&] { return QChar(u'A' + random->bounded(26)); };
   auto digit = [&] { return QChar(u'0' + random->bounded(10)); };
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const QString name = folder + QStringLiteral("Tmp") + letter() + digit() + letter() + digit() + digit();
+    const QString name =
+        folder + QStringLiteral("Tmp") + letter() + digit() + letter() + digit() + digit();
     bool free = true;
     for (const char* suffix : kSuffixes) {
       if (QFileInfo::exists(name + QLatin1String(suffix))) {
@@ -273,9 +280,9 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
                                                bool askOverwrite) {
   const QString upper = extension.toUpper();
   auto invalid = [&](const QString& shown) {
-    UserInterface().ShowMessage(TMsgKind::Error,
-                                CR + FormatS(Tr(QStringLiteral("Invalid %s filename")), upper) +
-                                    QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
+    UserInterface().ShowMessage(
+        TMsgKind::Error, CR + FormatS(Tr(QStringLiteral("Invalid %s filename")), upper) +
+                             QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
     return QString();
   };
   QString n = name;
@@ -284,7 +291,8 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
   if (n.isEmpty()) return invalid(n);
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
-  if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.'))) return invalid(full);
+  if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.')))
+    return invalid(full);
   const QFileInfo folder(info.absolutePath());
   if (folder.isDir() && !folder.isWritable()) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + Tr(QStringLiteral("Read only folder")) +
@@ -328,11 +336,11 @@ bool TAuthoringPreparation::PrepareOutputFile(const QString& path) {
   }
   QFile probe(path);
   if (!probe.open(QIODevice::WriteOnly)) {
-    UserInterface().ShowMessage(TMsgKind::Error, Tr(QStringLiteral("Unable to create")) +
-                                                     QLatin1Char(':') + CR + CR + Blanks(2) + path +
-                                                     CR + CR +
-                                                     Tr(QStringLiteral("Please check the filename")) +
-                                                     QStringLiteral("...") + Blanks(3));
+    UserInterface().ShowMessage(
+        TMsgKind::Error, Tr(QStringLiteral("Unable to create")) + QLatin1Char(':') + CR + CR +
+                             Blanks(2) + path + CR + CR +
+                             Tr(QStringLiteral("Please check the filename")) +
+                             QStringLiteral("...") + Blanks(3));
     return false;
   }
   probe.close();
@@ -387,12 +395,14 @@ bool TAuthoringPreparation::CheckDiskSpace(const TAuthoringInput& in) {
   QString message;
   if (in.XmlOnly) {
     if (FreeSpaceKB < 50) {
-      message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR + CR +
-                Tr(QStringLiteral("Available Hard Disk Space")) + QStringLiteral(": ") +
-                QString::number(FreeSpaceKB) + QLatin1Char(' ') + Tr(QStringLiteral("KB")) + Blanks(4);
+      message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR +
+                CR + Tr(QStringLiteral("Available Hard Disk Space")) + QStringLiteral(": ") +
+                QString::number(FreeSpaceKB) + QLatin1Char(' ') + Tr(QStringLiteral("KB")) +
+                Blanks(4);
     }
   } else if (FreeSpaceMB < DiscSize.MegaBytes + 1) {
-    message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR + CR +
+    message = FormatS(Tr(QStringLiteral("Not enough Disk Space on %s")), drive) + Blanks(4) + CR +
+              CR +
               ((DeleteImages && (Simulate || Burn)) ? Tr(QStringLiteral("Temporary files"))
                                                     : Tr(QStringLiteral("CD image files"))) +
               QStringLiteral(": ") + QString::number(DiscSize.MegaBytes) + QLatin1Char(' ') +
@@ -402,7 +412,9 @@ bool TAuthoringPreparation::CheckDiskSpace(const TAuthoringInput& in) {
   }
   if (message.isEmpty()) return true;
   if (!in.ExpertMode)
-    message += CR + CR + Tr(QStringLiteral("Change the folder used for the temporary files (in the settings pages)"));
+    message += CR + CR +
+               Tr(QStringLiteral(
+                   "Change the folder used for the temporary files (in the settings pages)"));
   ShowAuthoringError(message);
   return false;
 }

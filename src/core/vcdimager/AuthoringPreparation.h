@@ -63,7 +63,8 @@ struct TAuthoringInput {
   qint64 UserIsoSectors = 0;
 
   // Captions named by the 99-minute message.
-  QString Option2336Caption = QStringLiteral("Use 2336 bytes sectors for CD Image (instead of 2352)");
+  QString Option2336Caption =
+      QStringLiteral("Use 2336 bytes sectors for CD Image (instead of 2352)");
   QString ImageTypeGroupCaption = QStringLiteral(" Type of CD Image ");
 };
 

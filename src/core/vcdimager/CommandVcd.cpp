@@ -83,8 +83,8 @@ QString TagAttribute(const QString& line, const QString& name) {
 }
 
 QString MakeProgressLine(const QString& message, int percent) {
-  return QStringLiteral("<corvidaprogress message=\"") + message + QStringLiteral("\" position=\"") +
-         QString::number(percent) + QStringLiteral("\" />");
+  return QStringLiteral("<corvidaprogress message=\"") + message +
+         QStringLiteral("\" position=\"") + QString::number(percent) + QStringLiteral("\" />");
 }
 
 int ProgressPercent(const QString& position, const QString& size, qint64 base) {
@@ -214,7 +214,8 @@ void TCommandVcd::ProgressLine(QString& line) {
     message = FormatS(Tr(QStringLiteral("Ripping %s")), FileNamePart(id)) + QStringLiteral("...");
   }
   line = MakeProgressLine(
-      message, ProgressPercent(position, TagAttribute(line, QStringLiteral("size")), m_progressBase));
+      message,
+      ProgressPercent(position, TagAttribute(line, QStringLiteral("size")), m_progressBase));
 }
 
 TLogEntry ClassifyLogLine(const QString& line, bool showWarnings, bool verbose) {

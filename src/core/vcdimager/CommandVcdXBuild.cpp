@@ -76,7 +76,8 @@ QStringList TCommandVcdXBuild::GetParameters() {
   const QString xml = VcdImagerTools::ToolPath(m_param->XmlFile);
   // Never "-q": it hides the line that reports the finished image.
   QStringList p{QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p")};
-  const bool toc = m_param->ImageType == CdImageType::Toc || m_param->ImageType == CdImageType::Toast;
+  const bool toc =
+      m_param->ImageType == CdImageType::Toc || m_param->ImageType == CdImageType::Toast;
   p << QStringLiteral("-i") << (toc ? QStringLiteral("cdrdao") : QStringLiteral("bincue"));
   if (m_param->As2336) p << QStringLiteral("-o") << QStringLiteral("sector=2336");
   if (toc) {
@@ -107,8 +108,9 @@ void TCommandVcdXBuild::FilterLine(QString& line) {
   }
   const bool tooManyIsoEntries = Has(line, "directory section to big for a");
   if (tooManyIsoEntries) {
-    line = MakeLogTag({}, LogLevel::Error,
-                      Tr(QStringLiteral("Too many files/directories in the ISO 9660 part of the VideoCD")));
+    line = MakeLogTag(
+        {}, LogLevel::Error,
+        Tr(QStringLiteral("Too many files/directories in the ISO 9660 part of the VideoCD")));
     m_status.Errors.append(QString());
     Failed = true;
   }
@@ -135,7 +137,8 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
   QString text = TagText(line, QStringLiteral("log")).trimmed();
 
   if (level == LogLevel::Information && text.contains(QLatin1String("finished ok, "))) {
-    ReplaceFirst(text, QStringLiteral("finished ok, image created with "), QStringLiteral("VideoCD, "));
+    ReplaceFirst(text, QStringLiteral("finished ok, image created with "),
+                 QStringLiteral("VideoCD, "));
     m_status.Infos.append(text);
     line = MakeLogTag({}, level, text);
   }
@@ -165,8 +168,10 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
                       QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to "
                                      "\".mpg\". (Use Cdxa2mpeg in the tools page to try to convert "
                                      "it to a \"true\" Mpeg file)"));
-    m_status.Errors << Tr(QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\"."))
-                    << Tr(QStringLiteral("(Use Cdxa2mpeg in the tools page to try to convert it to a \"true\" Mpeg file)"));
+    m_status.Errors
+        << Tr(QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\"."))
+        << Tr(QStringLiteral(
+               "(Use Cdxa2mpeg in the tools page to try to convert it to a \"true\" Mpeg file)"));
     Failed = true;
     return;
   }
@@ -196,18 +201,21 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
     line = MakeLogTag({}, LogLevel::Warning, text);
   }
   if (text.contains(QLatin1String("image too big ("))) {
-    m_status.Errors << QString()
-                    << Tr(QStringLiteral("CD image file too big... (note that it will not solve the "
-                                         "problem, nor work, to use a DVD disc...)"))
-                    << Tr(QStringLiteral("You need to cut a too big MPEG file if any (in using a MPEG "
-                                         "cut tool), or put less MPEG files, to reduce the total "
-                                         "size")) + QLatin1Char('.')
-                    << Tr(QStringLiteral("Or, if you put many files in the ISO filesystem part, you "
-                                         "may need to remove some..."));
+    m_status.Errors
+        << QString()
+        << Tr(QStringLiteral("CD image file too big... (note that it will not solve the "
+                             "problem, nor work, to use a DVD disc...)"))
+        << Tr(QStringLiteral("You need to cut a too big MPEG file if any (in using a MPEG "
+                             "cut tool), or put less MPEG files, to reduce the total "
+                             "size")) +
+               QLatin1Char('.')
+        << Tr(QStringLiteral("Or, if you put many files in the ISO filesystem part, you "
+                             "may need to remove some..."));
     Failed = true;
   }
-  if (debugOrWarning && (text.contains(QLatin1String("strange (possibly non-compliant) user_data seen...")) ||
-                         text.contains(QLatin1String("unknown user data tag id")))) {
+  if (debugOrWarning &&
+      (text.contains(QLatin1String("strange (possibly non-compliant) user_data seen...")) ||
+       text.contains(QLatin1String("unknown user data tag id")))) {
     line.clear();
     return;
   }
@@ -241,9 +249,9 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
 
 void TCommandVcdXBuild::OnSucceeded() {
   const QString base = m_param->OutputBase;
-  WithdrawOverwriteConfirmation(base + QStringLiteral(".xml"),
-                                {QStringLiteral("xml"), QStringLiteral("bin"), QStringLiteral("toc"),
-                                 QStringLiteral("cue")});
+  WithdrawOverwriteConfirmation(
+      base + QStringLiteral(".xml"),
+      {QStringLiteral("xml"), QStringLiteral("bin"), QStringLiteral("toc"), QStringLiteral("cue")});
   switch (m_param->ImageType) {
     case CdImageType::Cue:
     case CdImageType::AdvCue:
@@ -259,9 +267,7 @@ void TCommandVcdXBuild::OnSucceeded() {
         dir.remove(f);
       break;
     }
-    case CdImageType::Toc:
-      PostProcessToc(base + QStringLiteral(".toc"));
-      break;
+    case CdImageType::Toc: PostProcessToc(base + QStringLiteral(".toc")); break;
   }
 }
 
@@ -270,7 +276,8 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
     const QString upper = line.trimmed().toUpper();
     if (simpleCue) {
       if (upper.startsWith(QLatin1String("FLAGS"))) return false;
-      if (upper.startsWith(QLatin1String("INDEX")) && !upper.startsWith(QLatin1String("INDEX 00")) &&
+      if (upper.startsWith(QLatin1String("INDEX")) &&
+          !upper.startsWith(QLatin1String("INDEX 00")) &&
           !upper.startsWith(QLatin1String("INDEX 01")))
         return false;
     }
@@ -305,7 +312,8 @@ QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType
     files << outputBase + QStringLiteral(".toc");
     const QFileInfo info(outputBase);
     const QDir dir(info.absolutePath());
-    for (const QString& f : dir.entryList({info.fileName() + QStringLiteral("_*.img")}, QDir::Files))
+    for (const QString& f :
+         dir.entryList({info.fileName() + QStringLiteral("_*.img")}, QDir::Files))
       files << dir.filePath(f);
   }
   return files;

@@ -27,8 +27,9 @@ bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TL
   if (manager.IsRunning()) loop.exec();
   param->Item.release();
   if (!succeeded || !item.Analysed()) {
-    refusal = param->FailureText.isEmpty() ? QStringLiteral("The MPEG analysis of %1 failed.").arg(item.FullPath())
-                                           : param->FailureText;
+    refusal = param->FailureText.isEmpty()
+                  ? QStringLiteral("The MPEG analysis of %1 failed.").arg(item.FullPath())
+                  : param->FailureText;
     return false;
   }
   return true;

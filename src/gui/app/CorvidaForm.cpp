@@ -78,8 +78,7 @@ QString TempFolder() {
 
 }  // namespace
 
-TCorvidaForm::TCorvidaForm(QWidget* parent)
-    : QMainWindow(parent), m_files(new TMpegFiles(this)) {
+TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new TMpegFiles(this)) {
   setObjectName(QStringLiteral("CorvidaForm"));
   setWindowTitle(kProduct);
   setWindowIcon(QIcon::fromTheme(
@@ -198,8 +197,12 @@ TCorvidaForm::TCorvidaForm(QWidget* parent)
   m_authoring.ConfirmOverwrite = [this](const QString& existing, const QString& ext) {
     const QString upper = ext.toUpper();
     return QFileDialog::getSaveFileName(
-        this, FormatS(Tr(QStringLiteral("%s file already exists... Confirm overwrite")), upper) + QLatin1Char(' '),
-        existing, FormatS(Tr(QStringLiteral("%s file")), upper) + QStringLiteral(" (*.") + ext + QLatin1Char(')'),
+        this,
+        FormatS(Tr(QStringLiteral("%s file already exists... Confirm overwrite")), upper) +
+            QLatin1Char(' '),
+        existing,
+        FormatS(Tr(QStringLiteral("%s file")), upper) + QStringLiteral(" (*.") + ext +
+            QLatin1Char(')'),
         nullptr, QFileDialog::DontConfirmOverwrite);
   };
   m_authoring.ProcessEvents = [] { QApplication::processEvents(); };
@@ -226,7 +229,8 @@ void TCorvidaForm::BuildMainPage(QWidget* page) {
   auto* disc = new QGridLayout(discBox);
   m_type = new QComboBox(discBox);
   m_type->setObjectName(QStringLiteral("ImgComboBoxVideoCdType"));
-  m_type->addItems({QStringLiteral("VCD 1.1"), QStringLiteral("VCD 2.0"), QStringLiteral("SVCD 1.0")});
+  m_type->addItems(
+      {QStringLiteral("VCD 1.1"), QStringLiteral("VCD 2.0"), QStringLiteral("SVCD 1.0")});
   m_tv = new QComboBox(discBox);
   m_tv->setObjectName(QStringLiteral("ImgComboBox_PAL_NTSC"));
   m_tv->addItems({QStringLiteral("PAL"), QStringLiteral("NTSC")});
@@ -405,9 +409,8 @@ void TCorvidaForm::BuildStatusBar() {
   m_statusPanels[0]->setText(kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION));
   m_statusPanels[1]->setText(tools.ImagerVersionText);
   m_statusPanels[2]->setText(tools.CdrdaoVersionText);
-  QString mjpeg = tools.MjpegAvailable
-                      ? QStringLiteral("MjpegTools ") + tools.MjpegVersionText
-                      : Tr(QStringLiteral("No MjpegTools"));
+  QString mjpeg = tools.MjpegAvailable ? QStringLiteral("MjpegTools ") + tools.MjpegVersionText
+                                       : Tr(QStringLiteral("No MjpegTools"));
   mjpeg.remove(QStringLiteral("-rc2"));
   m_statusPanels[3]->setText(mjpeg);
 }
@@ -415,36 +418,43 @@ void TCorvidaForm::BuildStatusBar() {
 void TCorvidaForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Tr(QStringLiteral("&File")));
   file->setObjectName(QStringLiteral("MenuFile"));
-  m_actNew = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), Tr(QStringLiteral("&New Project")),
-                             QKeySequence(Qt::CTRL | Qt::Key_N), this, [this] { NewProject(); });
+  m_actNew = file->addAction(style()->standardIcon(QStyle::SP_FileIcon),
+                             Tr(QStringLiteral("&New Project")), QKeySequence(Qt::CTRL | Qt::Key_N),
+                             this, [this] { NewProject(); });
   m_actOpen = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
-                              Tr(QStringLiteral("&Open Project...")), QKeySequence(Qt::CTRL | Qt::Key_O),
-                              this, [this] { OpenProject(); });
-  m_actSave = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), Tr(QStringLiteral("&Save")),
-                              QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { SaveProject(); });
-  m_actSaveAs = file->addAction(Tr(QStringLiteral("Save &as...")), this, [this] { SaveProjectAs(); });
+                              Tr(QStringLiteral("&Open Project...")),
+                              QKeySequence(Qt::CTRL | Qt::Key_O), this, [this] { OpenProject(); });
+  m_actSave = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                              Tr(QStringLiteral("&Save")), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                              [this] { SaveProject(); });
+  m_actSaveAs =
+      file->addAction(Tr(QStringLiteral("Save &as...")), this, [this] { SaveProjectAs(); });
   m_recentMenu = file->addMenu(Tr(QStringLiteral("&Recent Projects")));
   file->addSeparator();
   m_actPageSetup = file->addAction(Tr(QStringLiteral("Page Se&tup")), this, [this] {
     ShowPage(PageXml);
     m_xml->PageSetupClicked();
   });
-  m_actPrint = file->addAction(Tr(QStringLiteral("&Print XML")), QKeySequence(Qt::CTRL | Qt::Key_P), this, [this] {
-    ShowPage(PageXml);
-    m_xml->PrintClicked();
-  });
+  m_actPrint = file->addAction(Tr(QStringLiteral("&Print XML")), QKeySequence(Qt::CTRL | Qt::Key_P),
+                               this, [this] {
+                                 ShowPage(PageXml);
+                                 m_xml->PrintClicked();
+                               });
   file->addSeparator();
   file->addAction(Tr(QStringLiteral("E&xit")), this, &QWidget::close);
 
   QMenu* list = menuBar()->addMenu(Tr(QStringLiteral("&MPEG Files")));
   list->setObjectName(QStringLiteral("MenuMpegFiles"));
-  QAction* add = list->addAction(Tr(QStringLiteral("Add Files")), this, &TCorvidaForm::AddFilesClicked);
+  QAction* add =
+      list->addAction(Tr(QStringLiteral("Add Files")), this, &TCorvidaForm::AddFilesClicked);
   add->setObjectName(QStringLiteral("ActionAddFiles"));
-  m_actDelete = list->addAction(Tr(QStringLiteral("Delete Selected")), this, &TCorvidaForm::DeleteSelected);
-  m_actMoveTo = list->addAction(Tr(QStringLiteral("Move to...")), QKeySequence(Qt::CTRL | Qt::Key_M), this,
-                                &TCorvidaForm::MoveToClicked);
-  m_actClear = list->addAction(Tr(QStringLiteral("Clear")), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
-                               &TCorvidaForm::ClearClicked);
+  m_actDelete =
+      list->addAction(Tr(QStringLiteral("Delete Selected")), this, &TCorvidaForm::DeleteSelected);
+  m_actMoveTo =
+      list->addAction(Tr(QStringLiteral("Move to...")), QKeySequence(Qt::CTRL | Qt::Key_M), this,
+                      &TCorvidaForm::MoveToClicked);
+  m_actClear = list->addAction(Tr(QStringLiteral("Clear")), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                               this, &TCorvidaForm::ClearClicked);
   m_listView->addActions({add, m_actDelete, m_actMoveTo, m_actClear});
 
   QMenu* options = menuBar()->addMenu(Tr(QStringLiteral("&Options")));
@@ -458,17 +468,20 @@ void TCorvidaForm::BuildMenus() {
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     show();
   });
-  m_actRemember = options->addAction(FormatS(Tr(QStringLiteral("&Remember %s size and position")), kProduct));
+  m_actRemember =
+      options->addAction(FormatS(Tr(QStringLiteral("&Remember %s size and position")), kProduct));
   m_actRemember->setCheckable(true);
   m_languageMenu = menuBar()->addMenu(Tr(QStringLiteral("&Language")));
 
   QMenu* help = menuBar()->addMenu(Tr(QStringLiteral("&Help")));
   help->setObjectName(QStringLiteral("MenuHelp"));
-  m_actSample = help->addAction(Tr(QStringLiteral("Open Sample Project")), this, &TCorvidaForm::OpenSampleProject);
+  m_actSample = help->addAction(Tr(QStringLiteral("Open Sample Project")), this,
+                                &TCorvidaForm::OpenSampleProject);
   help->addAction(FormatS(Tr(QStringLiteral("&About %s")), kProduct), this, [this] {
-    UserInterface().ShowMessage(TMsgKind::Information,
-                                kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION) + CR + CR +
-                                    Tr(QStringLiteral("Video CD authoring (VCD 1.1, VCD 2.0, SVCD)")));
+    UserInterface().ShowMessage(
+        TMsgKind::Information,
+        kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION) + CR + CR +
+            Tr(QStringLiteral("Video CD authoring (VCD 1.1, VCD 2.0, SVCD)")));
   });
 
   QToolBar* bar = addToolBar(Tr(QStringLiteral("Toolbar")));
@@ -495,10 +508,13 @@ void TCorvidaForm::ConnectList() {
   });
   connect(m_files, &TMpegFiles::OnDeleteNotify, this, [this] {
     SetProjectModified(true);
-    QMetaObject::invokeMethod(this, [this] {
-      RefreshSizeBar();
-      ListDependentControls();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          RefreshSizeBar();
+          ListDependentControls();
+        },
+        Qt::QueuedConnection);
   });
   connect(m_files, &TMpegFiles::OnMoveNotify, this, [this](int, int to) {
     SetProjectModified(true);
@@ -552,8 +568,10 @@ void TCorvidaForm::RegisterDefaults() {
       {"DisplayXmlInColor", TSettingType::stBoolean, false},
       {"WindowGeometry", TSettingType::stString, QString()},
   };
-  for (const Default& d : defaults) s.Declare(QLatin1String(d.name), d.type, TSettingStorage::ssIniFile, d.value);
-  s.Declare(QStringLiteral("MRUList"), TSettingType::stString, TSettingStorage::ssIniFile, QString());
+  for (const Default& d : defaults)
+    s.Declare(QLatin1String(d.name), d.type, TSettingStorage::ssIniFile, d.value);
+  s.Declare(QStringLiteral("MRUList"), TSettingType::stString, TSettingStorage::ssIniFile,
+            QString());
   m_xml->AttachSettings(&s);
   m_log->AttachSettings(&s);
 }
@@ -567,7 +585,8 @@ void TCorvidaForm::ReadSettings() {
   m_xmlOnly->setChecked(s.GetBool(QStringLiteral("XmlOnly")));
   m_compliance->setChecked(s.GetBool(QStringLiteral("PerformComplianceChecks")));
   m_relax->setChecked(s.GetBool(QStringLiteral("RelaxAPS")));
-  m_simulate->setChecked(s.GetBool(QStringLiteral("CdWriterSimulate")) || !s.GetBool(QStringLiteral("CdWriterBurn")));
+  m_simulate->setChecked(s.GetBool(QStringLiteral("CdWriterSimulate")) ||
+                         !s.GetBool(QStringLiteral("CdWriterBurn")));
   m_burn->setChecked(s.GetBool(QStringLiteral("CdWriterBurn")));
   m_copies->setValue(qBound(1, s.GetInt(QStringLiteral("NbCopies")), 9));
   m_actOnTop->setChecked(s.GetBool(QStringLiteral("AlwaysOnTop")));
@@ -631,7 +650,8 @@ void TCorvidaForm::RetranslateCaptions() {
       {"CheckBoxBurn", "Burn", false},
       {"CheckBoxXmlOnly", "Generate the XML file only", false},
       {"CheckBoxPerformSomeComplianceChecks", "Perform some MPEG compliance checks", false},
-      {"CheckBoxRelaxAPS", "Relax the APS constraints for chapter entry points (not advised)", false},
+      {"CheckBoxRelaxAPS", "Relax the APS constraints for chapter entry points (not advised)",
+       false},
       {"ButtonAddMpg", "Add Files", false},
       {"ButtonClearAllMpegs", "Clear", false},
       {"ButtonBinBrowse", "Browse", false},
@@ -651,10 +671,12 @@ void TCorvidaForm::RetranslateCaptions() {
   if (!IsRunning()) m_go->setText(Tr(QStringLiteral("Go")));
   m_writer->setItemText(0, Tr(QStringLiteral("No CD writer")));
   m_vcdTabs->setTabText(m_vcdTabs->indexOf(m_mainPage), Tr(QStringLiteral("Main")));
-  if (m_logTabs->indexOf(m_log) >= 0) m_logTabs->setTabText(m_logTabs->indexOf(m_log), Tr(QStringLiteral("Log")));
+  if (m_logTabs->indexOf(m_log) >= 0)
+    m_logTabs->setTabText(m_logTabs->indexOf(m_log), Tr(QStringLiteral("Log")));
   if (m_logTabs->indexOf(m_xml) >= 0)
     m_logTabs->setTabText(m_logTabs->indexOf(m_xml), Tr(QStringLiteral("Xml Viewer")));
-  m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') + Tr(QStringLiteral("Authoring")));
+  m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') +
+                              Tr(QStringLiteral("Authoring")));
   m_leftBar->item(1)->setText(Tr(QStringLiteral("Log")));
   const QString product = kProduct;
   struct MenuCaption {
@@ -666,7 +688,8 @@ void TCorvidaForm::RetranslateCaptions() {
                                       {"MenuOptions", "&Options"},
                                       {"MenuHelp", "&Help"}};
   for (const MenuCaption& m : menus)
-    if (auto* menu = findChild<QMenu*>(QLatin1String(m.name))) menu->setTitle(Tr(QLatin1String(m.english)));
+    if (auto* menu = findChild<QMenu*>(QLatin1String(m.name)))
+      menu->setTitle(Tr(QLatin1String(m.english)));
   m_languageMenu->setTitle(Tr(QStringLiteral("&Language")));
   m_recentMenu->setTitle(Tr(QStringLiteral("&Recent Projects")));
   m_actNew->setText(Tr(QStringLiteral("&New Project")));
@@ -682,7 +705,8 @@ void TCorvidaForm::RetranslateCaptions() {
   m_actOnTop->setText(FormatS(Tr(QStringLiteral("%s &always on top")), product));
   m_actRemember->setText(FormatS(Tr(QStringLiteral("&Remember %s size and position")), product));
   m_actSample->setText(Tr(QStringLiteral("Open Sample Project")));
-  if (auto* add = findChild<QAction*>(QStringLiteral("ActionAddFiles"))) add->setText(Tr(QStringLiteral("Add Files")));
+  if (auto* add = findChild<QAction*>(QStringLiteral("ActionAddFiles")))
+    add->setText(Tr(QStringLiteral("Add Files")));
   TypeChanged(false);
 }
 
@@ -703,11 +727,13 @@ void TCorvidaForm::TranslateAll() {
   m_xml->Translate();
   m_listView->EmptyLines = {
       Tr(QStringLiteral("Add here MPEG files compliant with the VideoCD specifications")),
-      Tr(QStringLiteral("(MPEG Videos and/or MPEG Pictures and/or MPEG Audio only files [MPEG Layer2, not Mp3])")) +
+      Tr(QStringLiteral("(MPEG Videos and/or MPEG Pictures and/or MPEG Audio only files [MPEG "
+                        "Layer2, not Mp3])")) +
           QLatin1Char('.')};
   // A translation that lost the word MPEG would mislead: the English line stands then.
   if (m_listView->EmptyLines[0].count(QStringLiteral("MPEG")) != 1)
-    m_listView->EmptyLines[0] = QStringLiteral("Add here MPEG files compliant with the VideoCD specifications.");
+    m_listView->EmptyLines[0] =
+        QStringLiteral("Add here MPEG files compliant with the VideoCD specifications.");
   if (m_listView->EmptyLines[1].count(QStringLiteral("MPEG")) != 4)
     m_listView->EmptyLines[1] = QStringLiteral(
         "(MPEG Videos and/or MPEG Pictures and/or MPEG Audio only files [MPEG Layer2, not Mp3]).");
@@ -721,7 +747,8 @@ void TCorvidaForm::RebuildLanguageMenu() {
   auto* english = m_languageMenu->addAction(QStringLiteral("English"));
   english->setCheckable(true);
   english->setChecked(LanguageDisplayName() == QLatin1String("English"));
-  connect(english, &QAction::triggered, this, [this] { SwitchLanguage(QStringLiteral("English")); });
+  connect(english, &QAction::triggered, this,
+          [this] { SwitchLanguage(QStringLiteral("English")); });
   for (const QString& entry : LanguageList()) {
     const QString name = LanguageNameFromEntry(entry);
     auto* action = m_languageMenu->addAction(entry);
@@ -738,7 +765,8 @@ void TCorvidaForm::RebuildRecentMenu() {
     if (QFileInfo::exists(f) && f.endsWith(QLatin1String(".cpj"), Qt::CaseInsensitive)) kept << f;
   m_recent = kept.mid(0, 8);
   for (const QString& f : m_recent)
-    m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { OpenProject(f); })->setToolTip(f);
+    m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { OpenProject(f); })
+        ->setToolTip(f);
   m_recentMenu->setEnabled(!m_recent.isEmpty() && m_uiEnabled);
 }
 
@@ -790,7 +818,8 @@ void TCorvidaForm::TypeChanged(bool byUser) {
   m_pbc->setEnabled(type != VideoCdType::Vcd11);
   m_updatingControls = updating;
   const QString label = m_volume->text();
-  if (type == VideoCdType::Svcd10 && label.compare(QLatin1String("VIDEOCD"), Qt::CaseInsensitive) == 0)
+  if (type == VideoCdType::Svcd10 &&
+      label.compare(QLatin1String("VIDEOCD"), Qt::CaseInsensitive) == 0)
     m_volume->setText(QStringLiteral("SUPER_VIDEOCD"));
   else if (type != VideoCdType::Svcd10 &&
            label.compare(QLatin1String("SUPER_VIDEOCD"), Qt::CaseInsensitive) == 0)
@@ -830,8 +859,8 @@ void TCorvidaForm::ListDependentControls() {
 void TCorvidaForm::RefreshBurnControls() {
   // No drive is found on this machine yet: recording comes with the disc-recording work.
   const bool writerChosen = m_writer->currentIndex() > 0;
-  const bool burnable = writerChosen && !m_xmlOnly->isChecked() && m_imageType != CdImageType::Toast &&
-                        !Discovery().VcdxBuild.isEmpty();
+  const bool burnable = writerChosen && !m_xmlOnly->isChecked() &&
+                        m_imageType != CdImageType::Toast && !Discovery().VcdxBuild.isEmpty();
   m_burn->setEnabled(burnable);
   m_simulate->setEnabled(burnable);
   m_copies->setEnabled(burnable && m_burn->isChecked());
@@ -839,8 +868,10 @@ void TCorvidaForm::RefreshBurnControls() {
 
 void TCorvidaForm::RefreshOutputBox() {
   const bool xmlOnly = m_xmlOnly->isChecked() && m_expertMode;
-  m_outputLabel->setText(xmlOnly ? FormatS(Tr(QStringLiteral("%s Output File")), QStringLiteral("Xml")) + QLatin1Char(':')
-                                 : FormatS(Tr(QStringLiteral("%s files")), QStringLiteral("CD")) + QLatin1Char(':'));
+  m_outputLabel->setText(
+      xmlOnly
+          ? FormatS(Tr(QStringLiteral("%s Output File")), QStringLiteral("Xml")) + QLatin1Char(':')
+          : FormatS(Tr(QStringLiteral("%s files")), QStringLiteral("CD")) + QLatin1Char(':'));
   QString name = m_output->text().trimmed();
   if (!name.isEmpty()) {
     const QFileInfo info(name);
@@ -855,7 +886,8 @@ void TCorvidaForm::SetExpertMode(bool on, bool ask) {
   if (!on && m_expertMode && ask) {
     const TMsgButton answer = UserInterface().Ask(
         TMsgKind::Warning,
-        Tr(QStringLiteral("Switching to non-expert mode will reset to defaults all \"expert\" options!")) +
+        Tr(QStringLiteral(
+            "Switching to non-expert mode will reset to defaults all \"expert\" options!")) +
             Blanks(8) + CR + CR + Tr(QStringLiteral("Do you want to continue ?")) + Blanks(3),
         TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
     if (answer != TMsgButton::Yes) {
@@ -914,7 +946,8 @@ void TCorvidaForm::SetImageType(CdImageType type) {
 void TCorvidaForm::SetProjectModified(bool modified) {
   m_projectModified = modified;
   QString title = kProduct;
-  if (!m_projectFileName.isEmpty()) title = QFileInfo(m_projectFileName).fileName() + QStringLiteral(" - ") + kProduct;
+  if (!m_projectFileName.isEmpty())
+    title = QFileInfo(m_projectFileName).fileName() + QStringLiteral(" - ") + kProduct;
   if (modified) title.prepend(QLatin1Char('*'));
   setWindowTitle(title);
 }
@@ -934,7 +967,8 @@ void TCorvidaForm::RefreshTabs() {
 
 void TCorvidaForm::ShowPage(int code) {
   if (code == PageLogCode || code == PageXml) {
-    TCorvidaTabbedForm* page = code == PageLogCode ? static_cast<TCorvidaTabbedForm*>(m_log) : m_xml;
+    TCorvidaTabbedForm* page =
+        code == PageLogCode ? static_cast<TCorvidaTabbedForm*>(m_log) : m_xml;
     if (page->window() != this) {
       page->window()->raise();
       page->window()->activateWindow();
@@ -954,7 +988,8 @@ void TCorvidaForm::DockPage(TCorvidaTabbedForm* page, bool dock) {
     page->setParent(m_logTabs);
     page->setWindowFlags(Qt::Widget);
     const bool isLog = page == m_log;
-    m_logTabs->insertTab(isLog ? 0 : 1, page, isLog ? Tr(QStringLiteral("Log")) : Tr(QStringLiteral("Xml Viewer")));
+    m_logTabs->insertTab(isLog ? 0 : 1, page,
+                         isLog ? Tr(QStringLiteral("Log")) : Tr(QStringLiteral("Xml Viewer")));
     page->show();
     page->EmbeddedChanged(true);
   } else {
@@ -999,8 +1034,10 @@ void TCorvidaForm::StopWaiting() {
 void TCorvidaForm::RefreshLogOptions() {
   const TSettings& s = GuiSettings();
   m_logWarnings = s.Find(QStringLiteral("LogWarnings")) && s.GetBool(QStringLiteral("LogWarnings"));
-  m_logVerbose = s.Find(QStringLiteral("Log")) &&
-                 s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) == 0;
+  m_logVerbose =
+      s.Find(QStringLiteral("Log")) &&
+      s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) ==
+          0;
 }
 
 void TCorvidaForm::LogLine(const QString& line) {
@@ -1024,7 +1061,8 @@ void TCorvidaForm::EnableUserInterface(bool enabled, const QString& traceName) {
   Q_UNUSED(traceName);
   m_uiEnabled = enabled;
   m_mainPage->setEnabled(enabled);
-  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample}) a->setEnabled(enabled);
+  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample})
+    a->setEnabled(enabled);
   m_actSave->setEnabled(enabled && !m_projectFileName.isEmpty());
   m_actPrint->setEnabled(enabled && !m_xml->Text().isEmpty());
   m_recentMenu->setEnabled(enabled && !m_recent.isEmpty());
@@ -1040,7 +1078,8 @@ void TCorvidaForm::RefreshFreeSpace() {
   const QString out = m_authoring.OutputName;
   if (!out.isEmpty()) {
     QStorageInfo storage(QFileInfo(out).absolutePath());
-    if (storage.isValid()) m_driveText = QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
+    if (storage.isValid())
+      m_driveText = QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
   }
   RefreshSizeBar();
 }
@@ -1052,11 +1091,13 @@ void TCorvidaForm::RefreshSizeBar() {
   m_sizeBar->setRange(0, qMax(80, minutes > 80 ? 100 : 80));
   m_sizeBar->setValue(qMin(minutes, m_sizeBar->maximum()));
   m_sizeBar->setFormat(QStringLiteral("%1 min").arg(minutes));
-  QString hint = FormatS(Tr(QStringLiteral("A %s min (at least) CD-R(W) is required")), QString::number(minutes)) +
+  QString hint = FormatS(Tr(QStringLiteral("A %s min (at least) CD-R(W) is required")),
+                         QString::number(minutes)) +
                  QStringLiteral(".\n\n");
   if (!input.XmlOnly)
-    hint += Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") + QString::number(size.MegaBytes) +
-            QLatin1Char(' ') + Tr(QStringLiteral("MB")) + QLatin1Char('\n');
+    hint += Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") +
+            QString::number(size.MegaBytes) + QLatin1Char(' ') + Tr(QStringLiteral("MB")) +
+            QLatin1Char('\n');
   const QString& drive = m_driveText;
   if (input.XmlOnly && m_authoring.FreeSpaceMB == 0)
     hint += Tr(QStringLiteral("Available Hard Disk Space")) + drive + QStringLiteral(": ") +
@@ -1084,8 +1125,10 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   in.RelaxedAps = m_relax->isChecked();
   in.VolumeLabel = VolumeLabel();
   in.XmlComments = flag("XmlComments", true);
-  in.LogVerbose = s.Find(QStringLiteral("Log")) &&
-                  s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) == 0;
+  in.LogVerbose =
+      s.Find(QStringLiteral("Log")) &&
+      s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) ==
+          0;
   in.ImagerVariant = Discovery().ImagerVariant;
   in.MadeWithText = kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION);
   in.SimulateEnabled = m_simulate->isEnabledTo(m_mainPage);
@@ -1105,13 +1148,14 @@ void TCorvidaForm::AddFilesClicked() {
   if (IsRunning()) return;
   const bool svcd = CurrentType() == VideoCdType::Svcd10;
   const QString title =
-      svcd ? FormatS(Tr(QStringLiteral("Add %s files")), QStringLiteral("MPEG2")) + QStringLiteral(" (") +
-                 Tr(QStringLiteral("for SVCD")) + QLatin1Char(')')
-           : FormatS(Tr(QStringLiteral("Add %s files")), QStringLiteral("MPEG1")) + QStringLiteral(" (") +
-                 Tr(QStringLiteral("for VCD")) + QLatin1Char(')');
-  const QString filter =
-      svcd ? FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("MPEG2")) + QStringLiteral(" (*.mpg *.mpeg *.m2p *.mmd)")
-           : FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("MPEG1")) + QStringLiteral(" (*.mpg *.mpeg *.m1p *.mmd)");
+      svcd ? FormatS(Tr(QStringLiteral("Add %s files")), QStringLiteral("MPEG2")) +
+                 QStringLiteral(" (") + Tr(QStringLiteral("for SVCD")) + QLatin1Char(')')
+           : FormatS(Tr(QStringLiteral("Add %s files")), QStringLiteral("MPEG1")) +
+                 QStringLiteral(" (") + Tr(QStringLiteral("for VCD")) + QLatin1Char(')');
+  const QString filter = svcd ? FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("MPEG2")) +
+                                    QStringLiteral(" (*.mpg *.mpeg *.m2p *.mmd)")
+                              : FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("MPEG1")) +
+                                    QStringLiteral(" (*.mpg *.mpeg *.m1p *.mmd)");
   QStringList names = QFileDialog::getOpenFileNames(this, title, m_lastInputFolder, filter);
   if (names.isEmpty()) return;
   names.sort();
@@ -1145,19 +1189,24 @@ void TCorvidaForm::DeleteSelected() {
   if (IsRunning() || !current.isValid()) return;
   const int row = current.row();
   m_files->Delete(row);
-  if (m_files->Count() > 0) m_listView->setCurrentIndex(m_model->index(qMin(row, m_files->Count() - 1), 0));
+  if (m_files->Count() > 0)
+    m_listView->setCurrentIndex(m_model->index(qMin(row, m_files->Count() - 1), 0));
 }
 
-QString TCorvidaForm::BrowseOutput(const QString& current, const QString& extension, const QString& titleWord) {
+QString TCorvidaForm::BrowseOutput(const QString& current, const QString& extension,
+                                   const QString& titleWord) {
   QString word = titleWord;
   if (word.isEmpty())
-    word = extension == QLatin1String("xml") ? Tr(QStringLiteral("VideoCD XML description")) : Tr(QStringLiteral("CD Image"));
+    word = extension == QLatin1String("xml") ? Tr(QStringLiteral("VideoCD XML description"))
+                                             : Tr(QStringLiteral("CD Image"));
   QString start = current.isEmpty() ? QStringLiteral("videocd") : current;
   if (!QFileInfo(QFileInfo(start).absolutePath()).isDir() || QFileInfo(start).isRelative())
-    start = (m_lastOutputFolder.isEmpty() ? QDir::homePath() : m_lastOutputFolder) + QStringLiteral("/videocd.") + extension;
+    start = (m_lastOutputFolder.isEmpty() ? QDir::homePath() : m_lastOutputFolder) +
+            QStringLiteral("/videocd.") + extension;
   const QString chosen = QFileDialog::getSaveFileName(
       this, FormatS(Tr(QStringLiteral("Save %s file to")), word), start,
-      FormatS(Tr(QStringLiteral("%s file")), word) + QStringLiteral(" (*.") + extension + QLatin1Char(')'));
+      FormatS(Tr(QStringLiteral("%s file")), word) + QStringLiteral(" (*.") + extension +
+          QLatin1Char(')'));
   if (chosen.isEmpty()) return {};
   const QString checked = m_authoring.CheckOutputName(chosen, extension, false);
   if (checked.isEmpty()) return {};
@@ -1191,10 +1240,11 @@ void TCorvidaForm::ButtonGoCancelClick() {
 void TCorvidaForm::closeEvent(QCloseEvent* event) {
   if (IsRunning()) {
     UserInterface().PlaySoundName(QStringLiteral("SndPleaseConfirm"));
-    const TMsgButton answer = UserInterface().Ask(
-        TMsgKind::Confirmation,
-        CR + Tr(QStringLiteral("Please confirm that you want to quit")) + QStringLiteral("...") + Blanks(7) + CR,
-        TMsgButton::Ok | TMsgButton::Cancel, TMsgButton::Cancel);
+    const TMsgButton answer =
+        UserInterface().Ask(TMsgKind::Confirmation,
+                            CR + Tr(QStringLiteral("Please confirm that you want to quit")) +
+                                QStringLiteral("...") + Blanks(7) + CR,
+                            TMsgButton::Ok | TMsgButton::Cancel, TMsgButton::Cancel);
     if (answer != TMsgButton::Ok) {
       event->ignore();
       return;
@@ -1213,7 +1263,8 @@ void TCorvidaForm::closeEvent(QCloseEvent* event) {
 bool TCorvidaForm::AskSaveChanges(bool playSound) {
   if (playSound) UserInterface().PlaySoundName(QStringLiteral("SndPleaseConfirm"));
   const TMsgButton answer = UserInterface().Ask(
-      TMsgKind::Information, CR + Tr(QStringLiteral("Do you want to save the changes ?")) + Blanks(7) + CR,
+      TMsgKind::Information,
+      CR + Tr(QStringLiteral("Do you want to save the changes ?")) + Blanks(7) + CR,
       TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel, TMsgButton::Yes);
   if (answer == TMsgButton::Cancel) return false;
   if (answer == TMsgButton::Yes) return SaveProjectAs();

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "Version.h"
@@ -54,8 +54,8 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   QStringList kept;
   for (const QString& name : names) {
     const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") || ext == QLatin1String("m1p") ||
-        ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
+    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") ||
+        ext == QLatin1String("m1p") || ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
       kept << name;
   }
   TMinfoEnvironment environment;
@@ -84,8 +84,9 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
     EndOfAddBatch();
     return;
   }
-  m_manager.Run(QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 2, 2,
-                [this](TCommandsManager*, bool) { EndOfAddBatch(); }, {}, m_log->CommandLines());
+  m_manager.Run(
+      QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 2, 2,
+      [this](TCommandsManager*, bool) { EndOfAddBatch(); }, {}, m_log->CommandLines());
 }
 
 void TCorvidaForm::EndOfAddBatch() {
@@ -97,7 +98,8 @@ void TCorvidaForm::EndOfAddBatch() {
   RefreshSizeBar();
 }
 
-void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun) {
+void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status,
+                                   bool& continueRun) {
   auto* analysis = static_cast<TCommandVcdXMinfo*>(sender);
   TMinfoParam& param = analysis->Param();
   bool refused = true;
@@ -117,7 +119,8 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
     refused = !MpegChecks::AcceptAnalysedMpeg(*item, input);
     if (input.TvSystemChanged) SetTvSystem(input.System);
     if (input.DoNotShowHighSvcdBitRateAgain != SettingOn("DoNotShowHighSvcdBitRateAgain"))
-      GuiSettings().SetValue(QStringLiteral("DoNotShowHighSvcdBitRateAgain"), input.DoNotShowHighSvcdBitRateAgain);
+      GuiSettings().SetValue(QStringLiteral("DoNotShowHighSvcdBitRateAgain"),
+                             input.DoNotShowHighSvcdBitRateAgain);
     askContinue = refused && continueRun;
   } else if (!status.IsSucceeded() && !status.IsCancelled()) {
     askContinue = continueRun || param.RejectedNotLast;
@@ -177,7 +180,8 @@ void TCorvidaForm::StartAuthoringRun() {
     m_authoring.OutputName = p.XmlFileName;
   } else {
     const bool toc = p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast;
-    m_authoring.OutputName = p.OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
+    m_authoring.OutputName =
+        p.OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
     auto build = std::make_shared<TBuildParam>();
     build->XmlFile = p.XmlFileName;
     build->OutputBase = p.OutputBaseName;
@@ -191,35 +195,40 @@ void TCorvidaForm::StartAuthoringRun() {
     m_manager.Add(new TCommandVcdXBuild(
         this, build,
         TCommandVcdXBuild::AuthoringOptions(
-            [build, type, moreFollows](TCommandInterface*, TExecuteStatus& status, bool& continueRun,
-                                       TCommandParam*) {
+            [build, type, moreFollows](TCommandInterface*, TExecuteStatus& status,
+                                       bool& continueRun, TCommandParam*) {
               if (!status.IsSucceeded()) {
                 continueRun = false;
                 return;
               }
               if (!build->ChaptersMerged) return;
-              QString a = Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
-                          QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) + QLatin1Char(')');
+              QString a =
+                  Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
+                  QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) +
+                  QLatin1Char(')');
               a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
               const QString b =
-                  Tr(QStringLiteral("To avoid this, change your chapters or relax the ASP constraints")) + Blanks(7);
+                  Tr(QStringLiteral(
+                      "To avoid this, change your chapters or relax the ASP constraints")) +
+                  Blanks(7);
               if (!moreFollows) {
                 UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
               } else if (type == CdImageType::AdvCue) {
                 UserInterface().ShowMessage(
                     TMsgKind::Warning,
                     a + CR + b + CR + CR +
-                        Tr(QStringLiteral("CDRDAO will not accept to burn the VideoCD,^Change the CD image type "
-                                          "to \"CDRDAO TOC\" if you really want to burn it")) +
+                        Tr(QStringLiteral(
+                            "CDRDAO will not accept to burn the VideoCD,^Change the CD image type "
+                            "to \"CDRDAO TOC\" if you really want to burn it")) +
                         Blanks(7) + CR);
                 continueRun = false;
-              } else if (UserInterface().Ask(TMsgKind::Warning,
-                                             a + CR + b + CR + CR +
-                                                 Tr(QStringLiteral("NB: You may encounter burning problems...")) +
-                                                 Blanks(7) + CR + Tr(QStringLiteral("Do you want to continue ?")) +
-                                                 Blanks(7) + CR,
-                                             TMsgButton::Yes | TMsgButton::No,
-                                             TMsgButton::Yes) == TMsgButton::No) {
+              } else if (UserInterface().Ask(
+                             TMsgKind::Warning,
+                             a + CR + b + CR + CR +
+                                 Tr(QStringLiteral("NB: You may encounter burning problems...")) +
+                                 Blanks(7) + CR + Tr(QStringLiteral("Do you want to continue ?")) +
+                                 Blanks(7) + CR,
+                             TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes) == TMsgButton::No) {
                 continueRun = false;
               }
             },
@@ -249,7 +258,8 @@ bool TCorvidaForm::NewProject() {
     m_compliance->setChecked(s.GetBool(QStringLiteral("PerformComplianceChecks")));
     m_relax->setChecked(s.GetBool(QStringLiteral("RelaxAPS")));
   }
-  SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD") : QStringLiteral("VIDEOCD"));
+  SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
+                                                      : QStringLiteral("VIDEOCD"));
   TypeChanged(false);
   ListDependentControls();
   EnableUserInterface(true, QStringLiteral("NewProject"));
@@ -264,8 +274,10 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   if (name.isEmpty()) {
     const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
     name = QFileDialog::getOpenFileName(
-        this, QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"'),
-        m_projectFileName.isEmpty() ? m_lastOutputFolder : QFileInfo(m_projectFileName).absolutePath(),
+        this,
+        QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"'),
+        m_projectFileName.isEmpty() ? m_lastOutputFolder
+                                    : QFileInfo(m_projectFileName).absolutePath(),
         FormatS(Tr(QStringLiteral("%s project file")), product) + QStringLiteral(" (*.cpj)"));
     if (name.isEmpty()) return false;
   }
@@ -319,7 +331,8 @@ bool TCorvidaForm::SaveProject() {
   if (IsRunning()) return false;
   if (m_projectFileName.isEmpty()) return SaveProjectAs();
   m_projectNameConfirmed = true;
-  const QString name = m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
+  const QString name =
+      m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
   if (name.isEmpty()) return false;
   TAuthoringInput input = CollectAuthoringInput();
   TVcdProperties p;
@@ -364,12 +377,15 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   QString name = fileName;
   if (name.isEmpty()) {
     const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
-    const QString word = QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"');
+    const QString word =
+        QLatin1Char('"') + FormatS(Tr(QStringLiteral("%s project")), product) + QLatin1Char('"');
     QString start = m_projectFileName;
     if (start.isEmpty())
-      start = (m_lastOutputFolder.isEmpty() ? QDir::homePath() : m_lastOutputFolder) + QStringLiteral("/videocd.cpj");
-    name = QFileDialog::getSaveFileName(this, FormatS(Tr(QStringLiteral("Save %s file to")), word), start,
-                                        FormatS(Tr(QStringLiteral("%s file")), word) + QStringLiteral(" (*.cpj)"));
+      start = (m_lastOutputFolder.isEmpty() ? QDir::homePath() : m_lastOutputFolder) +
+              QStringLiteral("/videocd.cpj");
+    name = QFileDialog::getSaveFileName(
+        this, FormatS(Tr(QStringLiteral("Save %s file to")), word), start,
+        FormatS(Tr(QStringLiteral("%s file")), word) + QStringLiteral(" (*.cpj)"));
     if (name.isEmpty()) return false;
   }
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".cpj");
@@ -384,7 +400,8 @@ void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
                 [this, pendingProject](TCommandsManager*, bool) {
                   // Opened from the event loop, once the run has fully ended.
                   if (!pendingProject.isEmpty())
-                    QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+                    QTimer::singleShot(0, this,
+                                       [this, pendingProject] { OpenPendingFile(pendingProject); });
                 });
 }
 
@@ -395,8 +412,8 @@ void TCorvidaForm::RunSingleCommand(TCommandInterface* command, int failureSound
   m_log->ClearLog();
   command->SetLogSink([this](QObject*, const QString& line) { LogLine(line); });
   m_manager.Add(command);
-  m_manager.Run(QStringLiteral("RunSimpleCommand.") + command->Name(), true, false, false, failureSound,
-                successSound, std::move(onAllDone), {}, m_log->CommandLines());
+  m_manager.Run(QStringLiteral("RunSimpleCommand.") + command->Name(), true, false, false,
+                failureSound, successSound, std::move(onAllDone), {}, m_log->CommandLines());
 }
 
 void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
@@ -412,9 +429,11 @@ void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
 void TCorvidaForm::OpenSampleProject() {
   if (IsRunning()) return;
   const QString folder = Folders::DataSubFolder(QStringLiteral("Sample"));
-  const QStringList files = QDir(folder).entryList({QStringLiteral("*.mpg")}, QDir::Files, QDir::Name);
+  const QStringList files =
+      QDir(folder).entryList({QStringLiteral("*.mpg")}, QDir::Files, QDir::Name);
   if (files.isEmpty()) {
-    UserInterface().ShowMessage(TMsgKind::Error, CR + Tr(QStringLiteral("The sample project is not installed.")));
+    UserInterface().ShowMessage(TMsgKind::Error,
+                                CR + Tr(QStringLiteral("The sample project is not installed.")));
     return;
   }
   if (!NewProject()) return;

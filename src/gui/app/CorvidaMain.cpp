@@ -8,8 +8,8 @@
 #include <exception>
 
 #include "Version.h"
-#include "app/GuiUserInterface.h"
 #include "app/CorvidaForm.h"
+#include "app/GuiUserInterface.h"
 #include "app/SplashDlg.h"
 #include "exec/UserInterface.h"
 #include "platform/Folders.h"
@@ -110,10 +110,9 @@ int RunCorvida(QApplication& app) {
   SoundEvents().ReadSettings(settings);
   splash->SetText(Tr(QStringLiteral("Finalizing")));
 
-  QObject::connect(&startupState, &TCorvidaStartup::PendingFileReceived, &window,
-                   [&window](const QString& project, const QString&) {
-                     window.OpenPendingFile(project);
-                   });
+  QObject::connect(
+      &startupState, &TCorvidaStartup::PendingFileReceived, &window,
+      [&window](const QString& project, const QString&) { window.OpenPendingFile(project); });
   {
     const QString pending = startupState.PendingProjectFile;
     QTimer::singleShot(0, &window, [&window, pending] { window.RunCommandsAtStart(pending); });

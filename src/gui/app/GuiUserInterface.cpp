@@ -33,9 +33,10 @@ constexpr ButtonMap kButtons[] = {{TMsgButton::Ok, QMessageBox::Ok},
 TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
   // Messages are framed with carriage returns; the label breaks lines on line feeds.
   QString text = request.Text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QMessageBox box(IconFor(request.Kind), QStringLiteral("Corvida"), text,
-                  QMessageBox::NoButton, m_parent);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(IconFor(request.Kind), QStringLiteral("Corvida"), text, QMessageBox::NoButton,
+                  m_parent);
   for (const ButtonMap& b : kButtons) {
     if (request.Buttons.testFlag(b.ours)) box.addButton(b.theirs);
   }

@@ -87,7 +87,8 @@ TPageLog::TPageLog(QWidget* parent)
 
 void TPageLog::AddLog(TLogKind kind, const QString& text) {
   QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QStringList lines = t.split(QLatin1Char('\n'));
   const QIcon& icon = IconFor(kind);
   for (const QString& line : lines) {
@@ -134,6 +135,4 @@ void TPageLog::SetLogFile(const QString& fileName) {
     m_logFile.setFileName(QString());
 }
 
-void TPageLog::Translate() {
-  TCorvidaTabbedForm::Translate();
-}
+void TPageLog::Translate() { TCorvidaTabbedForm::Translate(); }

@@ -168,8 +168,8 @@ void TPageXmlViewer::Print(QPrinter* printer) const {
   doc.setPageSize(body.size());
   const int pages = qMax(1, int(std::ceil(doc.size().height() / body.height())));
   const QString title = QStringLiteral(CORVIDA_PRODUCT_NAME);
-  const QString header =
-      title + QStringLiteral(" - ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+  const QString header = title + QStringLiteral(" - ") +
+                         QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
   for (int p = 0; p < pages; ++p) {
     if (p > 0) printer->newPage();
     painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft, header);
@@ -212,19 +212,24 @@ void TPageXmlViewer::LoadXmlClicked() {
 }
 
 void TPageXmlViewer::LoadFileClicked() {
-  const QString file = QFileDialog::getOpenFileName(this, Tr(QStringLiteral("Load File")), m_lastFolder);
+  const QString file =
+      QFileDialog::getOpenFileName(this, Tr(QStringLiteral("Load File")), m_lastFolder);
   if (file.isEmpty()) return;
   m_lastFolder = QFileInfo(file).absolutePath();
   ShowFile(file);
 }
 
 void TPageXmlViewer::SaveClicked() {
-  const QString file = QFileDialog::getSaveFileName(
-      this, Tr(QStringLiteral("Save")), m_lastFolder,
-      FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("Text")) + QStringLiteral(" (*.txt *.xml)"));
+  const QString file =
+      QFileDialog::getSaveFileName(this, Tr(QStringLiteral("Save")), m_lastFolder,
+                                   FormatS(Tr(QStringLiteral("%s file")), QStringLiteral("Text")) +
+                                       QStringLiteral(" (*.txt *.xml)"));
   if (file.isEmpty()) return;
   if (!SaveAs(file))
-    UserInterface().ShowMessage(TMsgKind::Error, QLatin1Char('\r') + FormatS(Tr(QStringLiteral("Unable to create the new file %s")), QLatin1Char('"') + file + QLatin1Char('"')));
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        QLatin1Char('\r') + FormatS(Tr(QStringLiteral("Unable to create the new file %s")),
+                                    QLatin1Char('"') + file + QLatin1Char('"')));
 }
 
 void TPageXmlViewer::PrintClicked() {
