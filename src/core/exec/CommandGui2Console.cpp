@@ -6,8 +6,10 @@
 
 namespace {
 
+// Lower-cased: each line is lower-cased once and searched case-sensitively, which is several
+// times faster than a case-insensitive search per text on tools that print thousands of lines.
 const char* const kRuntimeAdviceLines[] = {
-    "You have multiple copies of cygwin", "Search for cygwin1.dll using the Windows",
+    "you have multiple copies of cygwin", "search for cygwin1.dll using the windows",
     "and delete all but the most recent version", "reside in x:\\cygwin\\bin",
     "installed the cygwin distribution"};
 
@@ -54,10 +56,11 @@ QString TCommandGui2Console::RuntimeClashAdvice() {
 
 void TCommandGui2Console::FilterLine(QString& line) {
   line = line.trimmed();
-  if (line.contains(QLatin1String("shared version mismatch detected"), Qt::CaseInsensitive))
+  const QString lower = line.toLower();
+  if (lower.contains(QLatin1String("shared version mismatch detected")))
     m_status.Errors.append(RuntimeClashAdvice());
   for (const char* advice : kRuntimeAdviceLines) {
-    if (line.contains(QLatin1String(advice), Qt::CaseInsensitive)) {
+    if (lower.contains(QLatin1String(advice))) {
       line.clear();
       return;
     }

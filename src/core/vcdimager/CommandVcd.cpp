@@ -6,14 +6,16 @@
 
 namespace {
 
-const char* const kNoise[] = {"this is the UNSTABLE development branch",
+// Lower-cased, searched in the lower-cased line (one conversion per line instead of a
+// case-insensitive search per text).
+const char* const kNoise[] = {"this is the unstable development branch",
                               "initializing libvcd",
                               "use only if you know what you are doing",
                               "for more information",
                               "ignoring this aps",
-                              "this VCD type should not contain MPEG1 streams",
-                              "this VCD type should not contain MPEG2 streams",
-                              "are we creating a X(S)VCD",
+                              "this vcd type should not contain mpeg1 streams",
+                              "this vcd type should not contain mpeg2 streams",
+                              "are we creating a x(s)vcd",
                               "will get overwritten!"};
 
 struct Prefix {
@@ -157,8 +159,9 @@ void TCommandVcd::FilterLine(QString& line) {
     m_xmlErrorFollowers = 0;
   }
 
+  const QString lower = line.toLower();
   for (const char* noise : kNoise) {
-    if (line.contains(QLatin1String(noise), Qt::CaseInsensitive)) {
+    if (lower.contains(QLatin1String(noise))) {
       line.clear();
       return;
     }
