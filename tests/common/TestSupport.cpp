@@ -31,3 +31,34 @@ void TScriptedUserInterface::PlaySoundCode(int code) { SoundCodes.append(code); 
 void TScriptedUserInterface::PlaySoundName(const QString& name) { SoundNames.append(name); }
 
 void TScriptedUserInterface::StopSound() { ++StopSoundCalls; }
+
+QString BuilderDescription(const QStringList& sources, const QString& volume,
+                           const QString& chapterSeconds) {
+  QString items;
+  int n = 0;
+  for (const QString& src : sources) {
+    const QString num = QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
+    items += QStringLiteral(
+                 "    <sequence-item src=\"%1\" id=\"Sequence-%2-01\">\n"
+                 "      <default-entry id=\"Chapter-%2-01\"/>\n")
+                 .arg(src, num);
+    if (!chapterSeconds.isEmpty())
+      items +=
+          QStringLiteral("      <entry id=\"Chapter-%1-02\">%2</entry>\n").arg(num, chapterSeconds);
+    items += QStringLiteral("    </sequence-item>\n");
+  }
+  return QStringLiteral(
+             "<?xml version=\"1.0\"?>\n"
+             "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
+             "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
+             "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" "
+             "version=\"2.0\">\n"
+             "  <info>\n    <album-id></album-id>\n    <volume-count>1</volume-count>\n"
+             "    <volume-number>1</volume-number>\n    <restriction>0</restriction>\n  </info>\n"
+             "  <pvd>\n    <volume-id>%1</volume-id>\n    <system-id>CD-RTOS "
+             "CD-BRIDGE</system-id>\n"
+             "    <application-id></application-id>\n    <preparer-id/>\n"
+             "    <publisher-id>CORVIDA</publisher-id>\n  </pvd>\n"
+             "  <sequence-items>\n%2  </sequence-items>\n</videocd>\n")
+      .arg(volume, items);
+}

@@ -13,6 +13,12 @@ QString ConsoleHelperPath();
 // that uses them declares MEDIA in corvida_add_test.
 QString TestMediaPath(const QString& name = {});
 
+// A VCD 2.0 description for the image builder alone: one motion video per source, each with
+// a second chapter at chapterSeconds when given ("1.500").
+QString BuilderDescription(const QStringList& sources,
+                           const QString& volume = QStringLiteral("TEST"),
+                           const QString& chapterSeconds = {});
+
 // Answers dialogs from a script and records every request and sound, so that a test can
 // check exactly which boxes a run showed.
 class TScriptedUserInterface : public TUserInterface {

@@ -285,34 +285,6 @@ TRipped ReadRip(const QString& xmlFile) {
   return rip;
 }
 
-// A description for the builder alone, with one motion video per source.
-QString Description(const QStringList& sources, const QString& volume = QStringLiteral("TEST")) {
-  QString items;
-  int n = 0;
-  for (const QString& src : sources) {
-    const QString num = QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
-    items += QStringLiteral(
-                 "    <sequence-item src=\"%1\" id=\"Sequence-%2-01\">\n"
-                 "      <default-entry id=\"Chapter-%2-01\"/>\n"
-                 "    </sequence-item>\n")
-                 .arg(src, num);
-  }
-  return QStringLiteral(
-             "<?xml version=\"1.0\"?>\n"
-             "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
-             "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
-             "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" "
-             "version=\"2.0\">\n"
-             "  <info>\n    <album-id></album-id>\n    <volume-count>1</volume-count>\n"
-             "    <volume-number>1</volume-number>\n    <restriction>0</restriction>\n  </info>\n"
-             "  <pvd>\n    <volume-id>%1</volume-id>\n    <system-id>CD-RTOS "
-             "CD-BRIDGE</system-id>\n"
-             "    <application-id></application-id>\n    <preparer-id/>\n"
-             "    <publisher-id>CORVIDA</publisher-id>\n  </pvd>\n"
-             "  <sequence-items>\n%2  </sequence-items>\n</videocd>\n")
-      .arg(volume, items);
-}
-
 MpegItemKind KindOf(const QString& name) {
   if (name.startsWith(QLatin1String("still"))) return MpegItemKind::Still;
   if (name.startsWith(QLatin1String("audio"))) return MpegItemKind::AudioOnly;
@@ -425,13 +397,13 @@ class TestCliEndToEnd : public QObject {
     t.Properties->MadeWithText = QStringLiteral("Corvida v") + QStringLiteral(CORVIDA_VERSION);
     {
       TPbcUpdateBracket bracket;
-      for (const QString& spec : items) {
-        const QString name = spec.section(QLatin1Char('@'), 0, 0);
+      for (const QString& entry : items) {
+        const QString name = entry.section(QLatin1Char('@'), 0, 0);
         auto* item = new TMpegFile(Copy(folder, name), KindOf(name));
         QString refusal;
         QVERIFY2(AnalyseSynchronously(*item, false, refusal), qPrintable(refusal));
         for (const QString& time :
-             spec.section(QLatin1Char('@'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+             entry.section(QLatin1Char('@'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
           QVERIFY(item->AddEntryPoint(time, true));
         QVERIFY(t.Files.Add(item));
       }
@@ -706,14 +678,15 @@ class TestCliEndToEnd : public QObject {
   void buildFailures_data() {
     QTest::addColumn<QString>("xmlText");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << Description({"/nowhere/clip.mpg"}) << "could not stat() file";
-    QTest::newRow("renamed CD-XA file") << Description({TestMediaPath("riff_renamed.mpg")})
+    QTest::newRow("missing file") << BuilderDescription({"/nowhere/clip.mpg"})
+                                  << "could not stat() file";
+    QTest::newRow("renamed CD-XA file") << BuilderDescription({TestMediaPath("riff_renamed.mpg")})
                                         << "seems to be a \".dat\" file renamed to \".mpg\"";
     QStringList sixty;
     for (int i = 0; i < 60; ++i) sixty << TestMediaPath("pal_vcd_20mb.mpg");
-    QTest::newRow("image too big") << Description(sixty) << "CD image file too big";
+    QTest::newRow("image too big") << BuilderDescription(sixty) << "CD image file too big";
     QTest::newRow("broken description")
-        << Description({TestMediaPath("pal_vcd.mpg")}, "A<B") << "parser error :";
+        << BuilderDescription({TestMediaPath("pal_vcd.mpg")}, "A<B") << "parser error :";
   }
   void buildFailures() {
     QFETCH(QString, xmlText);

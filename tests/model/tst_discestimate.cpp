@@ -267,9 +267,9 @@ class TestDiscEstimate : public QObject {
     TMpegFiles list;
     {
       TPbcUpdateBracket bracket;
-      for (const QString& spec : items.split(QLatin1Char(' '))) {
-        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-        const QString rest = spec.section(QLatin1Char(':'), 1);
+      for (const QString& entry : items.split(QLatin1Char(' '))) {
+        const QString kind = entry.section(QLatin1Char(':'), 0, 0);
+        const QString rest = entry.section(QLatin1Char(':'), 1);
         const QString path = Medium(rest.section(QLatin1Char('@'), 0, 0));
         QVERIFY2(!path.isEmpty(), qPrintable(QStringLiteral("could not make ") + rest));
         auto* item =
