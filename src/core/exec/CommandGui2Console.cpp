@@ -56,7 +56,10 @@ QString TCommandGui2Console::RuntimeClashAdvice() {
 
 void TCommandGui2Console::FilterLine(QString& line) {
   line = line.trimmed();
-  const QString lower = line.toLower();
+  FilterRuntimeLines(line, line.toLower());
+}
+
+void TCommandGui2Console::FilterRuntimeLines(QString& line, const QString& lower) {
   if (lower.contains(QLatin1String("shared version mismatch detected")))
     m_status.Errors.append(RuntimeClashAdvice());
   for (const char* advice : kRuntimeAdviceLines) {

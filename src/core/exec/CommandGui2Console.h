@@ -38,6 +38,9 @@ class TCommandGui2Console : public TCommandInterface {
   static QString RuntimeClashAdvice();
 
  protected:
+  // The rules every tool's lines go through, on the trimmed line and its lower-cased copy
+  // (derived filters lower-case each line once and share the copy).
+  void FilterRuntimeLines(QString& line, const QString& lower);
   void DetachConsole();
   void ConsoleError(const QString& message);
 

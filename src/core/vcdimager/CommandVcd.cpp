@@ -137,7 +137,10 @@ void TCommandVcd::Prepare(bool& ok) {
 }
 
 void TCommandVcd::FilterLine(QString& line) {
-  TCommandGui2Console::FilterLine(line);
+  line = line.trimmed();
+  // The line is not changed before the noise rules below, so one lower-cased copy serves all.
+  const QString lower = line.toLower();
+  FilterRuntimeLines(line, lower);
   if (line.isEmpty()) return;
 
   // libxml2 reports a broken description in three raw lines: the message, the source line
@@ -159,7 +162,6 @@ void TCommandVcd::FilterLine(QString& line) {
     m_xmlErrorFollowers = 0;
   }
 
-  const QString lower = line.toLower();
   for (const char* noise : kNoise) {
     if (lower.contains(QLatin1String(noise))) {
       line.clear();
