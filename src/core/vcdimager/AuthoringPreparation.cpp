@@ -98,6 +98,46 @@ std::unique_ptr<TVcdProperties> TAuthoringPreparation::Prepare(TMpegFiles& files
   return p;
 }
 
+void TAuthoringPreparation::FillOptions(const TAuthoringInput& in, TVcdProperties& p) {
+  const TEffectiveGaps gaps = EffectiveGaps(in.Gaps, in.VideoCdType, in.ImagerVariant);
+  p.ExpertMode = in.ExpertMode;
+  p.ComplianceChecks = in.ComplianceChecks;
+  p.XmlOnly = in.XmlOnly;
+  p.CdImageType = in.CdImageType;
+  p.CdImageAs2336 = in.CdImageAs2336;
+  p.PbcDefaultWait = in.PbcDefaultWait;
+  p.PbcUseNumericKeys = in.PbcUseNumericKeys;
+  p.AlwaysSegmentFolder = in.AlwaysSegmentFolder;
+  p.TvSystem = in.TvSystem;
+  p.DefaultCdiApplication = in.DefaultCdiApplication;
+  p.DefaultCdiConfigFile = in.DefaultCdiConfigFile;
+  p.VideoCdType = in.VideoCdType;
+  p.PbcEnabled = in.PbcEnabled && in.VideoCdType != VideoCdType::Vcd11;
+  // The SVCD-only options count only when the disc is an SVCD.
+  p.SvcdVcd30Mpegav = in.VideoCdType == VideoCdType::Svcd10 && in.SvcdVcd30Mpegav;
+  p.UpdateScanOffsets = in.VideoCdType == VideoCdType::Svcd10 && in.UpdateScanOffsets;
+  p.RelaxedAps = in.RelaxedAps;
+  p.GapsCustomized = in.Gaps.CustomizeGaps;
+  p.LeadoutPregap = gaps.LeadoutPregap;
+  p.TrackPregap = gaps.TrackPregap;
+  p.TrackFrontMargin = gaps.TrackFrontMargin;
+  p.TrackRearMargin = gaps.TrackRearMargin;
+  p.AlbumId = in.AlbumId;
+  p.VolumeNumber = in.VolumeNumber;
+  p.VolumeCount = in.VolumeCount;
+  const bool nextVolumeAllowed =
+      p.VolumeNumber > 1 && p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
+  p.NextVolumeUseSequence2 = nextVolumeAllowed && in.NextVolumeUseSequence2;
+  p.NextVolumeUseLid2 = nextVolumeAllowed && in.NextVolumeUseLid2;
+  p.RestrictionCategory = in.RestrictionCategory;
+  p.VolumeId = in.VolumeLabel.left(Vcd::MaxVolumeLabelLength);
+  p.ApplicationId = in.ApplicationId;
+  p.MadeWithText = in.MadeWithText;
+  p.ImagerVariant = in.ImagerVariant;
+  p.XmlComments = in.XmlComments;
+  p.LogVerbose = in.LogVerbose;
+}
+
 bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& in,
                                       TVcdProperties& p) {
   const TEffectiveGaps gaps = EffectiveGaps(in.Gaps, in.VideoCdType, in.ImagerVariant);
@@ -135,31 +175,7 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
     return false;
   }
 
-  p.ExpertMode = in.ExpertMode;
-  p.ComplianceChecks = in.ComplianceChecks;
-  p.XmlOnly = in.XmlOnly;
-  p.CdImageType = in.CdImageType;
-  p.CdImageAs2336 = in.CdImageAs2336;
-  p.PbcDefaultWait = in.PbcDefaultWait;
-  p.PbcUseNumericKeys = in.PbcUseNumericKeys;
-  p.AlwaysSegmentFolder = in.AlwaysSegmentFolder;
-  p.TvSystem = in.TvSystem;
-  p.DefaultCdiApplication = in.DefaultCdiApplication;
-  p.DefaultCdiConfigFile = in.DefaultCdiConfigFile;
-  p.VideoCdType = in.VideoCdType;
-  p.PbcEnabled = in.PbcEnabled && in.VideoCdType != VideoCdType::Vcd11;
-  // The SVCD-only options count only when the disc is an SVCD.
-  p.SvcdVcd30Mpegav = in.VideoCdType == VideoCdType::Svcd10 && in.SvcdVcd30Mpegav;
-  p.UpdateScanOffsets = in.VideoCdType == VideoCdType::Svcd10 && in.UpdateScanOffsets;
-  p.RelaxedAps = in.RelaxedAps;
-  p.GapsCustomized = in.Gaps.CustomizeGaps;
-  p.LeadoutPregap = gaps.LeadoutPregap;
-  p.TrackPregap = gaps.TrackPregap;
-  p.TrackFrontMargin = gaps.TrackFrontMargin;
-  p.TrackRearMargin = gaps.TrackRearMargin;
-  p.AlbumId = in.AlbumId;
-  p.VolumeNumber = in.VolumeNumber;
-  p.VolumeCount = in.VolumeCount;
+  FillOptions(in, p);
 
   if (p.VolumeCount > 1 && p.AlbumId.trimmed().isEmpty()) {
     ShowAuthoringError(
@@ -171,17 +187,6 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
         QLatin1Char('.') + CR);
     return false;
   }
-  const bool nextVolumeAllowed =
-      p.VolumeNumber > 1 && p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
-  p.NextVolumeUseSequence2 = nextVolumeAllowed && in.NextVolumeUseSequence2;
-  p.NextVolumeUseLid2 = nextVolumeAllowed && in.NextVolumeUseLid2;
-  p.RestrictionCategory = in.RestrictionCategory;
-  p.VolumeId = in.VolumeLabel.left(Vcd::MaxVolumeLabelLength);
-  p.ApplicationId = in.ApplicationId;
-  p.MadeWithText = in.MadeWithText;
-  p.ImagerVariant = in.ImagerVariant;
-  p.XmlComments = in.XmlComments;
-  p.LogVerbose = in.LogVerbose;
   p.Simulate = Simulate;
 
   const bool hasSegments = files.NbSegments() > 0;

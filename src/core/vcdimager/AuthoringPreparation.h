@@ -114,6 +114,10 @@ class TAuthoringPreparation {
   bool PrepareOutputFile(const QString& path);
   // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check).
   void RefreshFreeSpace();
+  // Copies the options of the controls and pages into a snapshot (the SVCD-only options only
+  // on an SVCD, the next-volume options only where they apply), as a run and a project save
+  // take them. No check is made.
+  static void FillOptions(const TAuthoringInput& input, TVcdProperties& properties);
   // The disc size estimate for a project and its options.
   static TDiscSize Estimate(const TMpegFiles& files, const TAuthoringInput& input);
 

@@ -334,21 +334,11 @@ bool TCorvidaForm::SaveProject() {
   const QString name =
       m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
   if (name.isEmpty()) return false;
-  TAuthoringInput input = CollectAuthoringInput();
+  const TAuthoringInput input = CollectAuthoringInput();
   TVcdProperties p;
-  p.ExpertMode = input.ExpertMode;
-  p.ComplianceChecks = input.ComplianceChecks;
+  TAuthoringPreparation::FillOptions(input, p);
+  // The project keeps the box as it is, even outside expert mode where a run ignores it.
   p.XmlOnly = m_xmlOnly->isChecked();
-  p.CdImageType = input.CdImageType;
-  p.CdImageAs2336 = input.CdImageAs2336;
-  p.TvSystem = input.TvSystem;
-  p.VideoCdType = input.VideoCdType;
-  p.PbcEnabled = input.PbcEnabled;
-  p.RelaxedAps = input.RelaxedAps;
-  p.VolumeId = input.VolumeLabel;
-  p.MadeWithText = input.MadeWithText;
-  p.XmlComments = input.XmlComments;
-  p.ImagerVariant = input.ImagerVariant;
   p.MpegFiles = m_files;
   if (m_files->NbSequences() == 0 && m_files->NbSegments() > 0)
     p.OnlySegmentsSequenceFile = StockVideoPath(p.TvSystem, p.VideoCdType);
