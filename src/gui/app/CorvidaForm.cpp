@@ -72,7 +72,6 @@ QString TempFolder() {
                        : QString();
   if (folder.isEmpty()) folder = Folders::DefaultTempFolder();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  QDir().mkpath(folder);
   return folder;
 }
 

@@ -164,6 +164,8 @@ void TCorvidaForm::StartAuthoringRun() {
   m_authoring.OutputName = m_output->text().trimmed();
   RefreshSizeBar();
   const TAuthoringInput input = CollectAuthoringInput();
+  // Made here, when a run needs it, not at every refresh of the size bar.
+  QDir().mkpath(input.TempFolder);
   std::unique_ptr<TVcdProperties> snapshot = m_authoring.Prepare(*m_files, input);
   if (!snapshot) {
     EnableUserInterface(true, QStringLiteral("GoVcdCreation2"));
