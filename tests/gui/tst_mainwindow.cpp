@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -220,6 +221,9 @@ class TestMainWindow : public QObject {
     window->SwitchLanguage(QStringLiteral("Français"));
     QCOMPARE(add->text(), QStringLiteral("Ajouter des fichiers"));
     QCOMPARE(pbc->text(), QStringLiteral("Interactivité (PlayBack Control)"));
+    auto* logTitle = window->LogPage()->findChild<QLabel*>("LabelLogTitle");
+    QVERIFY(logTitle);
+    QCOMPARE(logTitle->text(), QStringLiteral("Messages du journal"));
     window->SwitchLanguage(QStringLiteral("English"));
     QCOMPARE(add->text(), QStringLiteral("Add Files"));
     QCOMPARE(pbc->text(), QStringLiteral("Interactivity (PlayBack Control)"));

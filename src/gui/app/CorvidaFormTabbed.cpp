@@ -1,9 +1,11 @@
 #include "app/CorvidaFormTabbed.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
-#include "app/TranslateWindow.h"
+#include "settings/Translate.h"
 
 TCorvidaTabbedForm::TCorvidaTabbedForm(QWidget* parent) : QWidget(parent) {}
 
@@ -14,7 +16,20 @@ void TCorvidaTabbedForm::PlaceUndocked() {
   }
 }
 
-void TCorvidaTabbedForm::Translate() { TranslateWindow(this, TranslatedNames); }
+void TCorvidaTabbedForm::SetCaption(QWidget* control, const QString& english) {
+  m_captions.append({control, english});
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->setText(Tr(english));
+  else if (auto* label = qobject_cast<QLabel*>(control))
+    label->setText(Tr(english));
+}
+
+void TCorvidaTabbedForm::Translate() {
+  const auto captions = m_captions;
+  m_captions.clear();
+  for (const auto& [control, english] : captions)
+    if (control) SetCaption(control, english);
+}
 
 void TCorvidaTabbedForm::SetDisplayed(bool displayed) {
   if (displayed && m_hidden) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -30,12 +32,14 @@ class TCorvidaTabbedForm : public QWidget {
   void SetDisplayed(bool displayed);
   bool IsHiddenPage() const { return m_hidden; }
 
-  // Control names whose captions the language service translates.
-  QStringList TranslatedNames;
-
  protected:
+  // Sets a button's or a label's caption from its English text and keeps that text, so that
+  // Translate can set it again in whatever language is current.
+  void SetCaption(QWidget* control, const QString& english);
+
   TSettings* m_store = nullptr;
 
  private:
   bool m_hidden = true;
+  QList<QPair<QPointer<QWidget>, QString>> m_captions;
 };

@@ -60,14 +60,14 @@ TPageLog::TPageLog(QWidget* parent)
   auto* top = new QHBoxLayout;
   auto* title = new QLabel(this);
   title->setObjectName(QStringLiteral("LabelLogTitle"));
-  title->setText(Tr(QStringLiteral("Log Messages")));
+  SetCaption(title, QStringLiteral("Log Messages"));
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
   top->addWidget(title);
   top->addStretch();
   m_dock->setObjectName(QStringLiteral("ButtonDockLog"));
-  m_dock->setText(Tr(QStringLiteral("Undock")));
+  SetCaption(m_dock, QStringLiteral("Undock"));
   top->addWidget(m_dock);
   layout->addLayout(top);
   m_view->setObjectName(QStringLiteral("LogMemo"));
@@ -82,7 +82,6 @@ TPageLog::TPageLog(QWidget* parent)
   m_commandLines->setReadOnly(true);
   m_commandLines->hide();
   layout->addWidget(m_commandLines);
-  TranslatedNames << QStringLiteral("LabelLogTitle");
 }
 
 void TPageLog::AddLog(TLogKind kind, const QString& text) {
@@ -134,5 +133,3 @@ void TPageLog::SetLogFile(const QString& fileName) {
   if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
     m_logFile.setFileName(QString());
 }
-
-void TPageLog::Translate() { TCorvidaTabbedForm::Translate(); }

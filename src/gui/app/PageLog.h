@@ -45,7 +45,6 @@ class TPageLog : public TCorvidaTabbedForm {
   void SetLogFile(const QString& fileName);
 
   QPushButton* DockButton() const { return m_dock; }
-  void Translate() override;
 
  private:
   QListWidget* m_view;

@@ -76,11 +76,11 @@ TPageXmlViewer::TPageXmlViewer(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* buttons = new QHBoxLayout;
   auto add = [&](const char* name, const char* caption, void (TPageXmlViewer::*slot)()) {
-    auto* b = new QPushButton(Tr(QLatin1String(caption)), this);
+    auto* b = new QPushButton(this);
     b->setObjectName(QLatin1String(name));
+    SetCaption(b, QLatin1String(caption));
     connect(b, &QPushButton::clicked, this, slot);
     buttons->addWidget(b);
-    TranslatedNames << QLatin1String(name);
   };
   add("ButtonLoadXml", "Load XML", &TPageXmlViewer::LoadXmlClicked);
   add("ButtonLoadFile", "Load File", &TPageXmlViewer::LoadFileClicked);
@@ -89,11 +89,11 @@ TPageXmlViewer::TPageXmlViewer(QWidget* parent)
   add("ButtonPageSetup", "Page Setup", &TPageXmlViewer::PageSetupClicked);
   buttons->addStretch();
   m_colourBox->setObjectName(QStringLiteral("CheckBoxXmlColors"));
-  m_colourBox->setText(Tr(QStringLiteral("Display the XML documents with colors")));
+  SetCaption(m_colourBox, QStringLiteral("Display the XML documents with colors"));
   connect(m_colourBox, &QCheckBox::toggled, this, &TPageXmlViewer::SetColours);
   buttons->addWidget(m_colourBox);
   m_dock->setObjectName(QStringLiteral("ButtonDockXml"));
-  m_dock->setText(Tr(QStringLiteral("Undock")));
+  SetCaption(m_dock, QStringLiteral("Undock"));
   buttons->addWidget(m_dock);
   layout->addLayout(buttons);
   m_view->setObjectName(QStringLiteral("XmlView"));
@@ -104,7 +104,6 @@ TPageXmlViewer::TPageXmlViewer(QWidget* parent)
   mono.setStyleHint(QFont::Monospace);
   m_view->setFont(mono);
   layout->addWidget(m_view, 1);
-  TranslatedNames << QStringLiteral("CheckBoxXmlColors");
 }
 
 QString TPageXmlViewer::Reindent(const QString& xml) {
