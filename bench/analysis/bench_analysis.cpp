@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "../BenchClips.h"
 #include "exec/CommandsManager.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/LoadSaveVCDxmInfo.h"
@@ -78,21 +79,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QTemporaryDir dir;
-  const QString clip = dir.filePath(QStringLiteral("clip.mpg"));
-  const int made = QProcess::execute(
-      QStringLiteral("ffmpeg"),
-      {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-       "testsrc=size=352x288:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-       "-t", "1", "-target", "pal-vcd", clip});
-  if (made != 0 || !QFile::exists(clip)) {
+  QString clip;
+  const QStringList files = MakeClipCopies(dir, QStringLiteral("1"), count, &clip);
+  if (files.isEmpty()) {
     std::fprintf(stderr, "ffmpeg could not make the clip\n");
     return 1;
-  }
-  QStringList files;
-  for (int i = 0; i < count; ++i) {
-    const QString f = dir.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
-    QFile::copy(clip, f);
-    files << f;
   }
   std::printf("%d copies of a %lld-byte clip\n", count, static_cast<long long>(QFile(clip).size()));
 

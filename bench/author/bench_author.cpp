@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "../BenchClips.h"
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
@@ -94,21 +95,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QTemporaryDir dir;
-  const QString clip = dir.filePath(QStringLiteral("clip.mpg"));
-  const int made = QProcess::execute(
-      QStringLiteral("ffmpeg"),
-      {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-       "testsrc=size=352x288:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-       "-t", seconds, "-target", "pal-vcd", clip});
-  if (made != 0 || !QFile::exists(clip)) {
+  QString clip;
+  const QStringList clips = MakeClipCopies(dir, seconds, count, &clip);
+  if (clips.isEmpty()) {
     std::fprintf(stderr, "ffmpeg could not make the clip\n");
     return 1;
-  }
-  QStringList clips;
-  for (int i = 0; i < count; ++i) {
-    const QString f = dir.filePath(QStringLiteral("clip%1.mpg").arg(i, 3, 10, QLatin1Char('0')));
-    QFile::copy(clip, f);
-    clips << f;
   }
   const QString project = dir.filePath(QStringLiteral("bench.cpj"));
   if (!MakeProject(clips, project)) return 1;

@@ -12,15 +12,6 @@
 
 namespace {
 
-class TMemo : public TCommandMemo {
- public:
-  QStringList lines;
-  int LineCount() const override { return static_cast<int>(lines.size()); }
-  void Clear() override { lines.clear(); }
-  void AddLine(const QString& line) override { lines << line; }
-  void ScrollToEnd() override {}
-};
-
 // What one analysis left behind.
 struct TOutcome {
   std::shared_ptr<TMinfoParam> param;
@@ -43,7 +34,7 @@ std::shared_ptr<TMinfoParam> Param(const QString& path, bool relaxed = false) {
 QList<TOutcome> RunAnalyses(const TParams& params) {
   QList<TOutcome> outcomes;
   TCommandsManager manager;
-  TMemo memo;
+  TRecordingMemo memo;
   const int total = static_cast<int>(params.size());
   for (int i = 0; i < total; ++i) {
     params[i]->Index = i + 1;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "exec/CommandInterface.h"
 #include "exec/UserInterface.h"
 
 // Paths the tests need.
@@ -18,6 +19,16 @@ QString TestMediaPath(const QString& name = {});
 QString BuilderDescription(const QStringList& sources,
                            const QString& volume = QStringLiteral("TEST"),
                            const QString& chapterSeconds = {});
+
+// A "Command Lines" memo that keeps what the commands wrote into it.
+class TRecordingMemo : public TCommandMemo {
+ public:
+  QStringList lines;
+  int LineCount() const override { return static_cast<int>(lines.size()); }
+  void Clear() override { lines.clear(); }
+  void AddLine(const QString& line) override { lines << line; }
+  void ScrollToEnd() override {}
+};
 
 // Answers dialogs from a script and records every request and sound, so that a test can
 // check exactly which boxes a run showed.

@@ -60,15 +60,6 @@ class THelperCommand : public TCommandGui2Console {
   int* m_depth;
 };
 
-class TMemo : public TCommandMemo {
- public:
-  QStringList lines;
-  int LineCount() const override { return static_cast<int>(lines.size()); }
-  void Clear() override { lines.clear(); }
-  void AddLine(const QString& line) override { lines << line; }
-  void ScrollToEnd() override {}
-};
-
 struct RunResult {
   bool finished = false;
   bool allSucceeded = false;
@@ -107,7 +98,7 @@ class TestCommands : public QObject {
   }
 
   void singleSuccessShowsNothing() {
-    TMemo memo;
+    TRecordingMemo memo;
     manager->Add(new THelperCommand("quiet", {"out:just a line\\n"}, &journal));
     RunAll(true, &memo);
     QTRY_VERIFY_WITH_TIMEOUT(result.finished, 10000);
