@@ -11,7 +11,7 @@
 
 namespace CliProject {
 
-TIsoDiscOptions DiscOptions(const TVcdProperties& p) {
+TIsoDiscOptions DiscOptions(const TDiscOptions& p) {
   TIsoDiscOptions o;
   o.VideoCdType = p.VideoCdType;
   o.PbcEnabled = p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
@@ -19,16 +19,7 @@ TIsoDiscOptions DiscOptions(const TVcdProperties& p) {
   o.UseCdiApplication = p.DefaultCdiApplication && p.VideoCdType != VideoCdType::Svcd10;
   o.UseCdiConfigFile = p.DefaultCdiConfigFile;
   o.CdiFolder = Folders::DataSubFolder(QStringLiteral("Cdi"));
-  TGapSettings gaps;
-  gaps.CustomizeGaps = p.GapsCustomized;
-  if (p.GapsCustomized) {
-    gaps.LeadoutPreGap = p.LeadoutPregap;
-    gaps.TrackPreGap = p.TrackPregap;
-    gaps.VcdTrackFrontMargin = gaps.SvcdTrackFrontMargin = p.TrackFrontMargin;
-    gaps.VcdTrackRearMargin = gaps.SvcdTrackRearMargin = p.TrackRearMargin;
-  }
-  const TEffectiveGaps effective =
-      EffectiveGaps(gaps, p.VideoCdType, VcdImagerTools::StandardFlavour);
+  const TEffectiveGaps effective = p.WrittenGaps(VcdImagerTools::StandardFlavour);
   o.FrontMargin = effective.TrackFrontMargin;
   o.RearMargin = effective.TrackRearMargin;
   return o;

@@ -12,7 +12,7 @@ struct TMinfoParam;
 namespace CliProject {
 
 // The options the generated folders of the file tree depend on, from a disc's values.
-TIsoDiscOptions DiscOptions(const TVcdProperties& properties);
+TIsoDiscOptions DiscOptions(const TDiscOptions& options);
 // "Corvida v" + the version.
 QString MadeWithText();
 // Why an analysis gave no item, in plain words: its failure text, or what the file-name

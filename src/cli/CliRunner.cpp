@@ -55,13 +55,17 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   QEventLoop loop;
   bool all = false;
   bool finished = false;
-  m_manager.Run(runName, stopOnFailure, true, false, 0, 0,
-                [&](TCommandsManager*, bool allSucceeded) {
-                  EndProgress();
-                  all = allSucceeded;
-                  finished = true;
-                  loop.quit();
-                });
+  TRunOptions options;
+  options.RunName = runName;
+  options.StopOnFailure = stopOnFailure;
+  options.RunEvenIfEmpty = true;
+  options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
+    EndProgress();
+    all = allSucceeded;
+    finished = true;
+    loop.quit();
+  };
+  m_manager.Run(std::move(options));
   if (!finished) loop.exec();
   return all;
 }

@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -9,9 +10,7 @@
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
 #include "settings/Translate.h"
-#include "vcdimager/AuthoringPreparation.h"
-#include "vcdimager/CommandVcdXBuild.h"
-#include "vcdimager/CommandXml.h"
+#include "vcdimager/AuthoringRun.h"
 #include "vcdimager/ProjectFile.h"
 #include "vcdimager/SyncAnalysis.h"
 #include "vcdimager/VcdImagerTools.h"
@@ -20,46 +19,15 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
-
-// The authoring input of a project: its own values, as the window's controls hold them once
+// The authoring input of a project: its own options, as the window's controls hold them once
 // the project is open.
 TAuthoringInput InputFromProject(const TVcdProperties& p) {
   TAuthoringInput in;
-  in.ExpertMode = p.ExpertMode;
-  in.ComplianceChecks = p.ComplianceChecks;
+  in.Options() = p.Options();
+  // The box counts only in expert mode, as in the window.
   in.XmlOnly = p.ExpertMode && p.XmlOnly;
-  in.CdImageType = p.CdImageType;
-  in.CdImageAs2336 = p.CdImageAs2336;
-  in.PbcDefaultWait = p.PbcDefaultWait;
-  in.PbcUseNumericKeys = p.PbcUseNumericKeys;
-  in.AlwaysSegmentFolder = p.AlwaysSegmentFolder;
-  in.TvSystem = p.TvSystem;
-  in.DefaultCdiApplication = p.DefaultCdiApplication;
-  in.DefaultCdiConfigFile = p.DefaultCdiConfigFile;
-  in.PbcEnabled = p.PbcEnabled;
-  in.VideoCdType = p.VideoCdType;
-  in.SvcdVcd30Mpegav = p.SvcdVcd30Mpegav;
-  in.UpdateScanOffsets = p.UpdateScanOffsets;
-  in.RelaxedAps = p.RelaxedAps;
-  in.Gaps.CustomizeGaps = p.GapsCustomized;
-  if (p.GapsCustomized) {
-    in.Gaps.LeadoutPreGap = p.LeadoutPregap;
-    in.Gaps.TrackPreGap = p.TrackPregap;
-    in.Gaps.VcdTrackFrontMargin = in.Gaps.SvcdTrackFrontMargin = p.TrackFrontMargin;
-    in.Gaps.VcdTrackRearMargin = in.Gaps.SvcdTrackRearMargin = p.TrackRearMargin;
-  }
-  in.AlbumId = p.AlbumId;
-  in.VolumeCount = p.VolumeCount;
-  in.VolumeNumber = p.VolumeNumber;
-  in.NextVolumeUseSequence2 = p.NextVolumeUseSequence2;
-  in.NextVolumeUseLid2 = p.NextVolumeUseLid2;
-  in.RestrictionCategory = p.RestrictionCategory;
-  in.VolumeLabel = p.VolumeId;
-  in.ApplicationId = p.ApplicationId;
   in.ImagerVariant = VcdImagerTools::StandardFlavour;
   in.MadeWithText = CliProject::MadeWithText();
-  in.IsoLevel2 = p.IsoLevel2;
   // Nothing is burned: the image is the result, under the name the user gave.
   in.SimulateEnabled = false;
   in.BurnEnabled = false;
@@ -79,23 +47,6 @@ QString MissingUserFile(const QList<TProjectFsNode>& nodes, bool skipCdi) {
       return missing;
   }
   return {};
-}
-
-// The finished handler of the image build: the builder put two chapters on one entry point.
-void BuildEnded(const std::shared_ptr<TBuildParam>& build, TExecuteStatus& status,
-                bool& continueRun) {
-  if (!status.IsSucceeded()) {
-    continueRun = false;
-    return;
-  }
-  if (!build->ChaptersMerged) return;
-  QString a = Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
-              QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) + QLatin1Char(')');
-  a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
-  const QString b =
-      Tr(QStringLiteral("To avoid this, change your chapters or relax the ASP constraints")) +
-      Blanks(7);
-  UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
 }
 
 }  // namespace
@@ -122,9 +73,13 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
                                 QStringLiteral("Use 2336-byte sectors (instead of 2352)."));
   QCommandLineOption xmlOnly(QStringLiteral("xml-only"),
                              QStringLiteral("Write the description only, no image."));
-  QCommandLineOption bareBin(QStringLiteral("bare-bin-name"),
-                             QStringLiteral("Write the bin file's bare name into the cue sheet."));
-  parser.addOptions({output, image, sector2336, xmlOnly, bareBin});
+  QCommandLineOption bareBin(
+      QStringLiteral("bare-bin-name"),
+      QStringLiteral("Write the bin file's bare name into the cue sheet (the default)."));
+  QCommandLineOption longBinName(
+      QStringLiteral("long-bin-name"),
+      QStringLiteral("Write the bin file's full path into the cue sheet."));
+  parser.addOptions({output, image, sector2336, xmlOnly, bareBin, longBinName});
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
 
@@ -212,34 +167,21 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   TAuthoringPreparation preparation;
   preparation.OutputName =
       base + QLatin1Char('.') + MainOutputExtension(input.XmlOnly, input.CdImageType);
-  std::unique_ptr<TVcdProperties> snapshot = preparation.Prepare(items, input);
-  if (!snapshot) return kExitFailure;
-
-  auto info = std::make_shared<TXmlGenerationInfo>();
-  info->Properties = std::shared_ptr<TVcdProperties>(snapshot.release());
-  const TVcdProperties& p = *info->Properties;
-  QList<TCommandInterface*> commands{
-      new TCommandXml(nullptr, info, TCommandXml::AuthoringOptions(sink))};
-  if (!p.XmlOnly) {
-    auto build = std::make_shared<TBuildParam>();
-    build->XmlFile = p.XmlFileName;
-    build->OutputBase = p.OutputBaseName;
-    build->As2336 = p.CdImageAs2336;
-    build->LogVerbose = p.LogVerbose;
-    build->ImageType = p.CdImageType;
-    build->LongBinNameOnly = parser.isSet(bareBin);
-    commands << new TCommandVcdXBuild(
-        nullptr, build,
-        TCommandVcdXBuild::AuthoringOptions(
-            [build](TCommandInterface*, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
-              BuildEnded(build, status, continueRun);
-            },
-            sink));
-  }
-  if (!context.Runner.Run(commands, QStringLiteral("GoVcdCreation"))) return kExitFailure;
-  QStringList outputs{p.XmlFileName};
-  if (!p.XmlOnly) outputs << TCommandVcdXBuild::ImageFiles(p.OutputBaseName, p.CdImageType);
+  TAuthoringRun run(context.Runner.Manager(), preparation);
+  run.Settings.LogSink = sink;
+  run.Settings.LongBinNameOnly = !parser.isSet(longBinName);
+  QEventLoop loop;
+  TAuthoringResult result;
+  QObject::connect(&run, &TAuthoringRun::Finished, &loop, [&](const TAuthoringResult& r) {
+    context.Runner.EndProgress();
+    result = r;
+    loop.quit();
+  });
+  if (!run.Start(items, input)) return kExitFailure;
+  if (run.IsRunning()) loop.exec();
+  if (!result.Succeeded) return kExitFailure;
   QTextStream out(stdout);
+  const QStringList outputs = QStringList{result.XmlFile} + result.ImageFiles;
   for (const QString& f : outputs)
     if (QFileInfo::exists(f)) out << f << "\n";
   return kExitOk;

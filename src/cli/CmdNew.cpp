@@ -6,6 +6,7 @@
 #include "CliProject.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
+#include "model/VolumeLabel.h"
 #include "model/PbcSelection.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandVcdXMinfo.h"
@@ -198,9 +199,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.ExpertMode = expertMode;
   p.ComplianceChecks = complianceChecks;
   p.RelaxedAps = parser.isSet(relaxed);
-  const QString defaultLabel =
-      discType == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD") : QStringLiteral("VIDEOCD");
-  p.VolumeId = VolumeLabelFromFirstItem(defaultLabel, items.Item(0)->FileName());
+  p.VolumeId = VolumeLabel::AfterFirstItem(VolumeLabel::DefaultFor(discType),
+                                           items.Item(0)->FileName(), true);
   p.MadeWithText = CliProject::MadeWithText();
   p.ImagerVariant = VcdImagerTools::StandardFlavour;
   p.MpegFiles = &items;

@@ -39,21 +39,19 @@ void TCommandsManager::Clear() {
   m_current = -1;
 }
 
-void TCommandsManager::Run(const QString& runName, bool stopOnFailure, bool runEvenIfEmpty,
-                           bool callAfterRun, int failureSound, int successSound,
-                           TAllDone onAllDone, TRunStarting onRunStarting, TCommandMemo* memo) {
+void TCommandsManager::Run(TRunOptions options) {
   if (m_running) return;
   m_running = true;
   UserInterface().StopSound();
-  m_stopOnFailure = stopOnFailure;
-  m_callAfterRun = callAfterRun;
-  m_onAllDone = std::move(onAllDone);
-  m_onRunStarting = std::move(onRunStarting);
-  m_memo = memo;
-  m_failureSound = failureSound;
-  m_successSound = successSound;
-  if (!m_commands.isEmpty() || runEvenIfEmpty) {
-    emit RunStart(runName);
+  m_stopOnFailure = options.StopOnFailure;
+  m_callAfterRun = options.CallAfterRun;
+  m_onAllDone = std::move(options.OnAllDone);
+  m_onRunStarting = std::move(options.OnRunStarting);
+  m_memo = options.CommandLines;
+  m_failureSound = options.FailureSound;
+  m_successSound = options.SuccessSound;
+  if (!m_commands.isEmpty() || options.RunEvenIfEmpty) {
+    emit RunStart(options.RunName);
     if (m_onRunStarting) m_onRunStarting(this);
     m_runTimer.start();
     LaunchFrom(0);
@@ -67,8 +65,13 @@ void TCommandsManager::RunSimpleCommand(TCommandInterface* command, int failureS
   if (m_running || !command) return;
   const QString name = command->Name();
   Add(command);
-  Run(QStringLiteral("RunSimpleCommand.") + name, true, false, false, failureSound, successSound,
-      std::move(onAllDone), {}, memo);
+  TRunOptions options;
+  options.RunName = QStringLiteral("RunSimpleCommand.") + name;
+  options.FailureSound = static_cast<TRunSound>(failureSound);
+  options.SuccessSound = static_cast<TRunSound>(successSound);
+  options.OnAllDone = std::move(onAllDone);
+  options.CommandLines = memo;
+  Run(std::move(options));
 }
 
 void TCommandsManager::LaunchFrom(int index) {
@@ -153,7 +156,7 @@ void TCommandsManager::FinishRun() {
     if ((s.Finished && !s.IsSucceeded()) || s.IsCancelled()) problem = true;
   }
   if (problem) {
-    UserInterface().PlaySoundCode(m_failureSound);
+    UserInterface().PlaySoundCode(static_cast<int>(m_failureSound));
     for (TCommandInterface* command : m_commands) {
       if (command->Skipped || !command->ReportResult()) continue;
       const TExecuteStatus& s = command->Status();
@@ -169,7 +172,7 @@ void TCommandsManager::FinishRun() {
           QStringLiteral("\"%s\" execution succeeded"), command->Name(), true);
       if (!infos.isEmpty()) collected = infos + QLatin1Char('\r');
     }
-    UserInterface().PlaySoundCode(m_successSound);
+    UserInterface().PlaySoundCode(static_cast<int>(m_successSound));
     if (!collected.isEmpty()) {
       UserInterface().ShowMessage(
           TMsgKind::Information,

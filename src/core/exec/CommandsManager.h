@@ -8,6 +8,38 @@
 
 #include "exec/CommandInterface.h"
 
+// The sound events that end a run (their codes are those of the sound events' list).
+enum class TRunSound {
+  None = 0,
+  SeveralStillsEnded = 1,
+  AddMpegEnded = 2,
+  AuthoringSuccess = 3,
+  AuthoringFailure = 4,
+  Success = 5,
+  Failure = 6,
+};
+
+class TCommandsManager;
+
+// How one run goes.
+struct TRunOptions {
+  using TAllDone = std::function<void(TCommandsManager* sender, bool allSucceeded)>;
+  using TRunStarting = std::function<void(TCommandsManager* sender)>;
+
+  QString RunName;
+  bool StopOnFailure = true;
+  // Start (and announce) the run even when no command is queued.
+  bool RunEvenIfEmpty = false;
+  // Let every command clean up after the run (the image files once they are burned).
+  bool CallAfterRun = false;
+  TRunSound FailureSound = TRunSound::None;
+  TRunSound SuccessSound = TRunSound::None;
+  TAllDone OnAllDone;
+  TRunStarting OnRunStarting;
+  // Receives the command lines of the tools (the log page's "Command Lines").
+  TCommandMemo* CommandLines = nullptr;
+};
+
 // Runs queued commands one after another: stops at the first failure (unless told to try
 // every command), lets the user cancel, logs elapsed times, and ends a run with one result
 // dialog and a sound, both through the user interface.
@@ -15,17 +47,23 @@ class TCommandsManager : public QObject {
   Q_OBJECT
 
  public:
-  using TAllDone = std::function<void(TCommandsManager* sender, bool allSucceeded)>;
-  using TRunStarting = std::function<void(TCommandsManager* sender)>;
+  using TAllDone = TRunOptions::TAllDone;
+  using TRunStarting = TRunOptions::TRunStarting;
 
   explicit TCommandsManager(QObject* parent = nullptr);
   ~TCommandsManager() override;
 
   // Appends a command (the manager owns it from now on), unless a run is in progress.
   void Add(TCommandInterface* command);
+  void Run(TRunOptions options);
+  // Kept until the window is moved to Run(TRunOptions); the sounds are sound event codes.
   void Run(const QString& runName, bool stopOnFailure, bool runEvenIfEmpty, bool callAfterRun,
            int failureSound, int successSound, TAllDone onAllDone = {},
-           TRunStarting onRunStarting = {}, TCommandMemo* memo = nullptr);
+           TRunStarting onRunStarting = {}, TCommandMemo* memo = nullptr) {
+    Run(TRunOptions{runName, stopOnFailure, runEvenIfEmpty, callAfterRun,
+                    static_cast<TRunSound>(failureSound), static_cast<TRunSound>(successSound),
+                    std::move(onAllDone), std::move(onRunStarting), memo});
+  }
   // A single command as its own run ("RunSimpleCommand." + its name).
   void RunSimpleCommand(TCommandInterface* command, int failureSound, int successSound,
                         TAllDone onAllDone = {}, TCommandMemo* memo = nullptr);
@@ -61,8 +99,8 @@ class TCommandsManager : public QObject {
   bool m_callAfterRun = false;
   QElapsedTimer m_runTimer;
   TCommandMemo* m_memo = nullptr;
-  int m_failureSound = 0;
-  int m_successSound = 0;
+  TRunSound m_failureSound = TRunSound::None;
+  TRunSound m_successSound = TRunSound::None;
   TAllDone m_onAllDone;
   TRunStarting m_onRunStarting;
 };

@@ -3,65 +3,34 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/VcdTypesAndConsts.h"
+#include "model/DiscOptions.h"
 
 class TMpegFiles;
-class TIsoTree;
-class TIsoTreeNode;
 
-// One snapshot of every disc option, taken when a description or a project file is written.
+// One snapshot of a disc, taken when a description or a project file is written: the disc's
+// options (its TDiscOptions part, normalised by SetOptions) and what the run adds to them.
 // The tree, node and item list are referenced, never owned.
-// Field names follow the disc options they hold; the enumeration types are therefore
-// written with their global qualifier inside the class.
-class TVcdProperties {
+class TVcdProperties : public TDiscOptions {
  public:
-  TVcdProperties() { Reset(); }
-  void Reset();
+  TVcdProperties() = default;
+  void Reset() { *this = TVcdProperties(); }
+  // Takes the options a disc of their type can carry (TDiscOptions::Normalised).
+  void SetOptions(const TDiscOptions& options) { Options() = options.Normalised(); }
 
-  bool ExpertMode;
-  bool ComplianceChecks;
-  bool XmlOnly;
-  ::CdImageType CdImageType;
-  bool CdImageAs2336;
-  int PbcDefaultWait;
-  bool PbcUseNumericKeys;
-  bool AlwaysSegmentFolder;
-  ::TvSystem TvSystem;
-  bool DefaultCdiApplication;
-  bool DefaultCdiConfigFile;
   QString OnlySegmentsSequenceFile;
-  bool GapsCustomized;
-  bool IsoLevel2;
-  ::VideoCdType VideoCdType;
-  bool SvcdVcd30Mpegav;
-  bool UpdateScanOffsets;
-  bool RelaxedAps;
-  int LeadoutPregap;
-  int TrackPregap;
-  int TrackFrontMargin;
-  int TrackRearMargin;
-  QString AlbumId;
-  int VolumeCount;
-  int VolumeNumber;
-  bool NextVolumeUseSequence2;
-  bool NextVolumeUseLid2;
-  int RestrictionCategory;
-  QString VolumeId;
-  QString ApplicationId;
-  TIsoTree* IsoTree;
-  TIsoTreeNode* IsoRootNode;
-  TMpegFiles* MpegFiles;
-  bool PbcEnabled;
+  TMpegFiles* MpegFiles = nullptr;
   QString OutputBaseName;
   QString XmlFileName;
-  bool XmlComments;
+  bool XmlComments = true;
   QString MadeWithText;
-  int ImagerVariant;
-  bool LogVerbose;
-  bool Simulate;
-  bool EmptySegmentFolder;
+  int ImagerVariant = 0;
+  bool LogVerbose = false;
+  bool Simulate = true;
+  bool EmptySegmentFolder = false;
   QStringList Lines;
 
+  // The gaps and margins written into the description.
+  TEffectiveGaps DescriptionGaps() const { return WrittenGaps(ImagerVariant); }
   // The volume ID as written: an empty label is described as "VIDEOCD".
   QString EffectiveVolumeId() const;
   // The publisher ID made from MadeWithText: upper-cased, blanks to "_", points removed.

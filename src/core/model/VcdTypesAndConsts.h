@@ -94,6 +94,7 @@ struct TGapSettings {
   int VcdTrackRearMargin = Vcd::DefaultVcdTrackRearMargin;
   int SvcdTrackFrontMargin = Vcd::DefaultSvcdTrackFrontMargin;
   int SvcdTrackRearMargin = Vcd::DefaultSvcdTrackRearMargin;
+  bool operator==(const TGapSettings&) const = default;
 };
 
 struct TEffectiveGaps {

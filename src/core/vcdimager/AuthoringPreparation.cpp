@@ -92,46 +92,17 @@ std::unique_ptr<TVcdProperties> TAuthoringPreparation::Prepare(TMpegFiles& files
   if (!CheckDisc(files, input, *p)) return nullptr;
   if (!PrepareOutputs(input, *p)) return nullptr;
   if (!CheckDiskSpace(input)) return nullptr;
-  p->IsoTree = input.IsoTree;
-  p->IsoRootNode = input.IsoRootNode;
-  p->IsoLevel2 = input.IsoLevel2;
   return p;
 }
 
+TDiscOptions TAuthoringPreparation::DiscOptionsOf(const TAuthoringInput& in) {
+  TDiscOptions options = in.Options();
+  if (!in.VolumeLabel.isEmpty()) options.VolumeId = in.VolumeLabel;
+  return options;
+}
+
 void TAuthoringPreparation::FillOptions(const TAuthoringInput& in, TVcdProperties& p) {
-  const TEffectiveGaps gaps = EffectiveGaps(in.Gaps, in.VideoCdType, in.ImagerVariant);
-  p.ExpertMode = in.ExpertMode;
-  p.ComplianceChecks = in.ComplianceChecks;
-  p.XmlOnly = in.XmlOnly;
-  p.CdImageType = in.CdImageType;
-  p.CdImageAs2336 = in.CdImageAs2336;
-  p.PbcDefaultWait = in.PbcDefaultWait;
-  p.PbcUseNumericKeys = in.PbcUseNumericKeys;
-  p.AlwaysSegmentFolder = in.AlwaysSegmentFolder;
-  p.TvSystem = in.TvSystem;
-  p.DefaultCdiApplication = in.DefaultCdiApplication;
-  p.DefaultCdiConfigFile = in.DefaultCdiConfigFile;
-  p.VideoCdType = in.VideoCdType;
-  p.PbcEnabled = in.PbcEnabled && in.VideoCdType != VideoCdType::Vcd11;
-  // The SVCD-only options count only when the disc is an SVCD.
-  p.SvcdVcd30Mpegav = in.VideoCdType == VideoCdType::Svcd10 && in.SvcdVcd30Mpegav;
-  p.UpdateScanOffsets = in.VideoCdType == VideoCdType::Svcd10 && in.UpdateScanOffsets;
-  p.RelaxedAps = in.RelaxedAps;
-  p.GapsCustomized = in.Gaps.CustomizeGaps;
-  p.LeadoutPregap = gaps.LeadoutPregap;
-  p.TrackPregap = gaps.TrackPregap;
-  p.TrackFrontMargin = gaps.TrackFrontMargin;
-  p.TrackRearMargin = gaps.TrackRearMargin;
-  p.AlbumId = in.AlbumId;
-  p.VolumeNumber = in.VolumeNumber;
-  p.VolumeCount = in.VolumeCount;
-  const bool nextVolumeAllowed =
-      p.VolumeNumber > 1 && p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
-  p.NextVolumeUseSequence2 = nextVolumeAllowed && in.NextVolumeUseSequence2;
-  p.NextVolumeUseLid2 = nextVolumeAllowed && in.NextVolumeUseLid2;
-  p.RestrictionCategory = in.RestrictionCategory;
-  p.VolumeId = in.VolumeLabel.left(Vcd::MaxVolumeLabelLength);
-  p.ApplicationId = in.ApplicationId;
+  p.SetOptions(DiscOptionsOf(in));
   p.MadeWithText = in.MadeWithText;
   p.ImagerVariant = in.ImagerVariant;
   p.XmlComments = in.XmlComments;
@@ -323,11 +294,8 @@ bool TAuthoringPreparation::PrepareOutputFile(const QString& path) {
   if (info.exists()) {
     bool removed = false;
     if (info.isWritable() || info.isSymLink()) {
-      for (int attempt = 0; attempt < 1000 && QFileInfo::exists(path); ++attempt) {
+      for (int attempt = 0; attempt < 1000 && QFileInfo::exists(path); ++attempt)
         QFile::remove(path);
-        if (!QFileInfo::exists(path)) break;
-        if (ProcessEvents) ProcessEvents();
-      }
       removed = !QFileInfo::exists(path);
     }
     if (!removed) {

@@ -9,37 +9,15 @@
 #include "platform/OverwriteConfirmation.h"
 
 // What the window's controls and pages hold when "Go" is pressed (corvida-cli fills the same
-// from its options and the project file).
-struct TAuthoringInput {
-  bool ExpertMode = false;
-  bool ComplianceChecks = true;
-  bool XmlOnly = false;
-  ::CdImageType CdImageType = ::CdImageType::Cue;
-  bool CdImageAs2336 = false;
-  int PbcDefaultWait = 2;
-  bool PbcUseNumericKeys = true;
-  bool AlwaysSegmentFolder = true;
-  ::TvSystem TvSystem = ::TvSystem::Pal;
-  bool DefaultCdiApplication = false;
-  bool DefaultCdiConfigFile = true;
-  bool PbcEnabled = true;
-  ::VideoCdType VideoCdType = ::VideoCdType::Vcd20;
-  bool SvcdVcd30Mpegav = false;
-  bool UpdateScanOffsets = false;
-  bool RelaxedAps = false;
-  TGapSettings Gaps;
-  QString AlbumId;
-  int VolumeCount = 1;
-  int VolumeNumber = 1;
-  bool NextVolumeUseSequence2 = false;
-  bool NextVolumeUseLid2 = false;
-  int RestrictionCategory = 0;
-  QString VolumeLabel;
-  QString ApplicationId;
+// from its options and the project file): the disc's options and what the run adds to them.
+struct TAuthoringInput : TDiscOptions {
   bool XmlComments = true;
   bool LogVerbose = false;
   int ImagerVariant = 1;
   QString MadeWithText;
+  // The volume label, kept until the window is moved to TDiscOptions::VolumeId; when not
+  // empty it is taken in place of VolumeId.
+  QString VolumeLabel;
 
   // What follows the image build.
   bool SimulateEnabled = false;
@@ -56,10 +34,7 @@ struct TAuthoringInput {
   bool UseTemporaryName = true;
   QString TempFolder;
 
-  // The ISO 9660 part: the tree (not owned) and the sectors of the user's own files.
-  TIsoTree* IsoTree = nullptr;
-  TIsoTreeNode* IsoRootNode = nullptr;
-  bool IsoLevel2 = false;
+  // The sectors of the user's own files in the ISO 9660 part.
   qint64 UserIsoSectors = 0;
 
   // Captions named by the 99-minute message.
@@ -89,7 +64,8 @@ class TAuthoringPreparation {
   std::function<QString(const QString& existing, const QString& extension)> ConfirmOverwrite;
   // Free bytes for a path; the default asks the file system of its mount point.
   std::function<qint64(const QString& path)> FreeBytes;
-  // Lets window messages run during long loops.
+  // Never called: kept until the window is moved to TAuthoringRun (the run is asynchronous,
+  // so no loop of the preparation lets window messages run).
   std::function<void()> ProcessEvents;
 
   // Results of the last preparation.
@@ -114,10 +90,12 @@ class TAuthoringPreparation {
   bool PrepareOutputFile(const QString& path);
   // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check).
   void RefreshFreeSpace();
-  // Copies the options of the controls and pages into a snapshot (the SVCD-only options only
-  // on an SVCD, the next-volume options only where they apply), as a run and a project save
-  // take them. No check is made.
+  // Copies the options of the controls and pages into a snapshot (TVcdProperties::SetOptions)
+  // with what the run adds to them. No check is made. Kept until the window is moved to
+  // ProjectFile::Snapshot for its project save.
   static void FillOptions(const TAuthoringInput& input, TVcdProperties& properties);
+  // The disc options of an input (the window's volume label box taken into account).
+  static TDiscOptions DiscOptionsOf(const TAuthoringInput& input);
   // The disc size estimate for a project and its options.
   static TDiscSize Estimate(const TMpegFiles& files, const TAuthoringInput& input);
 

@@ -269,6 +269,16 @@ void TCommandVcdXBuild::OnSucceeded() {
     }
     case CdImageType::Toc: PostProcessToc(base + QStringLiteral(".toc")); break;
   }
+  // The result and the log say where the image is.
+  m_param->WrittenFiles.clear();
+  for (const QString& f : ImageFiles(base, m_param->ImageType))
+    if (QFileInfo::exists(f)) m_param->WrittenFiles << QDir::toNativeSeparators(f);
+  if (!m_param->WrittenFiles.isEmpty()) {
+    const QString text = Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") +
+                         m_param->WrittenFiles.join(QStringLiteral(", "));
+    m_status.Infos.append(text);
+    Log(this, MakeLogTag({}, LogLevel::Information, text));
+  }
 }
 
 bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName) {

@@ -11,8 +11,11 @@ struct TBuildParam : TVcdImagerParam {
   QString XmlFile;     // full path of the description
   // Set when the builder put two chapters on the same entry point.
   bool ChaptersMerged = false;
-  // Write the bare bin file name into the cue sheet ("Expert_LongBinNameOnly").
-  bool LongBinNameOnly = false;
+  // Write the bare bin file name into the cue sheet ("Expert_LongBinNameOnly", on unless the
+  // user turned it off): a cue sheet with an absolute path breaks when the image is moved.
+  bool LongBinNameOnly = true;
+  // The image files a successful build left (the .bin and .cue, or the .toc and its _NN.img).
+  QStringList WrittenFiles;
   // The VCDImager version text logged when the build starts.
   QString ImagerVersionText;
 

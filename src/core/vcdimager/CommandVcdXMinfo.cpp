@@ -149,7 +149,8 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
     request.Text = text;
     request.HelpPage = QStringLiteral("Cut");
     UserInterface().ShowDialog(request);
-    p.Item.reset();
+    // The item is not analysed, which refuses it; it may be a caller's item on loan (a
+    // project's item restored in place), so it is left where it is.
     Waiting(false);
     m_status.SetFailed();
     ok = false;

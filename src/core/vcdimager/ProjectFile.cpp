@@ -47,6 +47,21 @@ QStringList SplitLines(const QString& text) {
   return lines;
 }
 
+TVcdProperties Snapshot(const TDiscOptions& options, TMpegFiles* files,
+                        const QString& outputBaseName, const QString& madeWithText) {
+  TVcdProperties p;
+  p.SetOptions(options);
+  p.MpegFiles = files;
+  p.MadeWithText = madeWithText;
+  p.OutputBaseName = outputBaseName;
+  const int sequences = files ? files->NbSequences() : 0;
+  const int segments = files ? files->NbSegments() : 0;
+  if (sequences == 0 && segments > 0)
+    p.OnlySegmentsSequenceFile = StockVideoPath(p.TvSystem, p.VideoCdType);
+  p.EmptySegmentFolder = p.AlwaysSegmentFolder && segments == 0;
+  return p;
+}
+
 QStringList ProjectLines(TVcdProperties& properties) {
   WriteProject(properties);
   QStringList lines = properties.Lines;
@@ -116,6 +131,8 @@ class TProjectParser {
       return m_xml.hasError() ? m_xml.errorString() : QStringLiteral("no corvida element");
     format = m_xml.attributes().value(QStringLiteral("format")).toString();
     if (format != VideoCdXml::ProjectFormat) return {};
+    // A project without PlayBack Control carries neither its options nor its part.
+    m_doc.Properties.PbcEnabled = false;
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() == QLatin1String("option")) {
         ProjectOption();
@@ -151,7 +168,7 @@ class TProjectParser {
     else if (name == QLatin1String("only segments"))
       m_doc.OnlySegments = ToBool(value);
     else if (name == QLatin1String("gaps customized"))
-      p.GapsCustomized = ToBool(value);
+      p.Gaps.CustomizeGaps = ToBool(value);
     else if (name == QLatin1String("isolevel2"))
       p.IsoLevel2 = ToBool(value);
     else if (name == QLatin1String("pbc default delay")) {
@@ -188,13 +205,15 @@ class TProjectParser {
     else if (name == QLatin1String("relaxed aps"))
       p.RelaxedAps = ToBool(value);
     else if (name == QLatin1String("leadout pregap"))
-      p.LeadoutPregap = ToInt(value, p.LeadoutPregap);
+      p.Gaps.LeadoutPreGap = ToInt(value, p.Gaps.LeadoutPreGap);
     else if (name == QLatin1String("track pregap"))
-      p.TrackPregap = ToInt(value, p.TrackPregap);
+      p.Gaps.TrackPreGap = ToInt(value, p.Gaps.TrackPreGap);
     else if (name == QLatin1String("track front margin"))
-      p.TrackFrontMargin = ToInt(value, p.TrackFrontMargin);
+      p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin =
+          ToInt(value, p.Gaps.VcdTrackFrontMargin);
     else if (name == QLatin1String("track rear margin"))
-      p.TrackRearMargin = ToInt(value, p.TrackRearMargin);
+      p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin =
+          ToInt(value, p.Gaps.VcdTrackRearMargin);
   }
 
   bool VideoCd() {
@@ -387,40 +406,16 @@ class TProjectParser {
   QString m_error;
 };
 
-// The values a project carries, from a read document into the running snapshot.
+// The values a project carries, from a read document into the running snapshot; the
+// snapshot keeps its own tree.
 void CopyProjectValues(const TVcdProperties& from, TVcdProperties& to) {
-  to.TvSystem = from.TvSystem;
-  to.CdImageType = from.CdImageType;
-  to.CdImageAs2336 = from.CdImageAs2336;
-  to.GapsCustomized = from.GapsCustomized;
-  to.IsoLevel2 = from.IsoLevel2;
-  to.PbcEnabled = from.PbcEnabled;
-  to.PbcDefaultWait = from.PbcDefaultWait;
-  to.PbcUseNumericKeys = from.PbcUseNumericKeys;
-  to.AlwaysSegmentFolder = from.AlwaysSegmentFolder;
-  to.DefaultCdiApplication = from.DefaultCdiApplication;
-  to.DefaultCdiConfigFile = from.DefaultCdiConfigFile;
-  to.ExpertMode = from.ExpertMode;
-  to.ComplianceChecks = from.ComplianceChecks;
-  to.XmlOnly = from.XmlOnly;
+  TIsoTree* tree = to.IsoTree;
+  TIsoTreeNode* root = to.IsoRootNode;
+  to.Options() = from.Options();
+  to.IsoTree = tree;
+  to.IsoRootNode = root;
   to.OutputBaseName = from.OutputBaseName;
   to.XmlFileName = from.XmlFileName;
-  to.VideoCdType = from.VideoCdType;
-  to.SvcdVcd30Mpegav = from.SvcdVcd30Mpegav;
-  to.UpdateScanOffsets = from.UpdateScanOffsets;
-  to.RelaxedAps = from.RelaxedAps;
-  to.LeadoutPregap = from.LeadoutPregap;
-  to.TrackPregap = from.TrackPregap;
-  to.TrackFrontMargin = from.TrackFrontMargin;
-  to.TrackRearMargin = from.TrackRearMargin;
-  to.AlbumId = from.AlbumId;
-  to.VolumeCount = from.VolumeCount;
-  to.VolumeNumber = from.VolumeNumber;
-  to.NextVolumeUseSequence2 = from.NextVolumeUseSequence2;
-  to.NextVolumeUseLid2 = from.NextVolumeUseLid2;
-  to.RestrictionCategory = from.RestrictionCategory;
-  to.VolumeId = from.VolumeId;
-  to.ApplicationId = from.ApplicationId;
 }
 
 using TSelectionLookup = QHash<QString, TPbcSelection*>;

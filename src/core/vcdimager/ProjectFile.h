@@ -30,6 +30,12 @@ bool TakeIntegrity(QStringList& lines);
 // Splits a file's text into lines at CR LF, LF or CR; a final line break adds no line.
 QStringList SplitLines(const QString& text);
 
+// What a project save writes for a disc: its options (normalised), its items and ISO tree,
+// the stock video of a disc of stills and audio only, the empty SEGMENT folder when it must
+// be present, and the output base of an expert project (empty otherwise).
+TVcdProperties Snapshot(const TDiscOptions& options, TMpegFiles* files,
+                        const QString& outputBaseName, const QString& madeWithText);
+
 // The whole project text: the project description and its integrity line.
 QStringList ProjectLines(TVcdProperties& properties);
 // Writes the project file atomically: on any failure the previous file stays as it was and

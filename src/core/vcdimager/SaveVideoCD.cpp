@@ -300,7 +300,7 @@ class TDescriptionWriter {
     Option(0, QStringLiteral("cd image type"), CdImageTypeProjectText(m_p.CdImageType));
     Option(0, QStringLiteral("cd image as 2336"), Bool(m_p.CdImageAs2336));
     Option(0, QStringLiteral("only segments"), Bool(!m_p.OnlySegmentsSequenceFile.isEmpty()));
-    Option(0, QStringLiteral("gaps customized"), Bool(m_p.GapsCustomized));
+    Option(0, QStringLiteral("gaps customized"), Bool(m_p.Gaps.CustomizeGaps));
     Option(0, QStringLiteral("isolevel2"), Bool(m_p.IsoLevel2));
     if (m_p.PbcEnabled) {
       Option(0, QStringLiteral("pbc default delay"), Int(m_p.PbcDefaultWait));
@@ -341,17 +341,19 @@ class TDescriptionWriter {
     if (IsSvcd() && m_p.UpdateScanOffsets)
       Option(1, QStringLiteral("update scan offsets"), Bool(true));
     Option(1, QStringLiteral("relaxed aps"), Bool(m_p.RelaxedAps));
-    if (m_p.GapsCustomized) {
+    const bool customized = m_p.Gaps.CustomizeGaps;
+    const TEffectiveGaps gaps = m_p.DescriptionGaps();
+    if (customized) {
       if (!m_project && m_p.ImagerVariant == 2)
-        Option(1, QStringLiteral("leadout pause"), Bool(m_p.LeadoutPregap > 0));
+        Option(1, QStringLiteral("leadout pause"), Bool(gaps.LeadoutPregap > 0));
       else
-        Option(1, QStringLiteral("leadout pregap"), Int(m_p.LeadoutPregap));
+        Option(1, QStringLiteral("leadout pregap"), Int(gaps.LeadoutPregap));
     }
-    if (m_p.GapsCustomized || m_p.CdImageType == CdImageType::Toast)
-      Option(1, QStringLiteral("track pregap"), Int(m_p.TrackPregap));
-    if (m_p.GapsCustomized) {
-      Option(1, QStringLiteral("track front margin"), Int(m_p.TrackFrontMargin));
-      Option(1, QStringLiteral("track rear margin"), Int(m_p.TrackRearMargin));
+    if (customized || m_p.CdImageType == CdImageType::Toast)
+      Option(1, QStringLiteral("track pregap"), Int(gaps.TrackPregap));
+    if (customized) {
+      Option(1, QStringLiteral("track front margin"), Int(gaps.TrackFrontMargin));
+      Option(1, QStringLiteral("track rear margin"), Int(gaps.TrackRearMargin));
     }
   }
 

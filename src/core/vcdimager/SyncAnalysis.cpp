@@ -1,13 +1,24 @@
 #include "vcdimager/SyncAnalysis.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 
 #include "exec/CommandsManager.h"
 #include "model/MpegFile.h"
 #include "platform/ToolDiscovery.h"
+#include "settings/Translate.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 
 bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink) {
+  // A file past the size limit is refused before any analysis, in words naming it.
+  if (const qint64 size = QFileInfo(item.FullPath()).size();
+      TCommandVcdXMinfo::IsTooBig(size)) {
+    refusal = QLatin1Char('"') + item.FullPath() + QStringLiteral("\":    \r\r") +
+              QString::number(size / 1024 / 1024) + QLatin1Char(' ') + Tr(QStringLiteral("MB")) +
+              QStringLiteral(":    ") + Tr(QStringLiteral("This MPEG file is too big")) +
+              QLatin1Char('.');
+    return false;
+  }
   auto param = std::make_shared<TMinfoParam>();
   param->MpegPath = item.FullPath();
   // The command fills the caller's item; it is handed back before the parameters go.
@@ -19,11 +30,13 @@ bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TL
   QEventLoop loop;
   TCommandsManager manager;
   manager.Add(MakeAnalysisCommand(param, {}, std::move(sink)));
-  manager.Run(QStringLiteral("ProjectItemAnalysis"), true, false, false, 0, 0,
-              [&](TCommandsManager*, bool all) {
-                succeeded = all;
-                loop.quit();
-              });
+  TRunOptions options;
+  options.RunName = QStringLiteral("ProjectItemAnalysis");
+  options.OnAllDone = [&](TCommandsManager*, bool all) {
+    succeeded = all;
+    loop.quit();
+  };
+  manager.Run(std::move(options));
   if (manager.IsRunning()) loop.exec();
   param->Item.release();
   if (!succeeded || !item.Analysed()) {

@@ -1,0 +1,137 @@
+#include "vcdimager/AuthoringRun.h"
+
+#include "exec/CommandsManager.h"
+#include "exec/UserInterface.h"
+#include "settings/Translate.h"
+#include "vcdimager/CommandVcdXBuild.h"
+#include "vcdimager/CommandXml.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+// The finished handler of the image build. When the builder put two chapters on one entry
+// point, the user is told; a burn that follows is stopped for a detailed cue sheet (cdrdao
+// refuses it) and otherwise goes on only when the user says so.
+void ImageBuildEnded(const TBuildParam& build, TExecuteStatus& status, bool& continueRun) {
+  if (!status.IsSucceeded()) {
+    continueRun = false;
+    return;
+  }
+  if (!build.ChaptersMerged) return;
+  // The manager says whether another command follows (it clears continueRun after the last).
+  const bool moreFollows = continueRun;
+  QString a = Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
+              QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) + QLatin1Char(')');
+  a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
+  const QString b =
+      Tr(QStringLiteral("To avoid this, change your chapters or relax the ASP constraints")) +
+      Blanks(7);
+  if (!moreFollows) {
+    UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
+  } else if (build.ImageType == CdImageType::AdvCue) {
+    UserInterface().ShowMessage(
+        TMsgKind::Warning,
+        a + CR + b + CR + CR +
+            Tr(QStringLiteral("CDRDAO will not accept to burn the VideoCD,^Change the CD image "
+                              "type to \"CDRDAO TOC\" if you really want to burn it")) +
+            Blanks(7) + CR);
+    continueRun = false;
+  } else if (UserInterface().Ask(TMsgKind::Warning,
+                                 a + CR + b + CR + CR +
+                                     Tr(QStringLiteral("NB: You may encounter burning problems...")) +
+                                     Blanks(7) + CR +
+                                     Tr(QStringLiteral("Do you want to continue ?")) + Blanks(7) +
+                                     CR,
+                                 TMsgButton::Yes | TMsgButton::No,
+                                 TMsgButton::Yes) == TMsgButton::No) {
+    continueRun = false;
+  }
+}
+
+}  // namespace
+
+TAuthoringRun::TAuthoringRun(TCommandsManager& manager, TAuthoringPreparation& preparation,
+                             QObject* parent)
+    : QObject(parent), m_manager(manager), m_preparation(preparation) {}
+
+TAuthoringRun::~TAuthoringRun() = default;
+
+bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
+  if (m_running || m_manager.IsRunning()) return false;
+  std::unique_ptr<TVcdProperties> prepared = m_preparation.Prepare(files, input);
+  if (!prepared) return false;
+  const std::shared_ptr<TVcdProperties> snapshot(prepared.release());
+  m_xmlFile = snapshot->XmlFileName;
+  m_build.reset();
+
+  QueueDescription(snapshot);
+  if (snapshot->XmlOnly) {
+    m_preparation.OutputName = snapshot->XmlFileName;
+  } else {
+    const bool toc = snapshot->CdImageType == CdImageType::Toc ||
+                     snapshot->CdImageType == CdImageType::Toast;
+    m_preparation.OutputName =
+        snapshot->OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
+    QueueImageBuild(*snapshot);
+    // The burn sequence (one write command per copy, with Copies, DeleteImages, DeleteXml and
+    // overburn) joins the run here, after the image build.
+  }
+
+  m_running = true;
+  emit Starting(m_preparation.OutputName);
+  TRunOptions options;
+  options.RunName = QStringLiteral("GoVcdCreation");
+  options.StopOnFailure = true;
+  // Outside expert mode, burned image files are removed after the run.
+  options.CallAfterRun =
+      !snapshot->ExpertMode && (m_preparation.Burn || m_preparation.Simulate);
+  options.FailureSound = TRunSound::AuthoringFailure;
+  options.SuccessSound = TRunSound::AuthoringSuccess;
+  options.OnAllDone = [this](TCommandsManager*, bool allSucceeded) { RunEnded(allSucceeded); };
+  options.CommandLines = Settings.CommandLines;
+  m_manager.Run(std::move(options));
+  return true;
+}
+
+void TAuthoringRun::QueueDescription(const std::shared_ptr<TVcdProperties>& snapshot) {
+  auto info = std::make_shared<TXmlGenerationInfo>();
+  info->Properties = snapshot;
+  info->OnXmlGenerated = [this](QObject*, const QString& text) { emit XmlGenerated(text); };
+  m_manager.Add(new TCommandXml(nullptr, info, TCommandXml::AuthoringOptions(Settings.LogSink)));
+}
+
+void TAuthoringRun::QueueImageBuild(const TVcdProperties& p) {
+  auto build = std::make_shared<TBuildParam>();
+  build->XmlFile = p.XmlFileName;
+  build->OutputBase = p.OutputBaseName;
+  build->As2336 = p.CdImageAs2336;
+  build->LogVerbose = p.LogVerbose;
+  build->ImageType = p.CdImageType;
+  build->LongBinNameOnly = Settings.LongBinNameOnly;
+  build->ImagerVersionText = Settings.ImagerVersionText;
+  m_build = build;
+  TBuildParam* param = build.get();
+  m_manager.Add(new TCommandVcdXBuild(
+      nullptr, build,
+      TCommandVcdXBuild::AuthoringOptions(
+          [param](TCommandInterface*, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
+            ImageBuildEnded(*param, status, continueRun);
+          },
+          Settings.LogSink)));
+}
+
+void TAuthoringRun::RunEnded(bool allSucceeded) {
+  TAuthoringResult result;
+  result.Succeeded = allSucceeded;
+  result.XmlFile = m_xmlFile;
+  if (m_build) {
+    result.ImageFiles = m_build->WrittenFiles;
+    result.ChaptersMerged = m_build->ChaptersMerged;
+  }
+  m_build.reset();
+  m_running = false;
+  emit Finished(result);
+}
