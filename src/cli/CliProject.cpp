@@ -12,17 +12,7 @@
 namespace CliProject {
 
 TIsoDiscOptions DiscOptions(const TDiscOptions& p) {
-  TIsoDiscOptions o;
-  o.VideoCdType = p.VideoCdType;
-  o.PbcEnabled = p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
-  o.SvcdBroken = p.VideoCdType == VideoCdType::Svcd10 && p.SvcdVcd30Mpegav;
-  o.UseCdiApplication = p.DefaultCdiApplication && p.VideoCdType != VideoCdType::Svcd10;
-  o.UseCdiConfigFile = p.DefaultCdiConfigFile;
-  o.CdiFolder = Folders::DataSubFolder(QStringLiteral("Cdi"));
-  const TEffectiveGaps effective = p.WrittenGaps(VcdImagerTools::StandardFlavour);
-  o.FrontMargin = effective.TrackFrontMargin;
-  o.RearMargin = effective.TrackRearMargin;
-  return o;
+  return IsoDiscFolders::OptionsFor(p, Folders::DataSubFolder(QStringLiteral("Cdi")));
 }
 
 QString MadeWithText() {

@@ -6,8 +6,8 @@
 #include "CliProject.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
-#include "model/VolumeLabel.h"
 #include "model/PbcSelection.h"
+#include "model/VolumeLabel.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectFile.h"
@@ -195,7 +195,6 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.VideoCdType = discType;
   p.TvSystem = tvSystem;
   p.PbcEnabled = parser.isSet(pbc);
-  p.XmlOnly = false;
   p.ExpertMode = expertMode;
   p.ComplianceChecks = complianceChecks;
   p.RelaxedAps = parser.isSet(relaxed);

@@ -1,9 +1,11 @@
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "../model/ModelTestHelpers.h"
 #include "TestSupport.h"
-#include "vcdimager/AuthoringPreparation.h"
+#include "exec/CommandsManager.h"
+#include "vcdimager/AuthoringRun.h"
 
 namespace {
 
@@ -241,6 +243,47 @@ class TestAuthoring : public QObject {
     QVERIFY(!f.Run());
     QCOMPARE(browsed, 1);
     QVERIFY(f.ui.Requests.isEmpty());
+  }
+
+  // The one authoring run: a refused start starts and emits nothing; a description-only run
+  // reports the output name, the description's text and a result naming the file written,
+  // with the authoring sounds.
+  void authoringRun() {
+    TFixture f;
+    TCommandsManager manager;
+    TAuthoringRun run(manager, f.prep);
+    QSignalSpy starting(&run, &TAuthoringRun::Starting);
+    QSignalSpy xml(&run, &TAuthoringRun::XmlGenerated);
+    QStringList logged;
+    run.Settings.LogSink = [&](QObject*, const QString& line) { logged << line; };
+    TAuthoringResult result;
+    bool finished = false;
+    connect(&run, &TAuthoringRun::Finished, this, [&](const TAuthoringResult& r) {
+      result = r;
+      finished = true;
+    });
+
+    QVERIFY(!run.Start(f.files, f.input));  // no item
+    QCOMPARE(f.ui.Requests.size(), 1);
+    QVERIFY(starting.isEmpty() && !finished && !manager.IsRunning());
+
+    f.ui.Requests.clear();
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    f.input.XmlOnly = true;
+    f.prep.OutputName = f.dir.filePath("disc.xml");
+    QVERIFY(run.Start(f.files, f.input));
+    QVERIFY(run.IsRunning());
+    QCOMPARE(starting.size(), 1);
+    QCOMPARE(starting[0][0].toString(), f.dir.filePath("disc.xml"));
+    QTRY_VERIFY(finished);
+    QVERIFY(!run.IsRunning() && !manager.IsRunning());
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.XmlFile, f.dir.filePath("disc.xml"));
+    QVERIFY(result.ImageFiles.isEmpty());
+    QVERIFY(QFileInfo::exists(result.XmlFile));
+    QCOMPARE(xml.size(), 1);
+    QVERIFY(xml[0][0].toString().contains("<videocd "));
+    QCOMPARE(f.ui.SoundCodes, QList<int>{int(TRunSound::AuthoringSuccess)});
   }
 };
 

@@ -123,8 +123,10 @@ class TestVcdTypes : public QObject {
     QCOMPARE(p.EffectiveVolumeId(), QStringLiteral("VIDEOCD"));
     QCOMPARE(p.TvSystem, TvSystem::Pal);
     QVERIFY(p.Lines.isEmpty());
-    QVERIFY(p.XmlOnly && p.ComplianceChecks && p.AlwaysSegmentFolder && p.Simulate);
-    QCOMPARE(p.TrackPregap, 150);
+    // The defaults of a new project: an image, not only its description, with PlayBack Control.
+    QVERIFY(!p.XmlOnly && p.PbcEnabled);
+    QVERIFY(p.ComplianceChecks && p.AlwaysSegmentFolder && p.Simulate);
+    QCOMPARE(p.DescriptionGaps().TrackPregap, 150);
     p.MadeWithText = QStringLiteral("Corvida v0.1.0");
     QCOMPARE(p.PublisherId(), QStringLiteral("CORVIDA_V010"));
   }

@@ -7,7 +7,10 @@
 #include "../writer/WriterTestHelpers.h"
 #include "TestSupport.h"
 #include "model/CRC.h"
+#include "model/VolumeLabel.h"
+#include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
 
 // Project files: the saved text with its integrity line, the atomic save, and the reader that
 // restores every value, re-analyses the items in position order and rebuilds the PlayBack
@@ -90,6 +93,125 @@ struct TLoaded {
   }
 };
 
+// The names of the options that differ, for a failure message.
+QString DifferingOptions(const TDiscOptions& a, const TDiscOptions& b) {
+  QStringList names;
+  const auto check = [&](bool same, const char* name) {
+    if (!same) names << QLatin1String(name);
+  };
+  check(a.VideoCdType == b.VideoCdType, "VideoCdType");
+  check(a.TvSystem == b.TvSystem, "TvSystem");
+  check(a.PbcEnabled == b.PbcEnabled, "PbcEnabled");
+  check(a.VolumeId == b.VolumeId, "VolumeId");
+  check(a.AlbumId == b.AlbumId, "AlbumId");
+  check(a.ApplicationId == b.ApplicationId, "ApplicationId");
+  check(a.VolumeCount == b.VolumeCount, "VolumeCount");
+  check(a.VolumeNumber == b.VolumeNumber, "VolumeNumber");
+  check(a.NextVolumeUseSequence2 == b.NextVolumeUseSequence2, "NextVolumeUseSequence2");
+  check(a.NextVolumeUseLid2 == b.NextVolumeUseLid2, "NextVolumeUseLid2");
+  check(a.RestrictionCategory == b.RestrictionCategory, "RestrictionCategory");
+  check(a.Gaps == b.Gaps, "Gaps");
+  check(a.SvcdVcd30Mpegav == b.SvcdVcd30Mpegav, "SvcdVcd30Mpegav");
+  check(a.UpdateScanOffsets == b.UpdateScanOffsets, "UpdateScanOffsets");
+  check(a.RelaxedAps == b.RelaxedAps, "RelaxedAps");
+  check(a.AlwaysSegmentFolder == b.AlwaysSegmentFolder, "AlwaysSegmentFolder");
+  check(a.PbcDefaultWait == b.PbcDefaultWait, "PbcDefaultWait");
+  check(a.PbcUseNumericKeys == b.PbcUseNumericKeys, "PbcUseNumericKeys");
+  check(a.IsoLevel2 == b.IsoLevel2, "IsoLevel2");
+  check(a.CdImageType == b.CdImageType, "CdImageType");
+  check(a.CdImageAs2336 == b.CdImageAs2336, "CdImageAs2336");
+  check(a.XmlOnly == b.XmlOnly, "XmlOnly");
+  check(a.ComplianceChecks == b.ComplianceChecks, "ComplianceChecks");
+  check(a.ExpertMode == b.ExpertMode, "ExpertMode");
+  check(a.DefaultCdiApplication == b.DefaultCdiApplication, "DefaultCdiApplication");
+  check(a.DefaultCdiConfigFile == b.DefaultCdiConfigFile, "DefaultCdiConfigFile");
+  check(a.IsoTree == b.IsoTree && a.IsoRootNode == b.IsoRootNode, "IsoTree");
+  return names.join(QStringLiteral(", "));
+}
+
+// One row of the option table: the disc type and what the row changes in a new project.
+struct TOptionRow {
+  const char* Name;
+  std::function<void(TDiscOptions&)> Apply;
+  bool UserFiles = false;
+};
+
+const QList<TOptionRow>& OptionRows() {
+  static const QList<TOptionRow> rows{
+      {"defaults", [](TDiscOptions&) {}},
+      {"VCD 1.1",
+       [](TDiscOptions& o) {
+         o.VideoCdType = VideoCdType::Vcd11;
+         o.PbcEnabled = false;
+       }},
+      {"VCD 2.0 without PBC", [](TDiscOptions& o) { o.PbcEnabled = false; }},
+      {"album, volumes, next volume, restriction",
+       [](TDiscOptions& o) {
+         o.AlbumId = QStringLiteral("ALBUM_2024");
+         o.VolumeCount = 3;
+         o.VolumeNumber = 2;
+         o.NextVolumeUseSequence2 = true;
+         o.NextVolumeUseLid2 = true;
+         o.RestrictionCategory = 3;
+       }},
+      {"SVCD MPEGAV/ENTRYSVD and scan offsets",
+       [](TDiscOptions& o) {
+         o.VideoCdType = VideoCdType::Svcd10;
+         o.SvcdVcd30Mpegav = true;
+         o.UpdateScanOffsets = true;
+         o.RestrictionCategory = 1;
+         o.VolumeId = QStringLiteral("SUPER_VIDEOCD");
+       }},
+      {"custom gaps VCD",
+       [](TDiscOptions& o) {
+         o.Gaps.CustomizeGaps = true;
+         o.Gaps.LeadoutPreGap = 0;
+         o.Gaps.TrackPreGap = 225;
+         o.Gaps.VcdTrackFrontMargin = o.Gaps.SvcdTrackFrontMargin = 12;
+         o.Gaps.VcdTrackRearMargin = o.Gaps.SvcdTrackRearMargin = 99;
+       }},
+      {"custom gaps SVCD",
+       [](TDiscOptions& o) {
+         o.VideoCdType = VideoCdType::Svcd10;
+         o.Gaps.CustomizeGaps = true;
+         o.Gaps.LeadoutPreGap = 300;
+         o.Gaps.TrackPreGap = 1;
+         o.Gaps.VcdTrackFrontMargin = o.Gaps.SvcdTrackFrontMargin = 150;
+         o.Gaps.VcdTrackRearMargin = o.Gaps.SvcdTrackRearMargin = 7;
+       }},
+      {"option boxes",
+       [](TDiscOptions& o) {
+         o.RelaxedAps = true;
+         o.AlwaysSegmentFolder = false;
+         o.PbcDefaultWait = 7;
+         o.PbcUseNumericKeys = false;
+         o.IsoLevel2 = true;
+         o.CdImageType = CdImageType::AdvCue;
+         o.CdImageAs2336 = true;
+         o.XmlOnly = true;
+         o.ComplianceChecks = false;
+         o.ExpertMode = true;
+         o.TvSystem = TvSystem::Ntsc;
+       }},
+      {"toast image", [](TDiscOptions& o) { o.CdImageType = CdImageType::Toast; }},
+      {"cdrdao toc image", [](TDiscOptions& o) { o.CdImageType = CdImageType::Toc; }},
+      {"CD-i",
+       [](TDiscOptions& o) {
+         o.DefaultCdiApplication = true;
+         o.DefaultCdiConfigFile = false;
+         o.ApplicationId = QStringLiteral("CDI/CDI_VCD.APP;1");
+       }},
+      {"ISO file tree", [](TDiscOptions& o) { o.VolumeId = QStringLiteral("MY_FILES"); }, true},
+      {"ISO file tree on SVCD",
+       [](TDiscOptions& o) {
+         o.VideoCdType = VideoCdType::Svcd10;
+         o.IsoLevel2 = true;
+       },
+       true},
+  };
+  return rows;
+}
+
 }  // namespace
 
 class TestProjectFile : public QObject {
@@ -104,11 +226,11 @@ class TestProjectFile : public QObject {
     TVcdProperties& p = *t.Properties;
     p.TvSystem = TvSystem::Ntsc;
     p.CdImageType = CdImageType::Toc;
-    p.GapsCustomized = true;
-    p.LeadoutPregap = 100;
-    p.TrackPregap = 160;
-    p.TrackFrontMargin = 20;
-    p.TrackRearMargin = 40;
+    p.Gaps.CustomizeGaps = true;
+    p.Gaps.LeadoutPreGap = 100;
+    p.Gaps.TrackPreGap = 160;
+    p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin = 20;
+    p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin = 40;
     p.AlbumId = QStringLiteral("SUMMER");
     p.VolumeCount = 2;
     p.VolumeNumber = 1;
@@ -227,7 +349,7 @@ class TestProjectFile : public QObject {
     const TVcdProperties& p = *loaded.Properties;
     QCOMPARE(p.TvSystem, TvSystem::Ntsc);
     QCOMPARE(p.CdImageType, CdImageType::Toc);
-    QCOMPARE(p.TrackPregap, 160);
+    QCOMPARE(p.Gaps.TrackPreGap, 160);
     QCOMPARE(p.VolumeId, QStringLiteral("Summer <&> \"2024\" \u00e9t\u00e9"));
     QCOMPARE(p.VolumeCount, 2);
     QVERIFY(p.NextVolumeUseSequence2 && !p.NextVolumeUseLid2);
@@ -256,6 +378,155 @@ class TestProjectFile : public QObject {
     const QString second = dir.filePath(QStringLiteral("second.cpj"));
     QVERIFY(ProjectFile::SaveProject(second, *loaded.Properties));
     QCOMPARE(ReadAll(second), ReadAll(first));
+  }
+
+  // Open then save gives the identical file, for every option a project carries and for the
+  // whole ISO file tree: read, restore into the options and the tree, take the snapshot a
+  // save takes, save, compare the bytes.
+  void openThenSaveIsIdentical_data() {
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < OptionRows().size(); ++i) QTest::newRow(OptionRows()[i].Name) << i;
+  }
+  void openThenSaveIsIdentical() {
+    QFETCH(int, row);
+    const TOptionRow& r = OptionRows()[row];
+    const QString folder = dir.filePath(QStringLiteral("options%1/").arg(row));
+    TDiscOptions options;
+    r.Apply(options);
+    // An empty label is written as "VIDEOCD" and read back so: a project starts with that one.
+    if (options.VolumeId.isEmpty()) options.VolumeId = VolumeLabel::DefaultFor(options.VideoCdType);
+    const QString madeWith = QStringLiteral("Corvida v1.0");
+    const QString cdi = dir.filePath(QStringLiteral("cdi"));
+
+    TMpegFiles files;
+    files.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+    TIsoTree tree;
+    tree.SetHasCdromRoot(true);
+    tree.SetTitle(options.VolumeId);
+    {
+      TPbcUpdateBracket bracket;
+      auto* video = new TMpegFile(MakeMedia(folder + QStringLiteral("video.mpg"), 9000, 21),
+                                  MpegItemKind::Sequence);
+      video->AddEntryPoint(QStringLiteral("0:00:03.000"), true);
+      files.Add(video);
+      if (options.PbcEnabled && options.VideoCdType != VideoCdType::Vcd11)
+        files.Add(new TMpegFile(MakeMedia(folder + QStringLiteral("still.mpg"), 3000, 22),
+                                MpegItemKind::Still));
+    }
+    IsoDiscFolders::RebuildAll(tree, files, IsoDiscFolders::OptionsFor(options, cdi));
+    if (r.UserFiles) {
+      TIsoTreeNode* root = tree.RootNode();
+      tree.AddFile(root, MakeMedia(folder + QStringLiteral("iso/readme.txt"), 100, 23), false,
+                   false, false);
+      TIsoTreeNode* docs = tree.AddVirtualFolder(root, QStringLiteral("DOCS"), false, false);
+      tree.AddFile(docs, MakeMedia(folder + QStringLiteral("iso/guide.txt"), 50, 24), false, false,
+                   false);
+      TIsoTreeNode* deeper = tree.AddVirtualFolder(docs, QStringLiteral("DEEPER"), false, false);
+      tree.AddFile(deeper, MakeMedia(folder + QStringLiteral("iso/deep.txt"), 70, 25), false, false,
+                   false);
+      tree.AddVirtualFolder(root, QStringLiteral("EMPTY"), false, false);
+      TIsoTreeNode* mixed = tree.AddFile(
+          root, MakeMedia(folder + QStringLiteral("iso/mix.dat"), 4672, 26), false, false, false);
+      tree.SetMixedMode(mixed, true);
+      TIsoTreeNode* ext = tree.FindChild(root, QStringLiteral("EXT"));
+      QVERIFY(ext);
+      tree.AddFile(ext, MakeMedia(folder + QStringLiteral("iso/mine.txt"), 10, 27), false, false,
+                   false);
+      IsoDiscFolders::RebuildAll(tree, files, IsoDiscFolders::OptionsFor(options, cdi));
+    }
+    options.IsoTree = &tree;
+    options.IsoRootNode = tree.RootNode();
+    files.DeriveLinks();
+    const QString outputBase = options.ExpertMode ? folder + QStringLiteral("out/disc") : QString();
+    TVcdProperties saved = ProjectFile::Snapshot(options, &files, outputBase, madeWith);
+    const QString first = folder + QStringLiteral("first.cpj");
+    QVERIFY(ProjectFile::SaveProject(first, saved));
+
+    // Open it as the window and corvida-cli do.
+    TScriptedUserInterface ui;
+    TProjectDocument doc;
+    QVERIFY(!ReadProjectFile(first, doc));
+    const TIsoDiscOptions isoOptions = IsoDiscFolders::OptionsFor(doc.Properties, cdi);
+    TMpegFiles openedFiles;
+    openedFiles.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+    TIsoTree openedTree;
+    openedTree.SetHasCdromRoot(true);
+    IsoDiscFolders::RebuildAll(openedTree, openedFiles, isoOptions);
+    TVcdProperties restored;
+    TFakeAnalysis analysis;
+    TProjectLoadTarget target;
+    target.MpegFiles = &openedFiles;
+    target.IsoTree = &openedTree;
+    target.Properties = &restored;
+    target.Analyser = [&analysis](TMpegFile& item, QString& refusal) {
+      return analysis(item, refusal);
+    };
+    QVERIFY(RestoreProject(doc, target).Loaded());
+    QVERIFY(ui.Requests.isEmpty());
+    IsoDiscFolders::RebuildAll(openedTree, openedFiles, isoOptions);
+
+    // Every option came back into the one options value.
+    TDiscOptions opened = restored.Options();
+    opened.IsoTree = &openedTree;
+    opened.IsoRootNode = openedTree.RootNode();
+    TDiscOptions expected = options.Normalised();
+    expected.IsoTree = opened.IsoTree;
+    expected.IsoRootNode = opened.IsoRootNode;
+    QVERIFY2(opened == expected, qPrintable(DifferingOptions(opened, expected)));
+
+    TVcdProperties resaved =
+        ProjectFile::Snapshot(opened, &openedFiles, restored.OutputBaseName, madeWith);
+    const QString second = folder + QStringLiteral("second.cpj");
+    QVERIFY(ProjectFile::SaveProject(second, resaved));
+    const QByteArray before = ReadAll(first);
+    const QByteArray after = ReadAll(second);
+    if (before != after) {
+      const QList<QByteArray> a = before.split('\n');
+      const QList<QByteArray> b = after.split('\n');
+      for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i) QCOMPARE(b[i], a[i]);
+    }
+    QCOMPARE(after, before);
+  }
+
+  // An item whose file grew past the size limit since the save is refused in words that name
+  // the file; nothing is freed twice and the rest of the project loads.
+  void itemGrownPastSizeLimitRefused() {
+    const QString folder = dir.filePath(QStringLiteral("toobig/"));
+    TTestProject t;
+    const QString big = MakeMedia(folder + QStringLiteral("big.mpg"), 5000, 31);
+    {
+      TPbcUpdateBracket bracket;
+      t.AddSequence(big);
+      t.AddSequence(MakeMedia(folder + QStringLiteral("small.mpg"), 6000, 32));
+    }
+    const QString file = folder + QStringLiteral("grown.cpj");
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    {
+      QFile grown(big);
+      QVERIFY(grown.open(QIODevice::ReadWrite));
+      QVERIFY(grown.resize((TCommandVcdXMinfo::MaximumMiB + 1) * 1024 * 1024));
+    }
+    TScriptedUserInterface ui;
+    ui.Answers << TMsgButton::Yes;
+    TMpegFiles files;
+    TFakeAnalysis fake;
+    TProjectLoadTarget target;
+    target.MpegFiles = &files;
+    // The real analysis path: a grown file never reaches the fake.
+    target.Analyser = [&fake](TMpegFile& item, QString& refusal) {
+      if (TCommandVcdXMinfo::IsTooBig(QFileInfo(item.FullPath()).size()))
+        return AnalyseSynchronously(item, false, refusal);
+      return fake(item, refusal);
+    };
+    const TProjectLoadResult result = LoadProject(file, target);
+    QVERIFY(result.Loaded());
+    QCOMPARE(result.ItemsRefused, 1);
+    QCOMPARE(files.Count(), 1);
+    QCOMPARE(files.Item(0)->FileName(), QStringLiteral("small.mpg"));
+    QVERIFY(!ui.Requests.isEmpty());
+    const QString refusal = ui.Requests.first().Text;
+    QVERIFY2(refusal.contains(QLatin1Char('"') + big + QLatin1Char('"')), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("This MPEG file is too big")), qPrintable(refusal));
   }
 
   void handEditedFileRefused_data() {

@@ -38,6 +38,7 @@ void BuildGoldenProject(TTestProject& t) {
   TVcdProperties& p = *t.Properties;
   p.VolumeId = QStringLiteral("Holiday & Family");
   p.AlbumId = QStringLiteral("HOLIDAY");
+  p.XmlOnly = true;
   p.OutputBaseName = QStringLiteral("/discs/out/holiday");
   p.XmlFileName = p.OutputBaseName + QStringLiteral(".xml");
   {
@@ -211,9 +212,10 @@ class TestSaveVideoCd : public QObject {
                        "<option name=\"track rear margin\" value=\"46\"/>"};
     QTest::newRow("gaps default") << int(VideoCdType::Vcd20) << false << false << cue << 1
                                   << QStringList{"!leadout", "!track pregap", "!margin"};
+    // Without customized gaps the track pregap is the default one.
     QTest::newRow("toast forces the track pregap")
         << int(VideoCdType::Vcd20) << false << false << int(CdImageType::Toast) << 1
-        << QStringList{"<option name=\"track pregap\" value=\"151\"/>", "!leadout"};
+        << QStringList{"<option name=\"track pregap\" value=\"150\"/>", "!leadout"};
     QTest::newRow("alternative builder: leadout pause")
         << int(VideoCdType::Vcd20) << false << true << cue << 2
         << QStringList{"<option name=\"leadout pause\" value=\"true\"/>", "!leadout pregap"};
@@ -229,14 +231,14 @@ class TestSaveVideoCd : public QObject {
     TVcdProperties& p = *t.Properties;
     p.SvcdVcd30Mpegav = mpegav;
     p.UpdateScanOffsets = mpegav;
-    p.GapsCustomized = gaps;
+    p.Gaps.CustomizeGaps = gaps;
     p.CdImageType = static_cast<CdImageType>(imageType);
     p.ImagerVariant = variant;
     p.ApplicationId = QStringLiteral("APP");
-    p.LeadoutPregap = 100;
-    p.TrackPregap = 151;
-    p.TrackFrontMargin = 31;
-    p.TrackRearMargin = 46;
+    p.Gaps.LeadoutPreGap = 100;
+    p.Gaps.TrackPreGap = 151;
+    p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin = 31;
+    p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin = 46;
     t.AddSequence(QStringLiteral("/m/a.mpg"));
     const QString text = t.Description().join(QLatin1Char('\n'));
     for (const QString& e : expected) {

@@ -53,6 +53,21 @@ bool IsSvcd(const TIsoDiscOptions& options) { return options.VideoCdType == Vide
 
 }  // namespace
 
+TIsoDiscOptions OptionsFor(const TDiscOptions& p, const QString& cdiFolder) {
+  TIsoDiscOptions o;
+  o.VideoCdType = p.VideoCdType;
+  o.PbcEnabled = p.PbcEnabled && p.VideoCdType != VideoCdType::Vcd11;
+  o.SvcdBroken = p.VideoCdType == VideoCdType::Svcd10 && p.SvcdVcd30Mpegav;
+  o.UseCdiApplication = p.DefaultCdiApplication && p.VideoCdType != VideoCdType::Svcd10;
+  o.UseCdiConfigFile = p.DefaultCdiConfigFile;
+  o.CdiFolder = cdiFolder;
+  // The margins do not depend on the image builder.
+  const TEffectiveGaps gaps = EffectiveGaps(p.Gaps, p.VideoCdType, 1);
+  o.FrontMargin = gaps.TrackFrontMargin;
+  o.RearMargin = gaps.TrackRearMargin;
+  return o;
+}
+
 void RebuildSpecialFolders(TIsoTree& tree, const TIsoDiscOptions& options) {
   TIsoTreeNode* root = tree.RootNode();
   if (!root) return;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "iso/IsoTree.h"
+#include "model/DiscOptions.h"
 #include "model/VcdTypesAndConsts.h"
 
 class TMpegFiles;
@@ -27,6 +28,10 @@ struct TIsoDiscOptions {
 // VCD or SVCD with the disc's tables, EXT, the video folder with one AVSEQ file per video,
 // SEGMENT with one ITEM file per still or audio item, and CDI with the CD-i application.
 namespace IsoDiscFolders {
+
+// The options the generated folders depend on, from a disc's options; cdiFolder holds the
+// CD-i application's files.
+TIsoDiscOptions OptionsFor(const TDiscOptions& options, const QString& cdiFolder);
 
 // VCD or SVCD, EXT and their generated files; sets the tree's SVCD layout and EXT flags.
 void RebuildSpecialFolders(TIsoTree& tree, const TIsoDiscOptions& options);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <memory>
 
+#include "model/DiscOptions.h"
 #include "model/EntryPointsList.h"
 #include "model/MpegFile.h"
 #include "model/MpegFiles.h"
@@ -12,8 +13,9 @@ namespace {
 
 struct TPbcGlobals {
   int UpdateCount = 0;
-  int DefaultWait = 2;
-  bool DefaultUseNumericKeys = true;
+  // Until the disc's options are applied, those of a new project.
+  int DefaultWait = TDiscOptions().PbcDefaultWait;
+  bool DefaultUseNumericKeys = TDiscOptions().PbcUseNumericKeys;
   QList<TMpegFiles*> Projects;
   std::unique_ptr<TPbcSelection> Disabled;
   std::unique_ptr<TPbcSelection> End;

@@ -11,7 +11,9 @@ const QString kSvcdLabel = QStringLiteral("SUPER_VIDEOCD");
 
 }  // namespace
 
-QString DefaultFor(VideoCdType type) { return type == VideoCdType::Svcd10 ? kSvcdLabel : kVcdLabel; }
+QString DefaultFor(VideoCdType type) {
+  return type == VideoCdType::Svcd10 ? kSvcdLabel : kVcdLabel;
+}
 
 bool IsDefault(const QString& label) {
   const QString trimmed = label.trimmed();
@@ -47,8 +49,10 @@ QString AfterListEmptied(const QString& current, VideoCdType type, bool fillVolu
 
 QString AfterTypeChange(const QString& current, VideoCdType type) {
   const QString trimmed = current.trimmed();
-  if (type == VideoCdType::Svcd10 && trimmed.compare(kVcdLabel, Qt::CaseInsensitive) == 0) return kSvcdLabel;
-  if (type != VideoCdType::Svcd10 && trimmed.compare(kSvcdLabel, Qt::CaseInsensitive) == 0) return kVcdLabel;
+  if (type == VideoCdType::Svcd10 && trimmed.compare(kVcdLabel, Qt::CaseInsensitive) == 0)
+    return kSvcdLabel;
+  if (type != VideoCdType::Svcd10 && trimmed.compare(kSvcdLabel, Qt::CaseInsensitive) == 0)
+    return kVcdLabel;
   return current;
 }
 

@@ -39,14 +39,12 @@ void ImageBuildEnded(const TBuildParam& build, TExecuteStatus& status, bool& con
                               "type to \"CDRDAO TOC\" if you really want to burn it")) +
             Blanks(7) + CR);
     continueRun = false;
-  } else if (UserInterface().Ask(TMsgKind::Warning,
-                                 a + CR + b + CR + CR +
-                                     Tr(QStringLiteral("NB: You may encounter burning problems...")) +
-                                     Blanks(7) + CR +
-                                     Tr(QStringLiteral("Do you want to continue ?")) + Blanks(7) +
-                                     CR,
-                                 TMsgButton::Yes | TMsgButton::No,
-                                 TMsgButton::Yes) == TMsgButton::No) {
+  } else if (UserInterface().Ask(
+                 TMsgKind::Warning,
+                 a + CR + b + CR + CR +
+                     Tr(QStringLiteral("NB: You may encounter burning problems...")) + Blanks(7) +
+                     CR + Tr(QStringLiteral("Do you want to continue ?")) + Blanks(7) + CR,
+                 TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes) == TMsgButton::No) {
     continueRun = false;
   }
 }
@@ -71,8 +69,8 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   if (snapshot->XmlOnly) {
     m_preparation.OutputName = snapshot->XmlFileName;
   } else {
-    const bool toc = snapshot->CdImageType == CdImageType::Toc ||
-                     snapshot->CdImageType == CdImageType::Toast;
+    const bool toc =
+        snapshot->CdImageType == CdImageType::Toc || snapshot->CdImageType == CdImageType::Toast;
     m_preparation.OutputName =
         snapshot->OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
     QueueImageBuild(*snapshot);
@@ -86,8 +84,7 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   options.RunName = QStringLiteral("GoVcdCreation");
   options.StopOnFailure = true;
   // Outside expert mode, burned image files are removed after the run.
-  options.CallAfterRun =
-      !snapshot->ExpertMode && (m_preparation.Burn || m_preparation.Simulate);
+  options.CallAfterRun = !snapshot->ExpertMode && (m_preparation.Burn || m_preparation.Simulate);
   options.FailureSound = TRunSound::AuthoringFailure;
   options.SuccessSound = TRunSound::AuthoringSuccess;
   options.OnAllDone = [this](TCommandsManager*, bool allSucceeded) { RunEnded(allSucceeded); };

@@ -11,8 +11,7 @@
 
 bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink) {
   // A file past the size limit is refused before any analysis, in words naming it.
-  if (const qint64 size = QFileInfo(item.FullPath()).size();
-      TCommandVcdXMinfo::IsTooBig(size)) {
+  if (const qint64 size = QFileInfo(item.FullPath()).size(); TCommandVcdXMinfo::IsTooBig(size)) {
     refusal = QLatin1Char('"') + item.FullPath() + QStringLiteral("\":    \r\r") +
               QString::number(size / 1024 / 1024) + QLatin1Char(' ') + Tr(QStringLiteral("MB")) +
               QStringLiteral(":    ") + Tr(QStringLiteral("This MPEG file is too big")) +
