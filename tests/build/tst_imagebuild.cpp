@@ -82,9 +82,16 @@ class TestImageBuild : public QObject {
     QVERIFY(run.succeeded);
     QCOMPARE(FilesIn(), (QStringList{"my disc.bin", "my disc.cue"}));
     QCOMPARE(ui->Requests.size(), 1);  // the success box
+    // The success text says where the image is; so does the log.
+    const QString written =
+        "CD image files: " + dir.filePath("my disc.cue") + ", " + dir.filePath("my disc.bin");
     QCOMPARE(ui->Requests[0].Text,
              QStringLiteral("\rCorvida success\r\r\r   \"Creation of the VideoCD as disc image\" "
-                            "execution succeeded      \r"));
+                            "execution succeeded      \r") +
+                 written + "\r");
+    QCOMPARE(param->WrittenFiles,
+             (QStringList{dir.filePath("my disc.cue"), dir.filePath("my disc.bin")}));
+    QVERIFY(run.log.join('\n').contains(written));
     // The simple cue sheet is what cdrdao accepts.
     QProcess cdrdao;
     cdrdao.setWorkingDirectory(dir.path());
@@ -95,9 +102,15 @@ class TestImageBuild : public QObject {
 
   void tocImage() {
     const QString xml = WriteXml("disc.xml", Description({TestMediaPath("pal_vcd.mpg")}));
-    const TBuildRun run = Build(Param(xml, "toc disc", CdImageType::Toc));
+    auto param = Param(xml, "toc disc", CdImageType::Toc);
+    const TBuildRun run = Build(param);
     QVERIFY(run.succeeded);
     QVERIFY(QFile::exists(dir.filePath("toc disc.toc")));
+    QVERIFY(param->WrittenFiles.size() >= 2);
+    QCOMPARE(param->WrittenFiles.first(), dir.filePath("toc disc.toc"));
+    QVERIFY(param->WrittenFiles.contains(dir.filePath("toc disc_01.img")));
+    QVERIFY(ui->Requests.last().Text.endsWith("CD image files: " + param->WrittenFiles.join(", ") +
+                                              "\r"));
     QProcess cdrdao;
     cdrdao.setWorkingDirectory(dir.path());
     cdrdao.start("cdrdao", {"toc-info", dir.filePath("toc disc.toc")});

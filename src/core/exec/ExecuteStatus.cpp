@@ -29,6 +29,7 @@ QString FormatBrief(const QStringList& list, const QString& format, const QStrin
 void TExecuteStatus::Reset() {
   Executed = Finished = Succeeded = Cancelled = false;
   Infos.clear();
+  Outcome.clear();
   Warnings.clear();
   Errors.clear();
 }
@@ -63,7 +64,9 @@ QString TExecuteStatus::FormatErrors(const QString& format, const QString& name,
 }
 
 QString TExecuteStatus::FormatInfos(const QString& format, const QString& name, bool brief) const {
-  return FormatBrief(Infos, format, name, brief);
+  QString text = FormatBrief(Infos, format, name, brief);
+  if (brief && !text.isEmpty() && !Outcome.isEmpty()) text += QLatin1Char('\r') + Outcome;
+  return text;
 }
 
 QString TExecuteStatus::FormatWarnings() const { return FormatList(QString(), Warnings); }

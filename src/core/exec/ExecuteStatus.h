@@ -12,6 +12,9 @@ class TExecuteStatus {
   bool Succeeded = false;
   bool Cancelled = false;
   QStringList Infos;
+  // Where the command left its result (the image files written): the success text says it
+  // even in its brief form.
+  QString Outcome;
   QStringList Warnings;
   QStringList Errors;
 

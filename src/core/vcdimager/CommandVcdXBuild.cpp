@@ -277,6 +277,7 @@ void TCommandVcdXBuild::OnSucceeded() {
     const QString text = Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") +
                          m_param->WrittenFiles.join(QStringLiteral(", "));
     m_status.Infos.append(text);
+    m_status.Outcome = text;
     Log(this, MakeLogTag({}, LogLevel::Information, text));
   }
 }
