@@ -442,6 +442,8 @@ class TestCliEndToEnd : public QObject {
     QCOMPARE(author.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{base + ".xml", base + ".cue", base + ".bin"}));
     Validate(base + QStringLiteral(".xml"));
+    // The cue sheet names the bin file without its folder: the image can be moved.
+    QVERIFY(ReadAll(base + QStringLiteral(".cue")).contains("FILE \"disc.bin\" BINARY"));
 
     const QString info = DiscInfo(base + QStringLiteral(".cue"));
     QVERIFY(!info.isEmpty());
@@ -461,6 +463,82 @@ class TestCliEndToEnd : public QObject {
     for (qsizetype i = 0; i < segments.size(); ++i)
       QVERIFY2(SameBytes(rip.Segments[i], segments[i]), qPrintable(segments[i]));
     QVERIFY(SameBytes(rip.Files.value(QStringLiteral("README.TXT")), readme));
+  }
+
+  // corvida-cli author describes the disc with every option the project holds: album, volumes,
+  // next-volume flags, restriction, the SVCD options, custom gaps and the ISO files.
+  void authorTakesEveryOption_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("VCD 2.0") << int(VideoCdType::Vcd20)
+                             << QStringList{"<album-id>ALBUM_E2E</album-id>",
+                                            "<volume-count>3</volume-count>",
+                                            "<volume-number>2</volume-number>",
+                                            "<next-volume-use-sequence2/>",
+                                            "<next-volume-use-lid2/>",
+                                            "<restriction>2</restriction>",
+                                            "<option name=\"leadout pregap\" value=\"120\"/>",
+                                            "<option name=\"track pregap\" value=\"160\"/>",
+                                            "<option name=\"track front margin\" value=\"20\"/>",
+                                            "<option name=\"track rear margin\" value=\"40\"/>",
+                                            "<volume-id>OPTIONS_E2E</volume-id>",
+                                            "<application-id>APP_E2E</application-id>",
+                                            "readme.txt"};
+    QTest::newRow("SVCD") << int(VideoCdType::Svcd10)
+                          << QStringList{"<option name=\"svcd vcd30 mpegav\" value=\"true\"/>",
+                                         "<option name=\"svcd vcd30 entrysvd\" value=\"true\"/>",
+                                         "<option name=\"update scan offsets\" value=\"true\"/>",
+                                         "<album-id>ALBUM_E2E</album-id>",
+                                         "<restriction>2</restriction>",
+                                         "<option name=\"track front margin\" value=\"20\"/>",
+                                         "readme.txt"};
+  }
+  void authorTakesEveryOption() {
+    QFETCH(int, type);
+    QFETCH(QStringList, expected);
+    const QString folder = Folder();
+    const auto discType = static_cast<VideoCdType>(type);
+    TTestProject t(discType, true);
+    TVcdProperties& p = *t.Properties;
+    p.VolumeId = QStringLiteral("OPTIONS_E2E");
+    p.AlbumId = QStringLiteral("ALBUM_E2E");
+    p.ApplicationId = QStringLiteral("APP_E2E");
+    p.VolumeCount = 3;
+    p.VolumeNumber = 2;
+    p.NextVolumeUseSequence2 = p.NextVolumeUseLid2 = true;
+    p.RestrictionCategory = 2;
+    p.SvcdVcd30Mpegav = p.UpdateScanOffsets = true;
+    p.Gaps.CustomizeGaps = true;
+    p.Gaps.LeadoutPreGap = 120;
+    p.Gaps.TrackPreGap = 160;
+    p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin = 20;
+    p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin = 40;
+    p.MadeWithText = QStringLiteral("Corvida v") + QStringLiteral(CORVIDA_VERSION);
+    const QString video = discType == VideoCdType::Svcd10 ? QStringLiteral("pal_svcd.mpg")
+                                                          : QStringLiteral("pal_vcd.mpg");
+    {
+      TPbcUpdateBracket bracket;
+      auto* item = new TMpegFile(Copy(folder, video), MpegItemKind::Sequence);
+      QString refusal;
+      QVERIFY2(AnalyseSynchronously(*item, false, refusal), qPrintable(refusal));
+      QVERIFY(t.Files.Add(item));
+    }
+    t.Files.DeriveLinks();
+    t.RebuildTree();
+    QVERIFY(t.Tree.AddFile(t.Tree.RootNode(),
+                           WriteFile(folder + QStringLiteral("/iso/readme.txt"), "read me\n"),
+                           false, false, false));
+    const QString project = folder + QStringLiteral("/options.cpj");
+    QVERIFY(ProjectFile::SaveProject(project, p));
+
+    const QString base = folder + QStringLiteral("/out/options");
+    QDir().mkpath(folder + QStringLiteral("/out"));
+    const TRun author = Cli({QStringLiteral("author"), project, QStringLiteral("--xml-only"),
+                             QStringLiteral("-o"), base});
+    QVERIFY2(author.Code == 0, qPrintable(author.Err));
+    Validate(base + QStringLiteral(".xml"));
+    const QString xml = QString::fromUtf8(ReadAll(base + QStringLiteral(".xml")));
+    for (const QString& e : expected) QVERIFY2(xml.contains(e), qPrintable(e));
   }
 
   // "corvida-cli new" on a simple project: the file survives a reload and a second save
