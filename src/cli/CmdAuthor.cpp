@@ -8,6 +8,7 @@
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
+#include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandVcdXBuild.h"
@@ -228,6 +229,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
     build->LogVerbose = p.LogVerbose;
     build->ImageType = p.CdImageType;
     build->LongBinNameOnly = parser.isSet(bareBin);
+    build->ImagerVersionText = Discovery().ImagerVersionText;
     commands << new TCommandVcdXBuild(
         nullptr, build,
         TCommandVcdXBuild::AuthoringOptions(

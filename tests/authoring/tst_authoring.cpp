@@ -3,7 +3,9 @@
 
 #include "../model/ModelTestHelpers.h"
 #include "TestSupport.h"
+#include "platform/ToolDiscovery.h"
 #include "vcdimager/AuthoringPreparation.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -183,6 +185,87 @@ class TestAuthoring : public QObject {
     f.prep.OutputName = name;
     QVERIFY(!f.Run());
     QVERIFY2(f.OnlyMessage().startsWith(messageStart), qPrintable(f.OnlyMessage()));
+  }
+
+  // A double quote is a character of a Linux file name: only a pair around the whole name
+  // (a pasted path) is taken off; a folder whose name holds quotes can hold the output.
+  void quotesInOutputNames_data() {
+    QTest::addColumn<QString>("name");      // relative to the fixture's folder, "@" = the folder
+    QTest::addColumn<QString>("expected");  // the same
+    QTest::newRow("quotes inside the name") << "@/out \"disc\".bin"
+                                            << "@/out \"disc\".bin";
+    QTest::newRow("pasted path in quotes") << "\"@/out disc.bin\""
+                                           << "@/out disc.bin";
+    QTest::newRow("pasted path with blanks around the quotes") << "  \"@/disc.bin\" "
+                                                               << "@/disc.bin";
+    QTest::newRow("pasted path holding quotes") << "\"@/a \"b\".bin\""
+                                                << "@/a \"b\".bin";
+    QTest::newRow("one leading quote") << "@/\"disc.bin"
+                                       << "@/\"disc.bin";
+    QTest::newRow("folder with quotes") << "@/my \"best\" discs/p.cpj"
+                                        << "@/my \"best\" discs/p.cpj";
+  }
+  void quotesInOutputNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    TFixture f;
+    QVERIFY(QDir().mkpath(f.dir.filePath("my \"best\" discs")));
+    name.replace('@', f.dir.path());
+    expected.replace('@', f.dir.path());
+    const QString extension = QFileInfo(expected).suffix();
+    QCOMPARE(f.prep.CheckOutputName(name, extension, false), expected);
+    QVERIFY(f.ui.Requests.isEmpty());
+    // The whole preparation writes its files under that name.
+    if (extension == QLatin1String("bin")) {
+      f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+      f.prep.OutputName = name;
+      const auto p = f.Run();
+      QVERIFY(p);
+      QCOMPARE(p->XmlFileName, expected.chopped(4) + ".xml");
+    }
+  }
+
+  // VCDImager 2.0.1 builds a VCD 2.0 of at most 1648 segment items (stills, audio items), an
+  // SVCD of 1980; the 0.7 tools build the format's 1980 (more do not fit in the segment area).
+  // Above the builder's limit the disc is refused before the build, naming the limit and the
+  // tool.
+  void builderSegmentLimit_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("tools07");
+    QTest::addColumn<int>("stills");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    const QString limit2 =
+        "\r  VCDImager 2.0.1 can not build a (S)VCD with more than 1648 MPEG picture/audio files "
+        "(the VideoCD format allows 1980): this project has %1...        \r";
+    QTest::newRow("VCD 2.0, 2.0 tools, 1648") << int(VideoCdType::Vcd20) << false << 1648 << "";
+    QTest::newRow("VCD 2.0, 2.0 tools, 1649")
+        << int(VideoCdType::Vcd20) << false << 1649 << limit2.arg(1649);
+    QTest::newRow("VCD 2.0, 2.0 tools, 1980")
+        << int(VideoCdType::Vcd20) << false << 1980 << limit2.arg(1980);
+    QTest::newRow("SVCD, 2.0 tools, 1980") << int(VideoCdType::Svcd10) << false << 1980 << "";
+    QTest::newRow("VCD 2.0, 0.7 tools, 1980") << int(VideoCdType::Vcd20) << true << 1980 << "";
+  }
+  void builderSegmentLimit() {
+    QFETCH(int, type);
+    QFETCH(bool, tools07);
+    QFETCH(int, stills);
+    QFETCH(QString, message);
+    const TImagerSeries series = CurrentImagerSeries();
+    const QString version = Discovery().ImagerVersionText;
+    SetCurrentImagerSeries(tools07 ? TImagerSeries::V07 : TImagerSeries::V20);
+    DiscoveryForStartup().ImagerVersionText =
+        tools07 ? QStringLiteral("VCDImager 0.7.14") : QStringLiteral("VCDImager 2.0.1");
+    TFixture f;
+    f.input.VideoCdType = VideoCdType(type);
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    for (int i = 0; i < stills; ++i)
+      f.files.Add(MakeItem(QStringLiteral("s%1.mpg").arg(i), MpegItemKind::Still, 2324 * 10));
+    QCOMPARE(f.files.NbSegments(), stills);
+    const bool prepared = bool(f.Run());
+    SetCurrentImagerSeries(series);
+    DiscoveryForStartup().ImagerVersionText = version;
+    QCOMPARE(prepared, message.isEmpty());
+    QCOMPARE(f.OnlyMessage(), message);
   }
 
   void existingOutputIsConfirmedOnce() {

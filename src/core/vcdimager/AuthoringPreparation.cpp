@@ -7,7 +7,9 @@
 #include <QStorageInfo>
 
 #include "exec/UserInterface.h"
+#include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -23,6 +25,15 @@ QString WithExtension(const QString& name, const QString& extension) {
   if (name.isEmpty()) return name;
   const QFileInfo info(name);
   return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + extension;
+}
+
+// A double quote is a character of a Linux file name: only a pair around the whole name (a
+// pasted path) is taken off.
+QString UnquotedName(const QString& name) {
+  QString n = name.trimmed();
+  if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+    n = n.mid(1, n.size() - 2).trimmed();
+  return n;
 }
 
 QString BaseOf(const QString& name) {
@@ -255,6 +266,10 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
             QStringLiteral("1980"))));
     return false;
   }
+  // The builder's own limit is lower than the format's: refused here, not by a failed build.
+  if (!MpegChecks::CheckBuilderSegmentCount(files.NbSegments(), CurrentImagerSeries(),
+                                            in.VideoCdType, Discovery().ImagerVersionText))
+    return false;
   p.MpegFiles = &files;
   Extension = MainOutputExtension(p.XmlOnly, p.CdImageType);
   return true;
@@ -290,9 +305,7 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
                              QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
     return QString();
   };
-  QString n = name;
-  n.remove(QLatin1Char('"'));
-  n = n.trimmed();
+  QString n = UnquotedName(name);
   if (n.isEmpty()) return invalid(n);
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
@@ -358,7 +371,7 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
     const QString drawn = DrawTemporaryName(in.TempFolder);
     if (!drawn.isEmpty()) OutputName = drawn;
   }
-  if (!OutputName.isEmpty()) OutputName = WithExtension(OutputName, Extension);
+  if (!OutputName.isEmpty()) OutputName = WithExtension(UnquotedName(OutputName), Extension);
   if (in.UseTemporaryName && !in.ExpertMode && !in.BurnEnabled && !in.SimulateEnabled) {
     // No writer: the image is the result, so the user chooses where it goes.
     OutputName.clear();

@@ -149,6 +149,7 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
     request.Text = text;
     request.HelpPage = QStringLiteral("Cut");
     UserInterface().ShowDialog(request);
+    p.TooBig = true;
     p.Item.reset();
     Waiting(false);
     m_status.SetFailed();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "exec/UserInterface.h"
+#include "settings/Settings.h"
 #include "settings/Translate.h"
 #include "vcdimager/VcdImagerTools.h"
 
@@ -231,12 +232,55 @@ bool CheckEntryPointCount(int totalEntryPoints) {
   return false;
 }
 
+int BuilderMaxSegments(TImagerSeries series, VideoCdType type) {
+  // Measured by bisection with vcdxbuild 2.0.1 alone: a VCD 2.0 of 1648 stills builds, one of
+  // 1649 does not; an SVCD of 1980 builds.
+  if (series == TImagerSeries::V07 || type == VideoCdType::Svcd10) return Vcd::MaxSegments;
+  return 1648;
+}
+
+QString BuilderSegmentLimitText(int nbSegments, TImagerSeries series, VideoCdType type,
+                                const QString& toolVersion) {
+  const QString tool = toolVersion.startsWith(QLatin1String("VCDImager "))
+                           ? toolVersion
+                           : (series == TImagerSeries::V07 ? QStringLiteral("VCDImager 0.7")
+                                                           : QStringLiteral("VCDImager 2.0"));
+  const QString sentence =
+      FormatS(Tr(QStringLiteral("%s can not build a (S)VCD with more than %s MPEG picture/audio "
+                                "files (the VideoCD format allows %s)")),
+              {tool, QString::number(BuilderMaxSegments(series, type)),
+               QString::number(Vcd::MaxSegments)}) +
+      QStringLiteral(": ") +
+      FormatS(Tr(QStringLiteral("this project has %s")), QString::number(nbSegments));
+  return CR + Blanks(2) + sentence + QStringLiteral("...") + Blanks(8) + CR;
+}
+
+bool CheckBuilderSegmentCount(int nbSegments, TImagerSeries series, VideoCdType type,
+                              const QString& toolVersion) {
+  if (nbSegments <= BuilderMaxSegments(series, type)) return true;
+  UserInterface().ShowMessage(TMsgKind::Error,
+                              BuilderSegmentLimitText(nbSegments, series, type, toolVersion));
+  return false;
+}
+
 // --- Format table -----------------------------------------------------------------------------
 
 TComplianceMode TAcceptanceInput::Mode() const {
   if (!ExpertMode) return TComplianceMode::Normal;
   return ComplianceChecks ? TComplianceMode::ExpertWithChecks
                           : TComplianceMode::ExpertWithoutChecks;
+}
+
+void ReadWarningSettings(TAcceptanceInput& input, const TSettings& settings) {
+  auto read = [&settings](const char* name, bool& value) {
+    const QString key = QString::fromLatin1(name);
+    if (settings.Find(key)) value = settings.GetBool(key);
+  };
+  read("NoBadPacketsWarning", input.NoBadPacketsWarning);
+  read("DoNotShowHighSvcdBitRateAgain", input.DoNotShowHighSvcdBitRateAgain);
+  read("NoPaddingWarning", input.NoAutoPaddingWarning);
+  read("NoKVCDWarning", input.NoKvcdWarning);
+  read("ShowSDOWarning", input.ShowScanOffsetsWarningAlways);
 }
 
 bool IsCompliant(const TMpegFile& item, VideoCdType type) {

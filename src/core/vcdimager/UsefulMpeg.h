@@ -7,6 +7,8 @@
 #include "model/MpegFile.h"
 #include "model/VcdTypesAndConsts.h"
 
+class TSettings;
+
 // The series of the VCDImager tools found at start-up. The 0.7 series fails on characters above
 // code 127 in file names; the 2.0 series handles them. Process-wide, written by the start-up
 // discovery on the main thread; 2.0 until then.
@@ -53,6 +55,22 @@ bool CheckAddCount(const TMpegFile& item, int nbSequences, int nbSegments);
 // At authoring time: at most 500 entry points in all motion videos together.
 bool CheckEntryPointCount(int totalEntryPoints);
 
+// The most segment items (stills and audio items) the builder of a series makes a disc of. The
+// format allows 1980, and the 0.7 tools build them. vcdxbuild 2.0.1 keeps the ISO 9660 folders
+// of a VCD below sector 75: its SEGMENT folder holds 1648 items at most there (a disc of 1649
+// fails with "Too many files/directories in the ISO 9660 part"); an SVCD's folders may reach
+// sector 150, where 1980 items fit.
+int BuilderMaxSegments(TImagerSeries series, VideoCdType type);
+// The refusal of a disc with more segment items than the builder makes: names the limit, the
+// tool's version (the version text found at start-up, e.g. "VCDImager 2.0.1"; the series when
+// none is known) and the format's own limit.
+QString BuilderSegmentLimitText(int nbSegments, TImagerSeries series, VideoCdType type,
+                                const QString& toolVersion);
+// At authoring time: whether the builder makes a disc of this many segment items; shows the
+// refusal when not.
+bool CheckBuilderSegmentCount(int nbSegments, TImagerSeries series, VideoCdType type,
+                              const QString& toolVersion);
+
 // --- Per-file checks (after the analysis).
 
 enum class TComplianceMode { Normal, ExpertWithChecks, ExpertWithoutChecks };
@@ -77,12 +95,12 @@ struct TAcceptanceInput {
   bool ExpertMode = false;
   bool ComplianceChecks = true;    // expert "Perform some MPEG compliance checks"
   bool UpdateScanOffsets = false;  // disc option "Update scan data offsets"
-  // Warning settings.
+  // Warning settings (ReadWarningSettings fills them from the settings store).
   bool NoBadPacketsWarning = false;            // "NoBadPacketsWarning"
   bool DoNotShowHighSvcdBitRateAgain = false;  // "DoNotShowHighSvcdBitRateAgain"
-  bool NoAutoPaddingWarning = false;           // "DoNotShowAutoPaddingWarning"
-  bool ShowScanOffsetsWarningAlways = false;   // "ShowUpdateScanOffsetsWarningAlways"
-  bool NoKvcdWarning = false;                  // "DoNotShowKvcdWarning"
+  bool NoAutoPaddingWarning = false;           // "NoPaddingWarning"
+  bool ShowScanOffsetsWarningAlways = false;   // "ShowSDOWarning"
+  bool NoKvcdWarning = false;                  // "NoKVCDWarning"
   // Offer to switch the TV system of an empty project to the first item's.
   bool OfferTvSystemChange = true;
   // Set by the gate when the user switched the TV system.
@@ -90,6 +108,12 @@ struct TAcceptanceInput {
 
   TComplianceMode Mode() const;
 };
+
+// Reads the warning settings of the checks from a settings store: "NoBadPacketsWarning",
+// "DoNotShowHighSvcdBitRateAgain", "NoPaddingWarning" (autopadding), "NoKVCDWarning" and
+// "ShowSDOWarning" (the scan offsets warning even when the update is on). A name the store
+// does not declare leaves the input as it is.
+void ReadWarningSettings(TAcceptanceInput& input, const TSettings& settings);
 
 // One check that yielded a text.
 struct TFinding {
