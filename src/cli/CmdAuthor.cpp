@@ -198,7 +198,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   input.UserIsoSectors = IsoDiscFolders::UserFilesSectors(tree, input.VideoCdType);
 
   // The output base: the user's, the project's own, or the project file's path.
-  QString base = parser.value(output);
+  QString base = TAuthoringPreparation::Unquoted(parser.value(output));
   if (base.isEmpty()) {
     base = restored.OutputBaseName.trimmed();
     if (!base.isEmpty() && QFileInfo(base).isRelative())

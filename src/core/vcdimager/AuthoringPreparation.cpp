@@ -27,15 +27,6 @@ QString WithExtension(const QString& name, const QString& extension) {
   return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + extension;
 }
 
-// A double quote is a character of a Linux file name: only a pair around the whole name (a
-// pasted path) is taken off.
-QString UnquotedName(const QString& name) {
-  QString n = name.trimmed();
-  if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
-    n = n.mid(1, n.size() - 2).trimmed();
-  return n;
-}
-
 QString BaseOf(const QString& name) {
   const QFileInfo info(name);
   return info.path() + QLatin1Char('/') + info.completeBaseName();
@@ -296,6 +287,13 @@ QString TAuthoringPreparation::DrawTemporaryName(const QString& folder) const {
   return {};
 }
 
+QString TAuthoringPreparation::Unquoted(const QString& name) {
+  QString n = name.trimmed();
+  if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+    n = n.mid(1, n.size() - 2).trimmed();
+  return n;
+}
+
 QString TAuthoringPreparation::CheckOutputName(const QString& name, const QString& extension,
                                                bool askOverwrite) {
   const QString upper = extension.toUpper();
@@ -305,7 +303,7 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
                              QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
     return QString();
   };
-  QString n = UnquotedName(name);
+  QString n = Unquoted(name);
   if (n.isEmpty()) return invalid(n);
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
@@ -371,7 +369,7 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
     const QString drawn = DrawTemporaryName(in.TempFolder);
     if (!drawn.isEmpty()) OutputName = drawn;
   }
-  if (!OutputName.isEmpty()) OutputName = WithExtension(UnquotedName(OutputName), Extension);
+  if (!OutputName.isEmpty()) OutputName = WithExtension(Unquoted(OutputName), Extension);
   if (in.UseTemporaryName && !in.ExpertMode && !in.BurnEnabled && !in.SimulateEnabled) {
     // No writer: the image is the result, so the user chooses where it goes.
     OutputName.clear();
