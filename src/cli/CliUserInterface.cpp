@@ -5,6 +5,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "CliSignals.h"
+
 QString TCliUserInterface::PlainText(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
@@ -73,6 +75,13 @@ TDialogResult TCliUserInterface::ShowDialog(const TDialogRequest& request) {
       request.Buttons.testFlag(TMsgButton::Yes) ? TMsgButton::Yes : TMsgButton::Ok;
   const TMsgButton no =
       request.Buttons.testFlag(TMsgButton::No) ? TMsgButton::No : TMsgButton::Cancel;
+  if (const TCliSignals* interruption = TCliSignals::Instance();
+      interruption && interruption->Received() != 0) {
+    // Interrupted: the run is being cancelled, nothing more is started.
+    err << "(answered no: interrupted)\n";
+    result.Button = no;
+    return result;
+  }
   if (AssumeYes) {
     err << "(answered yes)\n";
     result.Button = yes;

@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
+#include "CliSignals.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
@@ -164,6 +165,11 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   target.Properties = &restored;
   const TLogSink sink = context.Runner.LogSink();
   target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
+    if (const TCliSignals* interruption = TCliSignals::Instance();
+        interruption && interruption->Received()) {
+      refusal = QStringLiteral("interrupted");
+      return false;
+    }
     return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
   };
   const TProjectLoadResult loaded = RestoreProject(doc, target);

@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include "exec/UserInterface.h"
+#include "iso/IsoTree.h"
 #include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
 #include "vcdimager/UsefulMpeg.h"
@@ -258,8 +259,9 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
     return false;
   }
   // The builder's own limit is lower than the format's: refused here, not by a failed build.
-  if (!MpegChecks::CheckBuilderSegmentCount(files.NbSegments(), CurrentImagerSeries(),
-                                            in.VideoCdType, Discovery().ImagerVersionText))
+  if (!MpegChecks::CheckBuilderLimits(
+          files.NbSegments(), in.IsoTree ? in.IsoTree->RootNode() : nullptr, CurrentImagerSeries(),
+          in.VideoCdType, Discovery().ImagerVersionText))
     return false;
   p.MpegFiles = &files;
   Extension = MainOutputExtension(p.XmlOnly, p.CdImageType);

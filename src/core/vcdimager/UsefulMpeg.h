@@ -7,6 +7,7 @@
 #include "model/MpegFile.h"
 #include "model/VcdTypesAndConsts.h"
 
+class TIsoTreeNode;
 class TSettings;
 
 // The series of the VCDImager tools found at start-up. The 0.7 series fails on characters above
@@ -66,10 +67,20 @@ int BuilderMaxSegments(TImagerSeries series, VideoCdType type);
 // none is known) and the format's own limit.
 QString BuilderSegmentLimitText(int nbSegments, TImagerSeries series, VideoCdType type,
                                 const QString& toolVersion);
-// At authoring time: whether the builder makes a disc of this many segment items; shows the
+// The sectors vcdxbuild's ISO 9660 folders take for a disc's file tree (the root given): each
+// folder holds "." and "..", then a record per entry of 33 bytes + the name (+ ";1" for a
+// file), made even, + 14 bytes of CD-XA data; a record never crosses a sector.
+int IsoFolderSectors(const TIsoTreeNode* root);
+// The most sectors vcdxbuild 2.0.1 lets those folders take: from sector 18 on, they must end
+// 2 sectors before sector 75 on a VCD (54 sectors), before sector 150 on an SVCD (129). Measured:
+// 1648 segment items and the standard folders take 54 sectors; with 60 files of the user's in the
+// root, 1615 items fit and 1616 do not.
+int BuilderMaxFolderSectors(VideoCdType type);
+// At authoring time: whether the builder makes a disc of this many segment items and, when the
+// disc's file tree is given, of folders that size (checked with the 2.0 tools); shows the
 // refusal when not.
-bool CheckBuilderSegmentCount(int nbSegments, TImagerSeries series, VideoCdType type,
-                              const QString& toolVersion);
+bool CheckBuilderLimits(int nbSegments, const TIsoTreeNode* isoRoot, TImagerSeries series,
+                        VideoCdType type, const QString& toolVersion);
 
 // --- Per-file checks (after the analysis).
 
