@@ -102,9 +102,10 @@ void PrintHelp(QTextStream& out) {
          "Commands:\n";
   for (const TCommandEntry& c : kCommands) out << "  " << c.summary << "\n";
   out << "\n"
-         "Every command takes --help, --log (show the log), --verbose (debug lines too) and\n"
+         "Every command takes --help, --log (show the log), --verbose (debug lines too),\n"
          "--yes (answer yes to every question; without a terminal, and without --yes,\n"
-         "every question is answered no).\n"
+         "every question is answered no) and --set NAME=VALUE (a setting of the window's\n"
+         "Corvida.ini for this run, e.g. NoKVCDWarning=0; the file is read, never written).\n"
          "\n"
          "Output files the command line names (or a project names) are replaced when they\n"
          "exist: naming them is the confirmation. \"corvida-cli COMMAND --help\" tells more.\n"
@@ -113,7 +114,8 @@ void PrintHelp(QTextStream& out) {
          "  -h, --help     Show this help and exit.\n"
          "  -V, --version  Show the program's version and exit.\n"
          "\n"
-         "Exit codes: 0 success, 1 refused or a tool failed, 2 wrong usage.\n";
+         "Exit codes: 0 success, 1 refused or a tool failed, 2 wrong usage, 130 and 143\n"
+         "interrupted by SIGINT or SIGTERM (the run is cancelled; no part of an image stays).\n";
 }
 
 }  // namespace
