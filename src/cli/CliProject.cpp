@@ -22,12 +22,18 @@ QString MadeWithText() {
 
 QString RefusalText(const TMinfoParam& param) {
   const QString why = param.FailureText.trimmed();
-  if (!why.isEmpty()) return why;
-  return QFileInfo(param.MpegPath).isFile()
-             ? QStringLiteral(
-                   "not an MPEG file (its extension is none of .mpg, .mpeg, .m1p, "
-                   ".m2p, .mmd)")
-             : QStringLiteral("the file does not exist");
+  if (!why.isEmpty()) return TCliUserInterface::ConsoleWording(why);
+  const QString path = QFileInfo(param.MpegPath.trimmed()).absoluteFilePath();
+  if (param.TooBig)
+    return QStringLiteral("the file %1 is too big (%2 MB; at most %3 MB)")
+        .arg(path)
+        .arg(QFileInfo(path).size() / 1024 / 1024)
+        .arg(TCommandVcdXMinfo::MaximumMiB);
+  if (!QFileInfo(path).isFile()) return QStringLiteral("the file %1 does not exist").arg(path);
+  return QStringLiteral(
+             "the file %1 is not an MPEG file (its extension is none of .mpg, .mpeg, .m1p, "
+             ".m2p, .mmd)")
+      .arg(path);
 }
 
 int Fail(const QString& text) {

@@ -15,8 +15,9 @@ namespace CliProject {
 TIsoDiscOptions DiscOptions(const TDiscOptions& options);
 // "Corvida v" + the version.
 QString MadeWithText();
-// Why an analysis gave no item, in plain words: its failure text, or what the file-name
-// checks refused without a word (a missing file, a name without an MPEG extension).
+// Why an analysis gave no item, in plain words naming the file: its failure text, the size
+// refusal, or what the file-name checks refused without a word (a missing file, a name
+// without an MPEG extension).
 QString RefusalText(const TMinfoParam& param);
 // Prints an error on standard error ("error: " + the text) and returns the failure code.
 int Fail(const QString& text);

@@ -1,10 +1,23 @@
 #include "CliRunner.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
+#include "CliSignals.h"
+#include "exec/ConsoleIO.h"
 #include "vcdimager/CommandVcd.h"
+
+namespace {
+
+// A stopped tool gets a few seconds to end before its group is killed; its clean-up (the
+// deletion of a half-written image) runs once it is gone.
+constexpr int kStoppedToolWaitMs = 6000;
+
+}  // namespace
 
 TCliRunner::TCliRunner() {
   QObject::connect(&m_manager, &TCommandsManager::Log, this, [this](const QString& t) { Line(t); });
@@ -48,6 +61,12 @@ void TCliRunner::Line(const QString& line) {
 
 bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& runName,
                      bool stopOnFailure) {
+  TCliSignals* interruption = TCliSignals::Instance();
+  if (interruption && interruption->Received() != 0) {
+    // Interrupted before the run could start: nothing more is started.
+    qDeleteAll(commands);
+    return false;
+  }
   for (TCommandInterface* c : commands) {
     c->SetLogSink(LogSink());
     m_manager.Add(c);
@@ -55,6 +74,13 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   QEventLoop loop;
   bool all = false;
   bool finished = false;
+  // SIGINT and SIGTERM cancel the run as the window's Cancel button does.
+  QMetaObject::Connection interrupt;
+  if (interruption)
+    interrupt = QObject::connect(interruption, &TCliSignals::Interrupted, this, [this] {
+      EndProgress();
+      m_manager.Cancel();
+    });
   TRunOptions options;
   options.RunName = runName;
   options.StopOnFailure = stopOnFailure;
@@ -67,5 +93,19 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   };
   m_manager.Run(std::move(options));
   if (!finished) loop.exec();
+  QObject::disconnect(interrupt);
+  if (interruption && interruption->Received() != 0) WaitForStoppedTools();
   return all;
+}
+
+void TCliRunner::WaitForStoppedTools() {
+  QElapsedTimer clock;
+  clock.start();
+  while (TGUI2Console::LiveRuns() > 0 && clock.elapsed() < kStoppedToolWaitMs) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QEventLoop wait;
+    QTimer::singleShot(20, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

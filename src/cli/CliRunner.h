@@ -25,6 +25,9 @@ class TCliRunner : public QObject {
   TCommandsManager& Manager() { return m_manager; }
   // Ends a progress line left on the terminal by work outside Run (a project's analyses).
   void EndProgress();
+  // After an interrupted run: lets the stopped tools end and their clean-up run (a
+  // half-written image is deleted once its writer is gone).
+  void WaitForStoppedTools();
 
  private:
   void Line(const QString& line);

@@ -18,4 +18,7 @@ class TCliUserInterface : public TUserInterface {
   // A message as the terminal shows it: carriage returns become line breaks, runs of blanks
   // at line ends go, empty lines at both ends go.
   static QString PlainText(const QString& text);
+  // The command line's words where a text of the core points at the window (a help link, a
+  // page, a check box) or quotes a tool's raw message: what to do here instead.
+  static QString ConsoleWording(const QString& text);
 };

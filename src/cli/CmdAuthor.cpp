@@ -6,9 +6,11 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
+#include "CliSignals.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
+#include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
 #include "vcdimager/AuthoringRun.h"
 #include "vcdimager/ProjectFile.h"
@@ -118,6 +120,11 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   target.Properties = &restored;
   const TLogSink sink = context.Runner.LogSink();
   target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
+    if (const TCliSignals* interruption = TCliSignals::Instance();
+        interruption && interruption->Received()) {
+      refusal = QStringLiteral("interrupted");
+      return false;
+    }
     return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
   };
   const TProjectLoadResult loaded = RestoreProject(doc, target);
@@ -152,7 +159,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   input.UserIsoSectors = IsoDiscFolders::UserFilesSectors(tree, input.VideoCdType);
 
   // The output base: the user's, the project's own, or the project file's path.
-  QString base = parser.value(output);
+  QString base = TAuthoringPreparation::Unquoted(parser.value(output));
   if (base.isEmpty()) {
     base = restored.OutputBaseName.trimmed();
     if (!base.isEmpty() && QFileInfo(base).isRelative())
@@ -177,8 +184,19 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
     result = r;
     loop.quit();
   });
+  // SIGINT and SIGTERM cancel the run as the window's Cancel button does.
+  QMetaObject::Connection interrupt;
+  if (TCliSignals* interruption = TCliSignals::Instance())
+    interrupt = QObject::connect(interruption, &TCliSignals::Interrupted, &loop, [&context] {
+      context.Runner.EndProgress();
+      context.Runner.Manager().Cancel();
+    });
   if (!run.Start(items, input)) return kExitFailure;
   if (run.IsRunning()) loop.exec();
+  QObject::disconnect(interrupt);
+  if (const TCliSignals* interruption = TCliSignals::Instance();
+      interruption && interruption->Received() != 0)
+    context.Runner.WaitForStoppedTools();
   if (!result.Succeeded) return kExitFailure;
   QTextStream out(stdout);
   const QStringList outputs = QStringList{result.XmlFile} + result.ImageFiles;

@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "CliRunner.h"
+#include "platform/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
 int CmdBuild(const QStringList& arguments, TCliContext& context) {
@@ -55,6 +56,7 @@ int CmdBuild(const QStringList& arguments, TCliContext& context) {
   param->As2336 = parser.isSet(sector2336);
   param->LongBinNameOnly = parser.isSet(bareBin);
   param->LogVerbose = context.Runner.Verbose;
+  param->ImagerVersionText = Discovery().ImagerVersionText;
 
   auto* command = new TCommandVcdXBuild(
       nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, context.Runner.LogSink()));

@@ -8,6 +8,7 @@
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
+#include "settings/Settings.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectFile.h"
@@ -101,7 +102,13 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
                                            "refusing."));
   QCommandLineOption noChecks(QStringLiteral("no-checks"),
                               QStringLiteral("With --expert: no MPEG compliance checks."));
-  parser.addOptions({type, system, pbc, output, isoFile, extFile, relaxed, expert, noChecks});
+  QCommandLineOption scanOffsets(
+      QStringLiteral("update-scan-offsets"),
+      QStringLiteral("SVCD: update the scan data offsets of the MPEG files (no question about\n"
+                     "files encoded with the Chinese specifications, unless the setting\n"
+                     "ShowSDOWarning is on)."));
+  parser.addOptions(
+      {type, system, pbc, output, isoFile, extFile, relaxed, expert, noChecks, scanOffsets});
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
 
@@ -122,6 +129,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
     return Usage(QStringLiteral("--ext-file needs a VCD 2.0 or SVCD disc"));
   if (parser.isSet(noChecks) && !parser.isSet(expert))
     return Usage(QStringLiteral("--no-checks needs --expert"));
+  if (parser.isSet(scanOffsets) && discType != VideoCdType::Svcd10)
+    return Usage(QStringLiteral("--update-scan-offsets needs an SVCD disc"));
 
   QString projectName = parser.value(output);
   if (QFileInfo(projectName).suffix().isEmpty()) projectName += QStringLiteral(".cpj");
@@ -154,6 +163,9 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
       input.NbSegments = items.NbSegments();
       input.ExpertMode = expertMode;
       input.ComplianceChecks = complianceChecks;
+      input.UpdateScanOffsets = parser.isSet(scanOffsets);
+      // The warnings the user switched off in the window's settings, or with --set.
+      MpegChecks::ReadWarningSettings(input, GuiSettings());
       accepted = MpegChecks::AcceptAnalysedMpeg(*item, input);
       gateSpoke = !accepted;
       if (input.TvSystemChanged) tvSystem = input.System;
@@ -164,9 +176,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
       ++refused;
       if (!p->FailureText.isEmpty())
         UserInterface().ShowMessage(TMsgKind::Error, CR + p->FailureText);
-      else if (!gateSpoke)
-        CliProject::Fail(
-            QStringLiteral("\"%1\": %2").arg(p->MpegPath, CliProject::RefusalText(*p)));
+      else if (!gateSpoke && !p->TooBig)  // a too-big file's box has spoken
+        CliProject::Fail(CliProject::RefusalText(*p));
       return;
     }
     if (!p->WarningsText.isEmpty())
@@ -198,6 +209,7 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.ExpertMode = expertMode;
   p.ComplianceChecks = complianceChecks;
   p.RelaxedAps = parser.isSet(relaxed);
+  p.UpdateScanOffsets = parser.isSet(scanOffsets);
   p.VolumeId = VolumeLabel::AfterFirstItem(VolumeLabel::DefaultFor(discType),
                                            items.Item(0)->FileName(), true);
   p.MadeWithText = CliProject::MadeWithText();

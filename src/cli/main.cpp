@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -6,7 +7,11 @@
 #include <cstdio>
 
 #include "CliCommands.h"
+#include "CliSignals.h"
 #include "Version.h"
+#include "platform/ToolDiscovery.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 
@@ -27,6 +32,68 @@ const TCommandEntry kCommands[] = {
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
 };
 
+// The command being run, for its usage lines.
+const TCommandEntry* g_command = nullptr;
+
+// The command's help with its own name in the usage line ("Usage: corvida-cli author ..."):
+// the parser names the program's path only.
+QString CommandHelp(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  if (!g_command) return text;
+  const QString usage = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
+  if (text.startsWith(usage))
+    text.replace(0, usage.size(),
+                 QStringLiteral("Usage: corvida-cli ") + QLatin1String(g_command->name));
+  return text;
+}
+
+// The settings the commands read, from the same store as the window's (Corvida.ini in the
+// settings folder). Read only: the command line never writes it.
+void LoadSettings() {
+  TSettings& settings = GuiSettings();
+  DeclareCorvidaSettings(settings);
+  // The window's main page declares these two with its own names.
+  settings.Declare(QStringLiteral("NoBadPacketsWarning"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, false);
+  settings.Declare(QStringLiteral("DoNotShowHighSvcdBitRateAgain"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, false);
+  settings.Load();
+}
+
+// "--set NAME=VALUE": the value for this run only; false (with the reason shown) when the name
+// is not a setting or the value does not read as its type.
+bool ApplySettingOverride(const QString& assignment) {
+  const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+  const QString name = assignment.left(eq).trimmed();
+  TSettingItem* item = eq > 0 ? GuiSettings().Find(name) : nullptr;
+  if (!item) {
+    Usage(QStringLiteral("--set takes NAME=VALUE with the name of a setting (\"%1\")")
+              .arg(assignment));
+    return false;
+  }
+  const QVariant value =
+      TSettings::ValueFromText(assignment.mid(eq + 1).trimmed(), item->DataType(), QVariant());
+  if (!value.isValid()) {
+    Usage(QStringLiteral("--set: \"%1\" is not a value of the setting %2")
+              .arg(assignment.mid(eq + 1), name));
+    return false;
+  }
+  GuiSettings().SetValue(name, value);
+  return true;
+}
+
+// The start-up's search for VCDImager, as the window makes it: the tools and their version,
+// which the analyses log and the checks depend on. A missing or refused VCDImager ends the
+// program with its box.
+void DiscoverTools() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  TDiscoveryEnvironment environment;
+  if (FindVcdImager(DiscoveryForStartup(), environment) != TFindOutcome::Usable)
+    std::exit(kExitFailure);
+}
+
 void PrintHelp(QTextStream& out) {
   out << "Usage: corvida-cli COMMAND [OPTIONS] [ARGUMENTS]\n"
          "\n"
@@ -35,9 +102,10 @@ void PrintHelp(QTextStream& out) {
          "Commands:\n";
   for (const TCommandEntry& c : kCommands) out << "  " << c.summary << "\n";
   out << "\n"
-         "Every command takes --help, --log (show the log), --verbose (debug lines too) and\n"
+         "Every command takes --help, --log (show the log), --verbose (debug lines too),\n"
          "--yes (answer yes to every question; without a terminal, and without --yes,\n"
-         "every question is answered no).\n"
+         "every question is answered no) and --set NAME=VALUE (a setting of the window's\n"
+         "Corvida.ini for this run, e.g. NoKVCDWarning=0; the file is read, never written).\n"
          "\n"
          "Output files the command line names (or a project names) are replaced when they\n"
          "exist: naming them is the confirmation. \"corvida-cli COMMAND --help\" tells more.\n"
@@ -46,7 +114,8 @@ void PrintHelp(QTextStream& out) {
          "  -h, --help     Show this help and exit.\n"
          "  -V, --version  Show the program's version and exit.\n"
          "\n"
-         "Exit codes: 0 success, 1 refused or a tool failed, 2 wrong usage.\n";
+         "Exit codes: 0 success, 1 refused or a tool failed, 2 wrong usage, 130 and 143\n"
+         "interrupted by SIGINT or SIGTERM (the run is cancelled; no part of an image stays).\n";
 }
 
 }  // namespace
@@ -55,26 +124,41 @@ void AddCommonOptions(QCommandLineParser& parser) {
   parser.addOption({QStringLiteral("log"), QStringLiteral("Show the log on standard error.")});
   parser.addOption({QStringLiteral("verbose"), QStringLiteral("Show debug lines in the log.")});
   parser.addOption({QStringLiteral("yes"), QStringLiteral("Answer yes to every question.")});
+  parser.addOption(
+      {QStringLiteral("set"),
+       QStringLiteral("Use VALUE for the setting NAME of Corvida.ini in this run only\n"
+                      "(repeatable), e.g. NoKVCDWarning=0 or NoBadPacketsWarning=1."),
+       QStringLiteral("NAME=VALUE")});
 }
 
 bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCliContext& context) {
   if (!parser.parse(arguments)) {
-    QTextStream(stderr) << "corvida-cli: " << parser.errorText() << "\n\n" << parser.helpText();
+    QTextStream(stderr) << "corvida-cli: " << parser.errorText() << "\n\n" << CommandHelp(parser);
     return false;
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    QTextStream(stdout) << parser.helpText();
+    QTextStream(stdout) << CommandHelp(parser);
     std::exit(kExitOk);
   }
+  for (const QString& assignment : parser.values(QStringLiteral("set")))
+    if (!ApplySettingOverride(assignment)) return false;
   context.Runner.ShowLog =
       parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
   context.Runner.Verbose = parser.isSet(QStringLiteral("verbose"));
   context.Ui.AssumeYes = parser.isSet(QStringLiteral("yes"));
+  DiscoverTools();
   return true;
 }
 
 int Usage(const QString& message) {
-  QTextStream(stderr) << "corvida-cli: " << message << ". Try \"corvida-cli --help\".\n";
+  QTextStream err(stderr);
+  err << "corvida-cli: " << message << ".\n";
+  if (g_command) {
+    err << "usage: corvida-cli " << g_command->summary << "\n"
+        << "Try \"corvida-cli " << g_command->name << " --help\".\n";
+  } else {
+    err << "Try \"corvida-cli --help\".\n";
+  }
   return kExitUsage;
 }
 
@@ -105,12 +189,23 @@ int main(int argc, char* argv[]) {
   TCliRunner runner;
   runner.Progress = ::isatty(STDERR_FILENO);
   TCliContext context{runner, ui};
+  TCliSignals interruption;
+  LoadSettings();
   for (const TCommandEntry& c : kCommands) {
     if (first == QLatin1String(c.name)) {
+      g_command = &c;
       // The command's own parser sees "corvida-cli COMMAND" as its program name.
       const int code =
           c.run(QStringList{args[0] + QLatin1Char(' ') + first} + args.mid(2), context);
       SetUserInterface(nullptr);
+      QCoreApplication::processEvents();  // a signal that came in after the last run
+      if (interruption.Received() != 0) {
+        runner.WaitForStoppedTools();
+        QTextStream(stderr) << "corvida-cli: interrupted by "
+                            << (interruption.Received() == SIGINT ? "SIGINT" : "SIGTERM")
+                            << ": the run was cancelled.\n";
+        return interruption.ExitCode();
+      }
       return code;
     }
   }

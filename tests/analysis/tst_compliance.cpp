@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
 #include "vcdimager/UsefulMpeg.h"
 
 using namespace MpegChecks;
@@ -422,6 +424,51 @@ class TestCompliance : public QObject {
     QVERIFY(Findings(*item, input).isEmpty());
     input.ShowScanOffsetsWarningAlways = true;
     QCOMPARE(Findings(*item, input).size(), 1);
+  }
+
+  // The checks read their warning settings from the settings store: the warnings page's
+  // "NoPaddingWarning", "NoKVCDWarning" and "ShowSDOWarning" (with the disc option "Update scan
+  // data offsets"), and the main page's two "don't show" settings.
+  void warningSettings_data() {
+    QTest::addColumn<QString>("values");  // NAME=VALUE ..., the rest at the store's defaults
+    QTest::addColumn<bool>("updateScanOffsets");
+    QTest::addColumn<QList<int>>("orders");
+    QTest::newRow("store defaults") << "" << false << QList<int>{4, 12, 14};
+    QTest::newRow("store defaults, scan offsets updated") << "" << true << QList<int>{4, 12};
+    QTest::newRow("scan offsets warning shown although updated")
+        << "ShowSDOWarning=1" << true << QList<int>{4, 12, 14};
+    QTest::newRow("autopadding and KVCD warnings on")
+        << "NoPaddingWarning=0 NoKVCDWarning=0" << true << QList<int>{4, 11, 12, 13};
+    QTest::newRow("bad packets and high bit rate off")
+        << "NoBadPacketsWarning=1 DoNotShowHighSvcdBitRateAgain=1" << false << QList<int>{14};
+  }
+  void warningSettings() {
+    QFETCH(QString, values);
+    QFETCH(bool, updateScanOffsets);
+    QFETCH(QList<int>, orders);
+    TSettings store;
+    DeclareCorvidaSettings(store);
+    store.Declare("NoBadPacketsWarning", TSettingType::stBoolean, TSettingStorage::ssIniFile,
+                  false);
+    store.Declare("DoNotShowHighSvcdBitRateAgain", TSettingType::stBoolean,
+                  TSettingStorage::ssIniFile, false);
+    for (const char* name : {"NoBadPacketsWarning", "DoNotShowHighSvcdBitRateAgain",
+                             "NoPaddingWarning", "NoKVCDWarning", "ShowSDOWarning"})
+      store.SetValue(name, store.GetDefault(name));
+    for (const QString& assignment : values.split(' ', Qt::SkipEmptyParts))
+      store.SetValue(assignment.section('=', 0, 0), assignment.section('=', 1) == "1");
+
+    auto item = MakeItem(Motion, "2", "720x576");
+    item->SetVideoBitrate("0", "2516000");
+    item->SetBadPacketsReport("bad packet");
+    item->SetAutoPaddingProblem(true);
+    item->SetChineseSpecifications(true);
+    TAcceptanceInput input = Input(VideoCdType::Svcd10, TvSystem::Pal, TComplianceMode::Normal);
+    input.UpdateScanOffsets = updateScanOffsets;
+    ReadWarningSettings(input, store);
+    QList<int> found;
+    for (const TFinding& f : Findings(*item, input)) found << f.Order;
+    QCOMPARE(found, orders);
   }
 
   // Ticking "Don't show this message again" on the high bit-rate question is handed back.

@@ -5,7 +5,12 @@
 #include "../model/ModelTestHelpers.h"
 #include "TestSupport.h"
 #include "exec/CommandsManager.h"
+#include "iso/IsoDiscFolders.h"
+#include "iso/IsoTree.h"
+#include "platform/ToolDiscovery.h"
+#include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/AuthoringRun.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -185,6 +190,117 @@ class TestAuthoring : public QObject {
     f.prep.OutputName = name;
     QVERIFY(!f.Run());
     QVERIFY2(f.OnlyMessage().startsWith(messageStart), qPrintable(f.OnlyMessage()));
+  }
+
+  // A double quote is a character of a Linux file name: only a pair around the whole name
+  // (a pasted path) is taken off; a folder whose name holds quotes can hold the output.
+  void quotesInOutputNames_data() {
+    QTest::addColumn<QString>("name");      // relative to the fixture's folder, "@" = the folder
+    QTest::addColumn<QString>("expected");  // the same
+    QTest::newRow("quotes inside the name") << "@/out \"disc\".bin"
+                                            << "@/out \"disc\".bin";
+    QTest::newRow("pasted path in quotes") << "\"@/out disc.bin\""
+                                           << "@/out disc.bin";
+    QTest::newRow("pasted path with blanks around the quotes") << "  \"@/disc.bin\" "
+                                                               << "@/disc.bin";
+    QTest::newRow("pasted path holding quotes") << "\"@/a \"b\".bin\""
+                                                << "@/a \"b\".bin";
+    QTest::newRow("one leading quote") << "@/\"disc.bin"
+                                       << "@/\"disc.bin";
+    QTest::newRow("folder with quotes") << "@/my \"best\" discs/p.cpj"
+                                        << "@/my \"best\" discs/p.cpj";
+  }
+  void quotesInOutputNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    TFixture f;
+    QVERIFY(QDir().mkpath(f.dir.filePath("my \"best\" discs")));
+    name.replace('@', f.dir.path());
+    expected.replace('@', f.dir.path());
+    const QString extension = QFileInfo(expected).suffix();
+    QCOMPARE(f.prep.CheckOutputName(name, extension, false), expected);
+    QVERIFY(f.ui.Requests.isEmpty());
+    // The whole preparation writes its files under that name.
+    if (extension == QLatin1String("bin")) {
+      f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+      f.prep.OutputName = name;
+      const auto p = f.Run();
+      QVERIFY(p);
+      QCOMPARE(p->XmlFileName, expected.chopped(4) + ".xml");
+    }
+  }
+
+  // VCDImager 2.0.1 builds a VCD 2.0 of at most 1648 segment items (stills, audio items), an
+  // SVCD of 1980; the 0.7 tools build the format's 1980 (more do not fit in the segment area).
+  // With the 2.0 tools the ISO 9660 folders must also fit below the VCD's fixed area: files of
+  // the user's take room from the SEGMENT folder (with 60 in the root, 1615 stills build and
+  // 1616 do not, measured with vcdxbuild). Above a limit the disc is refused before the build,
+  // naming the limit and the tool.
+  void builderSegmentLimit_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("tools07");
+    QTest::addColumn<int>("stills");
+    QTest::addColumn<int>("rootFiles");    // -1: no file tree given
+    QTest::addColumn<QString>("message");  // empty: accepted
+    const QString limit2 =
+        "\r  VCDImager 2.0.1 can not build a (S)VCD with more than 1648 MPEG picture/audio files "
+        "(the VideoCD format allows 1980): this project has %1...        \r";
+    const QString folders =
+        "\r  VCDImager 2.0.1 can not build this (S)VCD: the folders of its ISO 9660 part would "
+        "take %1 sectors, at most 54 fit.\r  Remove some files or folders of the ISO 9660 part, "
+        "or some of the %2 MPEG picture/audio files...        \r";
+    const int vcd = int(VideoCdType::Vcd20);
+    const int svcd = int(VideoCdType::Svcd10);
+    QTest::newRow("VCD 2.0, 2.0 tools, 1648") << vcd << false << 1648 << -1 << "";
+    QTest::newRow("VCD 2.0, 2.0 tools, 1649") << vcd << false << 1649 << -1 << limit2.arg(1649);
+    QTest::newRow("VCD 2.0, 2.0 tools, 1980") << vcd << false << 1980 << -1 << limit2.arg(1980);
+    QTest::newRow("SVCD, 2.0 tools, 1980") << svcd << false << 1980 << -1 << "";
+    QTest::newRow("VCD 2.0, 0.7 tools, 1980") << vcd << true << 1980 << -1 << "";
+    QTest::newRow("VCD 2.0, 1648 stills and the standard folders")
+        << vcd << false << 1648 << 0 << "";
+    QTest::newRow("VCD 2.0, 1615 stills and 60 files") << vcd << false << 1615 << 60 << "";
+    QTest::newRow("VCD 2.0, 1616 stills and 60 files")
+        << vcd << false << 1616 << 60 << folders.arg(55).arg(1616);
+    QTest::newRow("VCD 2.0, 0.7 tools, 1980 stills and 60 files")
+        << vcd << true << 1980 << 60 << "";
+    QTest::newRow("SVCD, 1980 stills and 60 files") << svcd << false << 1980 << 60 << "";
+  }
+  void builderSegmentLimit() {
+    QFETCH(int, type);
+    QFETCH(bool, tools07);
+    QFETCH(int, stills);
+    QFETCH(int, rootFiles);
+    QFETCH(QString, message);
+    const TImagerSeries series = CurrentImagerSeries();
+    const QString version = Discovery().ImagerVersionText;
+    SetCurrentImagerSeries(tools07 ? TImagerSeries::V07 : TImagerSeries::V20);
+    DiscoveryForStartup().ImagerVersionText =
+        tools07 ? QStringLiteral("VCDImager 0.7.14") : QStringLiteral("VCDImager 2.0.1");
+    TFixture f;
+    f.input.VideoCdType = VideoCdType(type);
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    for (int i = 0; i < stills; ++i)
+      f.files.Add(MakeItem(QStringLiteral("s%1.mpg").arg(i), MpegItemKind::Still, 2324 * 10));
+    QCOMPARE(f.files.NbSegments(), stills);
+    TIsoTree tree;
+    if (rootFiles >= 0) {
+      tree.SetHasCdromRoot(true);
+      TIsoDiscOptions options;
+      options.VideoCdType = f.input.VideoCdType;
+      options.PbcEnabled = true;
+      IsoDiscFolders::RebuildAll(tree, f.files, options);
+      for (int i = 0; i < rootFiles; ++i)
+        QVERIFY(tree.AddVirtualFile(tree.RootNode(),
+                                    QStringLiteral("F%1.JPG").arg(i, 3, 10, QLatin1Char('0')), true,
+                                    false, 9199, QStringLiteral("/nonexistent/f.jpg")));
+      f.input.IsoTree = &tree;
+      f.input.IsoRootNode = tree.RootNode();
+    }
+    const bool prepared = bool(f.Run());
+    SetCurrentImagerSeries(series);
+    DiscoveryForStartup().ImagerVersionText = version;
+    QCOMPARE(f.OnlyMessage(), message);
+    QCOMPARE(prepared, message.isEmpty());
   }
 
   void existingOutputIsConfirmedOnce() {

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -42,6 +44,50 @@ TRun RunProgram(const QString& program, const QStringList& args, const QString& 
 
 TRun Cli(const QStringList& args, const QString& workDir = {}) {
   return RunProgram(QStringLiteral(CORVIDA_CLI_PATH), args, workDir);
+}
+
+// corvida-cli with changes to its environment ("NAME=VALUE"; "PATH+=FOLDER" puts FOLDER first
+// on the search path).
+TRun CliWith(const QStringList& environment, const QStringList& args) {
+  TRun run;
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& entry : environment) {
+    if (entry.startsWith(QLatin1String("PATH+=")))
+      env.insert(QStringLiteral("PATH"), entry.mid(6) + QLatin1Char(':') + env.value("PATH"));
+    else
+      env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  }
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(CORVIDA_CLI_PATH), args);
+  if (!process.waitForStarted(30000) || !process.waitForFinished(600000)) return run;
+  run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+// A stand-in for vcdxbuild that answers the version probe like 2.0.1, then, asked to build,
+// writes the start of the image and its cue sheet, records its pid beside them and keeps
+// working: a build still running when the test wants it.
+const char* const kSlowBuilder = R"(#!/bin/sh
+case "$1" in -V|--version) echo "vcdxbuild (GNU VCDImager) 2.0.1"; exit 0;; esac
+bin=; cue=
+for a in "$@"; do case "$a" in bin=*) bin="${a#bin=}";; cue=*) cue="${a#cue=}";; esac; done
+printf 'partial' > "$bin"
+printf 'FILE "x.bin" BINARY\n' > "$cue"
+echo $$ > "$bin.pid"
+echo '<progress operation="write" position="1" size="10"/>'
+exec sleep 300
+)";
+
+// Whether a process is gone (or a zombie nobody reaped yet).
+bool ProcessGone(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -367,6 +413,41 @@ class TestCliEndToEnd : public QObject {
                                     "sine=frequency=660:sample_rate=44100", "-t", "5", "-target",
                                     "ntsc-vcd", m_dir.filePath(QStringLiteral("ntsc_vcd_5s.mpg"))});
     QVERIFY2(ffmpeg.Code == 0, qPrintable(ffmpeg.Err));
+    // Media the checks ask about unless their warning settings say otherwise: a PAL VCD clip
+    // that needs autopadding, and one of a KVCD size (528x576).
+    const TRun padded = RunProgram(QStringLiteral("ffmpeg"),
+                                   {"-nostdin",
+                                    "-loglevel",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=size=352x288:rate=25",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=440:sample_rate=44100",
+                                    "-t",
+                                    "6",
+                                    "-target",
+                                    "pal-vcd",
+                                    "-packetsize",
+                                    "2000",
+                                    "-f",
+                                    "vcd",
+                                    m_dir.filePath(QStringLiteral("pal_vcd_padded.mpg"))});
+    QVERIFY2(padded.Code == 0, qPrintable(padded.Err));
+    const TRun kvcd =
+        RunProgram(QStringLiteral("ffmpeg"),
+                   {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=528x576:rate=25", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100", "-t", "6", "-target", "pal-vcd", "-s",
+                    "528x576", m_dir.filePath(QStringLiteral("kvcd_528x576.mpg"))});
+    QVERIFY2(kvcd.Code == 0, qPrintable(kvcd.Err));
+    // corvida-cli reads the window's settings store: the tests' own, empty one.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
   }
 
   void init() {
@@ -662,7 +743,7 @@ class TestCliEndToEnd : public QObject {
         << palVcd + QStringList{"--expert", "--no-checks", "%pal_vcd_6s.mpg"} << 0 << ""
         << "<option name=\"compliance checks\" value=\"false\"/>";
     QTest::newRow("missing file") << palVcd + QStringList{"/nowhere/clip.mpg"} << 1
-                                  << "the file does not exist"
+                                  << "the file /nowhere/clip.mpg does not exist"
                                   << "";
     QTest::newRow("RIFF file") << palVcd + QStringList{"%riff_renamed.mpg"} << 1
                                << "seems to be a \".dat\" file renamed"
@@ -757,7 +838,7 @@ class TestCliEndToEnd : public QObject {
     QTest::addColumn<QString>("xmlText");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing file") << BuilderDescription({"/nowhere/clip.mpg"})
-                                  << "could not stat() file";
+                                  << "the file /nowhere/clip.mpg does not exist";
     QTest::newRow("renamed CD-XA file") << BuilderDescription({TestMediaPath("riff_renamed.mpg")})
                                         << "seems to be a \".dat\" file renamed to \".mpg\"";
     QStringList sixty;
@@ -777,6 +858,225 @@ class TestCliEndToEnd : public QObject {
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     QVERIFY(run.Out.isEmpty());
     QCOMPARE(ImageFilesIn(folder), QStringList{});
+  }
+
+  // SIGINT (Ctrl-C) and SIGTERM cancel an authoring run as the window's Cancel does: the
+  // builder's process group ends, no part of the image stays, and the exit code tells the
+  // signal (128 + its number).
+  void interrupted_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("SIGINT, cue image") << int(SIGINT) << "cue";
+    QTest::newRow("SIGTERM, cue image") << int(SIGTERM) << "cue";
+  }
+  void interrupted() {
+    QFETCH(int, signalNumber);
+    QFETCH(QString, image);
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const QString tools = folder + QStringLiteral("/tools");
+    QVERIFY(QDir().mkpath(tools));
+    const QString builder = WriteFile(tools + QStringLiteral("/vcdxbuild"), kSlowBuilder);
+    QVERIFY(QFile::setPermissions(builder, QFile::permissions(builder) | QFile::ExeOwner));
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CORVIDA_CLI_PATH),
+              {QStringLiteral("author"), project, QStringLiteral("--image"), image});
+    QVERIFY(cli.waitForStarted(30000));
+    const QString pidFile = folder + QStringLiteral("/p.bin.pid");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/p.bin")));
+    const qint64 builderPid = ReadAll(pidFile).trimmed().toLongLong();
+    QVERIFY(builderPid > 0);
+    QVERIFY(!ProcessGone(builderPid));
+
+    QCOMPARE(::kill(static_cast<pid_t>(cli.processId()), signalNumber), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 128 + signalNumber);
+    QVERIFY2(err.contains("execution cancelled"), qPrintable(err));
+    QVERIFY(ProcessGone(builderPid));
+    QCOMPARE(ImageFilesIn(folder), QStringList{});
+  }
+
+  // "new" asks only the questions the settings store lets through: the window's warning
+  // settings (Corvida.ini in the settings folder), overridden by --set. Without a terminal a
+  // question is answered no and refuses the file.
+  void warningSettings_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("ini");  // the settings file's lines, empty: no file
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("KVCD size, no settings file") << "kvcd_528x576.mpg"
+                                                 << "" << QStringList{} << 0 << "";
+    QTest::newRow("KVCD size, warning on in the settings file")
+        << "kvcd_528x576.mpg"
+        << "NoKVCDWarning=0" << QStringList{} << 1 << "KVCD MPEG";
+    QTest::newRow("KVCD size, warning on in the file, off with --set")
+        << "kvcd_528x576.mpg"
+        << "NoKVCDWarning=0" << QStringList{"--set", "NoKVCDWarning=1"} << 0 << "";
+    QTest::newRow("autopadding, settings file's default")
+        << "pal_vcd_padded.mpg"
+        << "NoPaddingWarning=1" << QStringList{} << 0 << "";
+    QTest::newRow("autopadding, warning on with --set")
+        << "pal_vcd_padded.mpg"
+        << "" << QStringList{"--set", "NoPaddingWarning=0"} << 1 << "requires autopadding";
+    QTest::newRow("unknown setting")
+        << "pal_vcd_6s.mpg"
+        << "" << QStringList{"--set", "NoSuchWarning=1"} << 2 << "--set takes NAME=VALUE";
+    QTest::newRow("value of the wrong type") << "pal_vcd_6s.mpg"
+                                             << "" << QStringList{"--set", "NoKVCDWarning=maybe"}
+                                             << 2 << "is not a value of the setting NoKVCDWarning";
+  }
+  void warningSettings() {
+    QFETCH(QString, media);
+    QFETCH(QString, ini);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString folder = Folder();
+    const QString config = folder + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(config));
+    if (!ini.isEmpty())
+      WriteFile(config + QStringLiteral("/Corvida/Corvida.ini"),
+                ("[Corvida]\n" + ini + "\n").toUtf8());
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun run = CliWith({QStringLiteral("XDG_CONFIG_HOME=") + config},
+                             QStringList{"new", "-t", "vcd20", "-s", "pal", "--pbc",
+                                         Copy(folder, media), "-o", project} +
+                                 extra);
+    QVERIFY2(run.Code == code, qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QCOMPARE(QFile::exists(project), code == 0);
+    if (code == 1) QVERIFY2(run.Err.contains("(answered no"), qPrintable(run.Err));
+    // The command line reads the store and never writes it.
+    if (ini.isEmpty()) QVERIFY(!QFile::exists(config + QStringLiteral("/Corvida/Corvida.ini")));
+  }
+
+  // What corvida-cli says in its own terms: the VCDImager it found, no advice that points at
+  // the window, the reason of a refusal, a missing file by its name, and usage lines that name
+  // the command.
+  void cliWording_data() {
+    QTest::addColumn<QStringList>("args");  // "%NAME": a test medium, "@": the case's folder
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("says");  // in standard output and error together
+    QTest::addColumn<QStringList>("neverSays");
+    QTest::newRow("tools found at start")
+        << QStringList{"analyse", "--log", "%pal_vcd_6s.mpg"} << QStringList{} << 0
+        << QStringList{"VCDImager 2.0.1"} << QStringList{"No GNU VCDImager"};
+    QTest::newRow("no VCDImager") << QStringList{"analyse", "%pal_vcd_6s.mpg"}
+                                  << QStringList{"PATH=@"} << 1
+                                  << QStringList{"\"vcdxbuild\" (from GNU VCDImager) not found"}
+                                  << QStringList{"MPEG"};
+    QTest::newRow("too big a file")
+        << QStringList{"new", "-t", "vcd20", "-s", "pal", "@/big.mpg", "-o", "@/p.cpj"}
+        << QStringList{} << 1
+        << QStringList{"This MPEG file is too big",
+                       "Cut it into smaller files with an MPEG cut tool"}
+        << QStringList{"Help", "not an MPEG file"};
+    QTest::newRow("too big a file, analysed")
+        << QStringList{"analyse", "@/big.mpg"} << QStringList{} << 1
+        << QStringList{"big.mpg is too big (1101 MB; at most 1100 MB)"}
+        << QStringList{"Help", "not an MPEG file"};
+    QTest::newRow("missing file, analysed")
+        << QStringList{"analyse", "/nowhere/clip.mpg"} << QStringList{} << 1
+        << QStringList{"the file /nowhere/clip.mpg does not exist"} << QStringList{"stat()"};
+    QTest::newRow("not an MPEG name")
+        << QStringList{"analyse", "@/big.mp2"} << QStringList{} << 1
+        << QStringList{"big.mp2 is not an MPEG file"} << QStringList{"too big"};
+    QTest::newRow("stills without interactivity")
+        << QStringList{"new", "-t",      "vcd20",   "-s",     "pal", "%still_vcd_352.mpg",
+                       "-o",  "@/s.cpj", "+author", "@/s.cpj"}
+        << QStringList{} << 1 << QStringList{"corvida-cli new --pbc"} << QStringList{};
+    QTest::newRow("usage error names the command")
+        << QStringList{"author"} << QStringList{} << 2
+        << QStringList{"usage: corvida-cli author PROJECT.cpj", "corvida-cli author --help"}
+        << QStringList{};
+    QTest::newRow("unknown option names the command")
+        << QStringList{"build", "--bogus"} << QStringList{} << 2
+        << QStringList{"Usage: corvida-cli build [options] description"} << QStringList{};
+    QTest::newRow("command help names the command")
+        << QStringList{"new", "--help"} << QStringList{} << 0
+        << QStringList{"Usage: corvida-cli new [options] FILE..."} << QStringList{};
+  }
+  void cliWording() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, environment);
+    QFETCH(int, code);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, neverSays);
+    const QString folder = Folder();
+    // A sparse file above the 1100 MB limit, and an MPEG file under a name that is none.
+    {
+      QFile big(folder + QStringLiteral("/big.mpg"));
+      QVERIFY(big.open(QIODevice::WriteOnly));
+      QVERIFY(big.resize(qint64(1101) * 1024 * 1024));
+    }
+    QFile::copy(TestMediaPath("pal_vcd_6s.mpg"), folder + QStringLiteral("/big.mp2"));
+    for (QString& a : args) {
+      if (a.startsWith(QLatin1Char('%'))) a = Copy(folder, a.mid(1));
+      a.replace(QLatin1Char('@'), folder);
+    }
+    for (QString& e : environment) e.replace(QLatin1Char('@'), folder);
+    // "+COMMAND": a second run after the first, whose result is the one checked.
+    const qsizetype second = args.indexOf(QRegularExpression(QStringLiteral("\\+.*")));
+    if (second > 0) {
+      const TRun first = CliWith(environment, args.mid(0, second));
+      QVERIFY2(first.Code == 0, qPrintable(first.Err));
+      args = args.mid(second);
+      args[0].remove(0, 1);
+    }
+    const TRun run = CliWith(environment, args);
+    const QString all = run.Out + run.Err;
+    QVERIFY2(run.Code == code, qPrintable(all));
+    for (const QString& text : says) QVERIFY2(all.contains(text), qPrintable(all));
+    for (const QString& text : neverSays) QVERIFY2(!all.contains(text), qPrintable(all));
+  }
+
+  // On Linux a double quote is a character of a file name: an output name keeps it, and a
+  // folder whose name holds quotes holds a project; only quotes around a whole pasted name go.
+  void quotesInNames_data() {
+    QTest::addColumn<QString>("projectName");  // below the case's folder
+    QTest::addColumn<QString>("output");       // the -o of author, "@": the case's folder
+    QTest::addColumn<QString>("image");        // the .bin expected, below the case's folder
+    QTest::newRow("quotes in the output name") << "p.cpj"
+                                               << "@/out \"disc\""
+                                               << "out \"disc\".bin";
+    QTest::newRow("pasted output name in quotes") << "p.cpj"
+                                                  << "\"@/out disc\""
+                                                  << "out disc.bin";
+    QTest::newRow("project in a folder with quotes") << "my \"best\" discs/p.cpj"
+                                                     << ""
+                                                     << "my \"best\" discs/p.bin";
+  }
+  void quotesInNames() {
+    QFETCH(QString, projectName);
+    QFETCH(QString, output);
+    QFETCH(QString, image);
+    const QString folder = Folder();
+    const QString project = folder + QLatin1Char('/') + projectName;
+    QVERIFY(QDir().mkpath(QFileInfo(project).absolutePath()));
+    const TRun made = New(folder, {"-t", "vcd20", "-s", "pal", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    QCOMPARE(made.Out.trimmed(), project);
+    QStringList args{QStringLiteral("author"), project};
+    if (!output.isEmpty()) args << QStringLiteral("-o") << output.replace('@', folder);
+    const TRun run = Cli(args);
+    QVERIFY2(run.Code == 0, qPrintable(run.Err));
+    const QString bin = folder + QLatin1Char('/') + image;
+    QVERIFY2(QFileInfo(bin).size() > 0, qPrintable(run.Out));
+    QVERIFY(run.Out.contains(bin));
+    QVERIFY(!DiscInfo(bin.chopped(4) + QStringLiteral(".cue")).isEmpty());
   }
 
   // The program's own words: help, version and the usage errors every command shares.

@@ -76,12 +76,18 @@ QString CommandLineText(const QString& program, const QStringList& arguments) {
   return text;
 }
 
+static int& LiveRunCount() {
+  static int count = 0;
+  return count;
+}
+
 // One run of a console program. It outlives a Stop: detached, it ends its process group and
 // deletes itself once the child is gone, delivering nothing.
 class TConsoleRun : public QObject {
  public:
   TConsoleRun(TGUI2Console* owner)
-      : m_owner(owner),
+      : m_liveRun(),
+        m_owner(owner),
         m_application(owner->Application),
         m_arguments(owner->Arguments),
         m_environment(owner->Environment),
@@ -296,6 +302,13 @@ class TConsoleRun : public QObject {
     deleteLater();
   }
 
+  // Counts this run among the live ones from construction to destruction.
+  struct TLiveRun {
+    TLiveRun() { ++LiveRunCount(); }
+    ~TLiveRun() { --LiveRunCount(); }
+    TLiveRun(const TLiveRun&) = delete;
+    TLiveRun& operator=(const TLiveRun&) = delete;
+  } m_liveRun;
   QPointer<TGUI2Console> m_owner;
   const QString m_application;
   const QStringList m_arguments;
@@ -376,6 +389,8 @@ void TGUI2Console::Kill(std::function<void()> afterEnd) {
 }
 
 bool TGUI2Console::IsRunning() const { return !m_run.isNull(); }
+
+int TGUI2Console::LiveRuns() { return LiveRunCount(); }
 
 qint64 TGUI2Console::ProcessId() const { return m_run ? m_run->Pid() : 0; }
 

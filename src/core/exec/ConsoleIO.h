@@ -62,6 +62,9 @@ class TGUI2Console : public QObject {
   void DetachHandlers();
   // Process id of the current run's child, 0 when none.
   qint64 ProcessId() const;
+  // Runs of every console whose child has not ended yet, stopped ones included: a program that
+  // quits after a cancel waits for none to be left, so that every clean-up after a stop is done.
+  static int LiveRuns();
 
  private:
   friend class TConsoleRun;

@@ -7,7 +7,10 @@
 #include <QStorageInfo>
 
 #include "exec/UserInterface.h"
+#include "iso/IsoTree.h"
+#include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -226,6 +229,11 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
             QStringLiteral("1980"))));
     return false;
   }
+  // The builder's own limit is lower than the format's: refused here, not by a failed build.
+  if (!MpegChecks::CheckBuilderLimits(
+          files.NbSegments(), in.IsoTree ? in.IsoTree->RootNode() : nullptr, CurrentImagerSeries(),
+          in.VideoCdType, Discovery().ImagerVersionText))
+    return false;
   p.MpegFiles = &files;
   Extension = MainOutputExtension(p.XmlOnly, p.CdImageType);
   return true;
@@ -252,6 +260,13 @@ QString TAuthoringPreparation::DrawTemporaryName(const QString& folder) const {
   return {};
 }
 
+QString TAuthoringPreparation::Unquoted(const QString& name) {
+  QString n = name.trimmed();
+  if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+    n = n.mid(1, n.size() - 2).trimmed();
+  return n;
+}
+
 QString TAuthoringPreparation::CheckOutputName(const QString& name, const QString& extension,
                                                bool askOverwrite) {
   const QString upper = extension.toUpper();
@@ -261,9 +276,7 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
                              QLatin1Char(':') + Blanks(4) + CR + CR + Blanks(2) + shown + CR);
     return QString();
   };
-  QString n = name;
-  n.remove(QLatin1Char('"'));
-  n = n.trimmed();
+  QString n = Unquoted(name);
   if (n.isEmpty()) return invalid(n);
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
@@ -326,7 +339,7 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
     const QString drawn = DrawTemporaryName(in.TempFolder);
     if (!drawn.isEmpty()) OutputName = drawn;
   }
-  if (!OutputName.isEmpty()) OutputName = WithExtension(OutputName, Extension);
+  if (!OutputName.isEmpty()) OutputName = WithExtension(Unquoted(OutputName), Extension);
   if (in.UseTemporaryName && !in.ExpertMode && !in.BurnEnabled && !in.SimulateEnabled) {
     // No writer: the image is the result, so the user chooses where it goes.
     OutputName.clear();

@@ -82,6 +82,9 @@ class TAuthoringPreparation {
   // Builds and checks the snapshot of the disc; none when refused.
   std::unique_ptr<TVcdProperties> Prepare(TMpegFiles& files, const TAuthoringInput& input);
 
+  // A name as typed or pasted, trimmed: a double quote is a character of a Linux file name, so
+  // only a pair around the whole name (a pasted path) is taken off.
+  static QString Unquoted(const QString& name);
   // The output-name check (shared with project file names): the checked full name, or empty
   // when refused (a box was shown) or cancelled.
   QString CheckOutputName(const QString& name, const QString& extension, bool askOverwrite = true);

@@ -149,6 +149,7 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
     request.Text = text;
     request.HelpPage = QStringLiteral("Cut");
     UserInterface().ShowDialog(request);
+    p.TooBig = true;
     // The item is not analysed, which refuses it; it may be a caller's item on loan (a
     // project's item restored in place), so it is left where it is.
     Waiting(false);

@@ -33,6 +33,8 @@ struct TMinfoParam : TVcdImagerParam {
   int Total = 1;
   // The file-name checks refused the file while more files of the batch follow.
   bool RejectedNotLast = false;
+  // The file was refused as too big (its box was shown).
+  bool TooBig = false;
   // The analysis lines are not copied to the log.
   bool Quiet = false;
   TMinfoEnvironment Environment;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "exec/UserInterface.h"
+#include "iso/IsoTreeNode.h"
+#include "settings/Settings.h"
 #include "settings/Translate.h"
 #include "vcdimager/VcdImagerTools.h"
 
@@ -231,12 +233,107 @@ bool CheckEntryPointCount(int totalEntryPoints) {
   return false;
 }
 
+int BuilderMaxSegments(TImagerSeries series, VideoCdType type) {
+  // Measured by bisection with vcdxbuild 2.0.1 alone: a VCD 2.0 of 1648 stills builds, one of
+  // 1649 does not; an SVCD of 1980 builds.
+  if (series == TImagerSeries::V07 || type == VideoCdType::Svcd10) return Vcd::MaxSegments;
+  return 1648;
+}
+
+QString BuilderSegmentLimitText(int nbSegments, TImagerSeries series, VideoCdType type,
+                                const QString& toolVersion) {
+  const QString tool = toolVersion.startsWith(QLatin1String("VCDImager "))
+                           ? toolVersion
+                           : (series == TImagerSeries::V07 ? QStringLiteral("VCDImager 0.7")
+                                                           : QStringLiteral("VCDImager 2.0"));
+  const QString sentence =
+      FormatS(Tr(QStringLiteral("%s can not build a (S)VCD with more than %s MPEG picture/audio "
+                                "files (the VideoCD format allows %s)")),
+              {tool, QString::number(BuilderMaxSegments(series, type)),
+               QString::number(Vcd::MaxSegments)}) +
+      QStringLiteral(": ") +
+      FormatS(Tr(QStringLiteral("this project has %s")), QString::number(nbSegments));
+  return CR + Blanks(2) + sentence + QStringLiteral("...") + Blanks(8) + CR;
+}
+
+int IsoFolderSectors(const TIsoTreeNode* root) {
+  if (!root) return 0;
+  constexpr int kSector = 2048;
+  constexpr int kXaBytes = 14;
+  auto recordBytes = [](int nameLength) {
+    const int bytes = 33 + nameLength;
+    return bytes + (bytes % 2) + kXaBytes;
+  };
+  int sectors = 1;
+  int used = 2 * recordBytes(1);  // "." and ".."
+  for (int i = 0; i < root->ChildCount(); ++i) {
+    const TIsoTreeNode* child = root->Child(i);
+    const QString& name = child->IsoName().isEmpty() ? child->Name() : child->IsoName();
+    const int bytes =
+        recordBytes(static_cast<int>(name.toUtf8().size()) + (child->IsFolder() ? 0 : 2));
+    if (used + bytes > kSector) {
+      ++sectors;
+      used = 0;
+    }
+    used += bytes;
+  }
+  for (int i = 0; i < root->ChildCount(); ++i)
+    if (root->Child(i)->IsFolder()) sectors += IsoFolderSectors(root->Child(i));
+  return sectors;
+}
+
+int BuilderMaxFolderSectors(VideoCdType type) {
+  // The folders start at sector 18 and, with 2 sectors of margin, end before the next fixed
+  // area: sector 75 on a VCD (its karaoke area), sector 150 on an SVCD.
+  return (type == VideoCdType::Svcd10 ? 150 : 75) - 18 - 2 - 1;
+}
+
+bool CheckBuilderLimits(int nbSegments, const TIsoTreeNode* isoRoot, TImagerSeries series,
+                        VideoCdType type, const QString& toolVersion) {
+  if (nbSegments > BuilderMaxSegments(series, type)) {
+    UserInterface().ShowMessage(TMsgKind::Error,
+                                BuilderSegmentLimitText(nbSegments, series, type, toolVersion));
+    return false;
+  }
+  if (series != TImagerSeries::V20 || !isoRoot) return true;
+  const int sectors = IsoFolderSectors(isoRoot);
+  const int most = BuilderMaxFolderSectors(type);
+  if (sectors <= most) return true;
+  const QString tool = toolVersion.startsWith(QLatin1String("VCDImager "))
+                           ? toolVersion
+                           : QStringLiteral("VCDImager 2.0");
+  UserInterface().ShowMessage(
+      TMsgKind::Error,
+      CR + Blanks(2) +
+          FormatS(Tr(QStringLiteral("%s can not build this (S)VCD: the folders of its ISO 9660 "
+                                    "part would take %s sectors, at most %s fit")),
+                  {tool, QString::number(sectors), QString::number(most)}) +
+          QLatin1Char('.') + CR + Blanks(2) +
+          FormatS(Tr(QStringLiteral("Remove some files or folders of the ISO 9660 part, or some "
+                                    "of the %s MPEG picture/audio files")),
+                  QString::number(nbSegments)) +
+          QStringLiteral("...") + Blanks(8) + CR);
+  return false;
+}
+
 // --- Format table -----------------------------------------------------------------------------
 
 TComplianceMode TAcceptanceInput::Mode() const {
   if (!ExpertMode) return TComplianceMode::Normal;
   return ComplianceChecks ? TComplianceMode::ExpertWithChecks
                           : TComplianceMode::ExpertWithoutChecks;
+}
+
+void ReadWarningSettings(TAcceptanceInput& input, const TSettings& settings) {
+  auto read = [&settings](const char* name, bool& value) {
+    const QString key = QString::fromLatin1(name);
+    if (settings.Find(key)) value = settings.GetBool(key);
+  };
+  read("NoBadPacketsWarning", input.NoBadPacketsWarning);
+  read("DoNotShowHighSvcdBitRateAgain", input.DoNotShowHighSvcdBitRateAgain);
+  read("NoPaddingWarning", input.NoAutoPaddingWarning);
+  read("NoKVCDWarning", input.NoKvcdWarning);
+  read("ShowSDOWarning", input.ShowScanOffsetsWarningAlways);
 }
 
 bool IsCompliant(const TMpegFile& item, VideoCdType type) {

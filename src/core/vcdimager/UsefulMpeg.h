@@ -7,6 +7,9 @@
 #include "model/MpegFile.h"
 #include "model/VcdTypesAndConsts.h"
 
+class TIsoTreeNode;
+class TSettings;
+
 // The series of the VCDImager tools found at start-up. The 0.7 series fails on characters above
 // code 127 in file names; the 2.0 series handles them. Process-wide, written by the start-up
 // discovery on the main thread; 2.0 until then.
@@ -53,6 +56,32 @@ bool CheckAddCount(const TMpegFile& item, int nbSequences, int nbSegments);
 // At authoring time: at most 500 entry points in all motion videos together.
 bool CheckEntryPointCount(int totalEntryPoints);
 
+// The most segment items (stills and audio items) the builder of a series makes a disc of. The
+// format allows 1980, and the 0.7 tools build them. vcdxbuild 2.0.1 keeps the ISO 9660 folders
+// of a VCD below sector 75: its SEGMENT folder holds 1648 items at most there (a disc of 1649
+// fails with "Too many files/directories in the ISO 9660 part"); an SVCD's folders may reach
+// sector 150, where 1980 items fit.
+int BuilderMaxSegments(TImagerSeries series, VideoCdType type);
+// The refusal of a disc with more segment items than the builder makes: names the limit, the
+// tool's version (the version text found at start-up, e.g. "VCDImager 2.0.1"; the series when
+// none is known) and the format's own limit.
+QString BuilderSegmentLimitText(int nbSegments, TImagerSeries series, VideoCdType type,
+                                const QString& toolVersion);
+// The sectors vcdxbuild's ISO 9660 folders take for a disc's file tree (the root given): each
+// folder holds "." and "..", then a record per entry of 33 bytes + the name (+ ";1" for a
+// file), made even, + 14 bytes of CD-XA data; a record never crosses a sector.
+int IsoFolderSectors(const TIsoTreeNode* root);
+// The most sectors vcdxbuild 2.0.1 lets those folders take: from sector 18 on, they must end
+// 2 sectors before sector 75 on a VCD (54 sectors), before sector 150 on an SVCD (129). Measured:
+// 1648 segment items and the standard folders take 54 sectors; with 60 files of the user's in the
+// root, 1615 items fit and 1616 do not.
+int BuilderMaxFolderSectors(VideoCdType type);
+// At authoring time: whether the builder makes a disc of this many segment items and, when the
+// disc's file tree is given, of folders that size (checked with the 2.0 tools); shows the
+// refusal when not.
+bool CheckBuilderLimits(int nbSegments, const TIsoTreeNode* isoRoot, TImagerSeries series,
+                        VideoCdType type, const QString& toolVersion);
+
 // --- Per-file checks (after the analysis).
 
 enum class TComplianceMode { Normal, ExpertWithChecks, ExpertWithoutChecks };
@@ -77,12 +106,12 @@ struct TAcceptanceInput {
   bool ExpertMode = false;
   bool ComplianceChecks = true;    // expert "Perform some MPEG compliance checks"
   bool UpdateScanOffsets = false;  // disc option "Update scan data offsets"
-  // Warning settings.
+  // Warning settings (ReadWarningSettings fills them from the settings store).
   bool NoBadPacketsWarning = false;            // "NoBadPacketsWarning"
   bool DoNotShowHighSvcdBitRateAgain = false;  // "DoNotShowHighSvcdBitRateAgain"
-  bool NoAutoPaddingWarning = false;           // "DoNotShowAutoPaddingWarning"
-  bool ShowScanOffsetsWarningAlways = false;   // "ShowUpdateScanOffsetsWarningAlways"
-  bool NoKvcdWarning = false;                  // "DoNotShowKvcdWarning"
+  bool NoAutoPaddingWarning = false;           // "NoPaddingWarning"
+  bool ShowScanOffsetsWarningAlways = false;   // "ShowSDOWarning"
+  bool NoKvcdWarning = false;                  // "NoKVCDWarning"
   // Offer to switch the TV system of an empty project to the first item's.
   bool OfferTvSystemChange = true;
   // Set by the gate when the user switched the TV system.
@@ -90,6 +119,12 @@ struct TAcceptanceInput {
 
   TComplianceMode Mode() const;
 };
+
+// Reads the warning settings of the checks from a settings store: "NoBadPacketsWarning",
+// "DoNotShowHighSvcdBitRateAgain", "NoPaddingWarning" (autopadding), "NoKVCDWarning" and
+// "ShowSDOWarning" (the scan offsets warning even when the update is on). A name the store
+// does not declare leaves the input as it is.
+void ReadWarningSettings(TAcceptanceInput& input, const TSettings& settings);
 
 // One check that yielded a text.
 struct TFinding {
