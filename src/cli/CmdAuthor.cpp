@@ -210,6 +210,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   base = QFileInfo(base).absoluteFilePath();
 
   TAuthoringPreparation preparation;
+  preparation.Log = [&sink](const QString& line) { sink(nullptr, line); };
   preparation.OutputName =
       base + QLatin1Char('.') + MainOutputExtension(input.XmlOnly, input.CdImageType);
   std::unique_ptr<TVcdProperties> snapshot = preparation.Prepare(items, input);

@@ -3,10 +3,10 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <algorithm>
 
 #include "exec/UserInterface.h"
+#include "platform/FreeSpace.h"
 #include "settings/Translate.h"
 
 namespace {
@@ -394,9 +394,8 @@ bool TIsoTree::PathAccepted(const QString& path) {
 }
 
 bool TIsoTree::IsSystemFolderPath(const QString& path) {
-  const QStorageInfo storage(path);
-  if (!storage.isValid()) return false;
-  QString root = storage.rootPath();
+  QString root = FreeSpace::MountPoint(path);
+  if (root.isEmpty()) return false;
   if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
   for (const char* folder : SystemFolders)
     if (path.startsWith(root + QLatin1String(folder), Qt::CaseInsensitive)) return true;
