@@ -4,7 +4,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "vcdimager/CommandVcd.h"
+#include "exec/LogLines.h"
 
 TCliRunner::TCliRunner() {
   QObject::connect(&m_manager, &TCommandsManager::Log, this, [this](const QString& t) { Line(t); });

@@ -3,10 +3,10 @@
 #include <QList>
 #include <memory>
 
+#include "base/Translate.h"
 #include "model/EntryPointsList.h"
 #include "model/MpegFile.h"
 #include "model/MpegFiles.h"
-#include "settings/Translate.h"
 
 namespace {
 

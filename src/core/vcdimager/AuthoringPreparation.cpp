@@ -5,15 +5,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "exec/UserInterface.h"
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "platform/FreeSpace.h"
-#include "settings/Translate.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 QString CountLimitText(const QString& sentence) {
   return CR + Blanks(2) + sentence + QStringLiteral("...") + Blanks(8) + CR;

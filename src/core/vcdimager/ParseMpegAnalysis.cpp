@@ -1,8 +1,8 @@
 #include "vcdimager/ParseMpegAnalysis.h"
 
+#include "base/Translate.h"
 #include "exec/CommandInterface.h"
 #include "model/MpegFile.h"
-#include "settings/Translate.h"
 #include "vcdimager/CommandVcd.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "exec/CommandsManager.h"
 #include "model/MpegFile.h"
-#include "platform/ToolDiscovery.h"
+#include "platform/DiscoveryResults.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 
 bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink) {

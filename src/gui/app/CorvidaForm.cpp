@@ -38,11 +38,11 @@
 #include "model/MpegItemModel.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
-#include "platform/ToolDiscovery.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcd.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
