@@ -11,6 +11,7 @@
 
 #include "../model/ModelTestHelpers.h"
 #include "TestSupport.h"
+#include "exec/LogLines.h"
 #include "platform/FreeSpace.h"
 #include "vcdimager/AuthoringPreparation.h"
 
@@ -205,7 +206,11 @@ class TestFreeSpace : public QObject {
     QVERIFY(run.ui.Requests.isEmpty());
     if (freeBytes < 0) {
       QCOMPARE(run.log.size(), 1);
-      QVERIFY2(run.log[0].contains("could not be read"), qPrintable(run.log[0]));
+      const TLogEntry note = ClassifyLogLine(run.log[0], true, false);
+      QCOMPARE(note.EntryKind, TLogEntry::Kind::Warning);
+      QVERIFY2(note.Text.startsWith("The free disk space on ") &&
+                   note.Text.endsWith(" could not be read: it is not checked"),
+               qPrintable(note.Text));
     } else {
       QVERIFY(run.log.isEmpty());
     }

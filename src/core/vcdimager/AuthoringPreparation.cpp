@@ -8,6 +8,7 @@
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
+#include "exec/LogLines.h"
 #include "platform/FreeSpace.h"
 
 namespace {
@@ -385,9 +386,10 @@ bool TAuthoringPreparation::CheckDiskSpace(const TAuthoringInput& in) {
     // vcdxbuild fails cleanly on a disk that is really full; an unreadable reading is no
     // reason to refuse the run.
     if (Log)
-      Log(FormatS(Tr(QStringLiteral("The free disk space on %s could not be read: it is not "
-                                    "checked")),
-                  drive.isEmpty() ? QFileInfo(OutputName).absolutePath() : drive));
+      Log(MakeLogTag({}, LogLevel::Warning,
+                     FormatS(Tr(QStringLiteral(
+                                 "The free disk space on %s could not be read: it is not checked")),
+                             drive.isEmpty() ? QFileInfo(OutputName).absolutePath() : drive)));
     return true;
   }
   QString message;

@@ -91,7 +91,8 @@ class TAuthoringPreparation {
   // Free bytes for a path, nothing when they cannot be read; the default asks the file
   // system holding the path (FreeSpace::FreeBytes).
   std::function<std::optional<qint64>(const QString& path)> FreeBytes;
-  // The run's log: notes of the checks that do not refuse (a free space that cannot be read).
+  // The run's log (lines of the log protocol): notes of the checks that do not refuse, such
+  // as a free space that cannot be read.
   std::function<void(const QString& line)> Log;
   // Lets window messages run during long loops.
   std::function<void()> ProcessEvents;
