@@ -9,7 +9,7 @@
 
 #include "CliSignals.h"
 #include "exec/ConsoleIO.h"
-#include "vcdimager/CommandVcd.h"
+#include "exec/LogLines.h"
 
 namespace {
 

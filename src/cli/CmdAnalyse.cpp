@@ -4,7 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
-#include "platform/ToolDiscovery.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ParseMpegAnalysis.h"
 

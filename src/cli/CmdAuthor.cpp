@@ -7,19 +7,18 @@
 #include "CliCommands.h"
 #include "CliProject.h"
 #include "CliSignals.h"
+#include "base/TextHelpers.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
-#include "platform/ToolDiscovery.h"
 #include "settings/Translate.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/AuthoringRun.h"
 #include "vcdimager/ProjectFile.h"
 #include "vcdimager/SyncAnalysis.h"
 #include "vcdimager/VcdImagerTools.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 // The authoring input of a project: its own options, as the window's controls hold them once
 // the project is open.
@@ -172,6 +171,7 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   base = QFileInfo(base).absoluteFilePath();
 
   TAuthoringPreparation preparation;
+  preparation.Log = [&sink](const QString& line) { sink(nullptr, line); };
   preparation.OutputName =
       base + QLatin1Char('.') + MainOutputExtension(input.XmlOnly, input.CdImageType);
   TAuthoringRun run(context.Runner.Manager(), preparation);

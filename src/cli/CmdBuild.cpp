@@ -5,7 +5,7 @@
 
 #include "CliCommands.h"
 #include "CliRunner.h"
-#include "platform/ToolDiscovery.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
 int CmdBuild(const QStringList& arguments, TCliContext& context) {

@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
+#include "base/TextHelpers.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
@@ -16,8 +17,6 @@
 #include "vcdimager/VcdImagerTools.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 bool TypeFromText(const QString& text, VideoCdType& type) {
   const QString t = text.toLower();

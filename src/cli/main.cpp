@@ -9,9 +9,9 @@
 #include "CliCommands.h"
 #include "CliSignals.h"
 #include "Version.h"
-#include "platform/ToolDiscovery.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
+#include "startup/ToolDiscovery.h"
 
 namespace {
 

@@ -440,7 +440,9 @@ class TestAnalysisTools : public QObject {
     p->Environment.WaitingIndicator = [&](bool on) { waiting << on; };
     const TOutcome o = RunAnalyses({p}).value(0);
     QVERIFY(!o.toolStarted && !o.succeeded);
-    QVERIFY(!p->Item);
+    // Refused: the item stays unanalysed (it may be a restored project's item on loan).
+    QVERIFY(p->TooBig);
+    QVERIFY(!p->Item || !p->Item->Analysed());
     QCOMPARE(waiting, QList<bool>({true, false}));
     QCOMPARE(ui.Requests.size(), 1);
     QCOMPARE(ui.Requests[0].HelpPage, QStringLiteral("Cut"));

@@ -7,7 +7,7 @@
 #include "exec/CommandsManager.h"
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
-#include "platform/ToolDiscovery.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/AuthoringRun.h"
 #include "vcdimager/UsefulMpeg.h"

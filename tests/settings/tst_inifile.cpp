@@ -88,6 +88,39 @@ class TestIniFile : public QObject {
                         "[Other]\nKey=Value\n\n[New]\nA=b\n"));
   }
 
+  // A file read and written back is the same file, byte for byte, however often: a start
+  // and a quit must not grow it by a blank line each.
+  void saveAfterLoadIsIdentical_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("as the program writes it") << QByteArray(
+        "[Corvida]\nCdWriterSpeed=4x\nTempFolder=\"  /tmp/a b \"\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Orrery.Works\\Corvida\\0.1]\n"
+        "PerformCheck=1\n");
+    QTest::newRow("blank lines at the end") << QByteArray("[A]\nx=1\n\n\n");
+    QTest::newRow("comments and stray lines")
+        << QByteArray("; by hand\n\n[A]\n# note\nx=1\nstray\n\n\n[B]\ny=\n");
+    QTest::newRow("lines before the first section") << QByteArray("lead\nk=v\n[A]\nx=1\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("one blank line") << QByteArray("\n");
+  }
+  void saveAfterLoadIsIdentical() {
+    QFETCH(QByteArray, content);
+    const QString path = Path("identical.ini");
+    Write(path, content);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      TIniFile ini(path);
+      QVERIFY(ini.Save());
+      QCOMPARE(Read(path), content);
+    }
+    // A value written over an existing one changes that line only.
+    TIniFile ini(path);
+    if (ini.ValueExists(QStringLiteral("A"), QStringLiteral("x"))) {
+      QVERIFY(ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
+      QVERIFY(ini.Save());
+      QCOMPARE(Read(path), QByteArray(content).replace("x=1\n", "x=2\n"));
+    }
+  }
+
   void refusesNamesTheFormatCannotHold_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");

@@ -162,6 +162,31 @@ class TestSettings : public QObject {
         QStringLiteral("Item")));
   }
 
+  // Each start loads the program's settings and each quit saves them: with nothing changed,
+  // Corvida.ini and Registry.ini stay byte for byte the same.
+  void quitsWithoutChangesKeepTheFiles() {
+    {
+      TTestStore first;
+      DeclareCorvidaSettings(first);
+      first.Load();
+      first.SetValue(QStringLiteral("CdWriterSpeed"), QStringLiteral("8x"));
+      first.SetValue(QStringLiteral("PerformCheck"), false);
+      QVERIFY(first.Save());
+    }
+    const QByteArray ini = Read(m_ini);
+    const QByteArray registry = Read(m_registry);
+    QVERIFY(ini.contains("CdWriterSpeed=8x\n"));
+    QVERIFY(registry.contains("PerformCheck="));
+    for (int start = 0; start < 3; ++start) {
+      TTestStore settings;
+      DeclareCorvidaSettings(settings);
+      settings.Load();
+      QVERIFY(settings.Save());
+      QCOMPARE(Read(m_ini), ini);
+      QCOMPARE(Read(m_registry), registry);
+    }
+  }
+
   void missingAndUnreadableValuesGiveDefaults() {
     Write(m_ini,
           "[Corvida]\nCount=twelve\nFlag=yes\nEmptyWithDefault=\nEmptyWithoutDefault=\n"

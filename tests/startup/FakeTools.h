@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "TestSupport.h"
-#include "platform/ToolDiscovery.h"
+#include "startup/ToolDiscovery.h"
 
 // Small shell scripts standing in for the outside tools: each prints the real banner (or a
 // variant of it) and exits as the real tool does. The discovery environment finds tools in

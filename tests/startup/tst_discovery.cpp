@@ -9,10 +9,10 @@
 
 #include "FakeTools.h"
 #include "TestSupport.h"
-#include "platform/StartupFlags.h"
-#include "platform/ToolDiscovery.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "startup/StartupFlags.h"
+#include "startup/ToolDiscovery.h"
 
 namespace {
 

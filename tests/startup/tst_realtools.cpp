@@ -2,9 +2,10 @@
 #include <QtTest>
 
 #include "TestSupport.h"
-#include "platform/StartupFlags.h"
-#include "platform/ToolDiscovery.h"
+#include "app/MpvPlayer.h"
 #include "settings/Language.h"
+#include "startup/StartupFlags.h"
+#include "startup/ToolDiscovery.h"
 
 // The tools installed on this machine, found and probed as start-up does.
 class TestRealTools : public QObject {
@@ -22,6 +23,7 @@ class TestRealTools : public QObject {
   void installedTools() {
     TScriptedUserInterface ui;
     TDiscoveryEnvironment environment;
+    environment.CanCreatePlayer = MediaLibraryCanCreatePlayer;
     TToolDiscovery results;
     QCOMPARE(FindVcdImager(results, environment), TFindOutcome::Usable);
     QCOMPARE(results.ImagerVersionText, QStringLiteral("VCDImager 2.0.1"));
@@ -34,6 +36,8 @@ class TestRealTools : public QObject {
     QCOMPARE(results.MjpegVersionText, QStringLiteral("2.1.0"));
     QCOMPARE(results.MjpegFlavour, 5);
     QVERIFY(ui.Requests.isEmpty());
+    // Without the window's player check the core knows of no media library.
+    QCOMPARE(FindMediaPlayer(results, TDiscoveryEnvironment()), TFindOutcome::EndProgram);
   }
 };
 

@@ -5,10 +5,10 @@
 #include "FakeTools.h"
 #include "TestSupport.h"
 #include "platform/Folders.h"
-#include "platform/Startup.h"
-#include "platform/StartupFlags.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "startup/Startup.h"
+#include "startup/StartupFlags.h"
 
 // The checks that run before any window: language, trace, flags, cleanup and tools, with
 // the settings in a temporary configuration folder.

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 namespace {
 

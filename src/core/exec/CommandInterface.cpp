@@ -1,18 +1,6 @@
 #include "exec/CommandInterface.h"
 
-#include "exec/UserInterface.h"
-
-QString MakeLogTag(const QString& remove, const QString& level, const QString& text) {
-  QString t = text;
-  if (!remove.isEmpty()) {
-    const qsizetype at = t.indexOf(remove, 0, Qt::CaseInsensitive);
-    if (at >= 0) t.remove(at, remove.size());
-  }
-  t = t.trimmed();
-  if (t.isEmpty()) return {};
-  return QStringLiteral("<log level=\"") + level + QStringLiteral("\">") + t +
-         QStringLiteral("</log>");
-}
+#include "base/UserInterface.h"
 
 QString FormatElapsed(qint64 ms) {
   if (ms < 0) ms = 0;

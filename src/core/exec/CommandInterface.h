@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "exec/ExecuteStatus.h"
+#include "exec/LogLines.h"
 
 class TCommandInterface;
 
@@ -31,20 +32,6 @@ using TCompletionHandler =
     std::function<void(TCommandInterface* sender, TExecuteStatus& status, TCommandParam* param)>;
 using TCommandFinishedHandler = std::function<void(
     TCommandInterface* sender, TExecuteStatus& status, bool& continueRun, TCommandParam* param)>;
-
-// Log levels of the internal log line protocol.
-namespace LogLevel {
-inline const QString Error = QStringLiteral("error");
-inline const QString Warning = QStringLiteral("warning");
-inline const QString Information = QStringLiteral("information");
-inline const QString Debug = QStringLiteral("debug");
-inline const QString Assertion = QStringLiteral("assertion");
-inline const QString Unknown = QStringLiteral("unknown");
-}  // namespace LogLevel
-
-// A log line of the internal protocol: <log level="LEVEL">TEXT</log>. Remove, when given,
-// is taken out of Text once (ignoring case) first; the result is empty when Text is.
-QString MakeLogTag(const QString& remove, const QString& level, const QString& text);
 
 // Elapsed time as "07s 042ms", "03m 07s 042ms" or "1h 03m 07s 042ms".
 QString FormatElapsed(qint64 milliseconds);

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "exec/UserInterface.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 
 TCommandsManager::TCommandsManager(QObject* parent) : QObject(parent) { m_commands.reserve(100); }
 

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 namespace {
 

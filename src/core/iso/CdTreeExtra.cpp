@@ -1,6 +1,6 @@
 #include "iso/CdTreeExtra.h"
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 namespace CdTreeExtra {
 

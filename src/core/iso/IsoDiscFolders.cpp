@@ -1,8 +1,8 @@
 #include "iso/IsoDiscFolders.h"
 
-#include "exec/UserInterface.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "model/MpegFiles.h"
-#include "settings/Translate.h"
 
 namespace IsoDiscFolders {
 

@@ -3,16 +3,16 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <algorithm>
 
-#include "exec/UserInterface.h"
-#include "settings/Translate.h"
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
+#include "platform/FreeSpace.h"
 
 namespace {
 
 const QChar Quote = QLatin1Char('"');
-const QString Cr = QStringLiteral("\r");
 
 // Folders a drive's system keeps at its top; never added to a disc.
 const char* const SystemFolders[] = {"System Volume Information", "Recycled", "Recycler",
@@ -283,7 +283,7 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
     if (ExtOpen && caption) {
       UserInterface().ShowMessage(
           TMsgKind::Error,
-          Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + Cr + Cr + QStringLiteral("  ") +
+          Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + CR + CR + QStringLiteral("  ") +
               FormatS(Tr(QStringLiteral(
                           "%s does not support the CAPTnn.DAT closed caption (subtitles) format")),
                       QStringLiteral("Corvida")) +
@@ -378,10 +378,10 @@ bool TIsoTree::PathAccepted(const QString& path) {
   const QString text =
       Tr(QStringLiteral(
           "Special characters in filenames are not allowed^(GNU VCDImager known bug)")) +
-      QStringLiteral("    ") + Cr + Cr + QStringLiteral("    ") +
-      FormatS(Tr(QStringLiteral("In %s")), Quote + path + Quote) + QStringLiteral("     ") + Cr +
-      Cr + QStringLiteral("    ") + Tr(QStringLiteral("Forbidden characters")) +
-      QStringLiteral(": ") + forbidden + QStringLiteral("    ") + Cr + Cr + Cr +
+      QStringLiteral("    ") + CR + CR + QStringLiteral("    ") +
+      FormatS(Tr(QStringLiteral("In %s")), Quote + path + Quote) + QStringLiteral("     ") + CR +
+      CR + QStringLiteral("    ") + Tr(QStringLiteral("Forbidden characters")) +
+      QStringLiteral(": ") + forbidden + QStringLiteral("    ") + CR + CR + CR +
       Tr(QStringLiteral(
           "Rename or/and move the file in order to not have forbidden characters in the full "
           "filemane")) +
@@ -394,9 +394,8 @@ bool TIsoTree::PathAccepted(const QString& path) {
 }
 
 bool TIsoTree::IsSystemFolderPath(const QString& path) {
-  const QStorageInfo storage(path);
-  if (!storage.isValid()) return false;
-  QString root = storage.rootPath();
+  QString root = FreeSpace::MountPoint(path);
+  if (root.isEmpty()) return false;
   if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
   for (const char* folder : SystemFolders)
     if (path.startsWith(root + QLatin1String(folder), Qt::CaseInsensitive)) return true;
@@ -406,7 +405,7 @@ bool TIsoTree::IsSystemFolderPath(const QString& path) {
 void TIsoTree::ShowSpecialFolderBox(const QString& name) const {
   UserInterface().ShowMessage(
       TMsgKind::Error,
-      Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + Cr + Cr + QStringLiteral("  ") +
+      Tr(QStringLiteral("Forbidden")) + QStringLiteral("...") + CR + CR + QStringLiteral("  ") +
           FormatS(Tr(QStringLiteral("The Folder \"%s\" is a special (S)VCD folder!")), name) +
           QStringLiteral("  "));
 }
@@ -416,12 +415,12 @@ QString TIsoTree::ConflictText(const TIsoTreeNode* existing, const QString& newS
   const QString conflict = Tr(QStringLiteral("is in conflict with"));
   if (!existing->IsoTreePath().isEmpty()) {
     return Tr(QStringLiteral("At the ISO Filename")) + QStringLiteral(":  ") + Quote +
-           existing->IsoTreePath() + Quote + Cr + Cr + QStringLiteral("   ") + Quote + newSource +
-           Quote + Cr + Cr + conflict + Cr + Cr + QStringLiteral("   ") + Quote +
-           existing->Origin() + Quote + Cr;
+           existing->IsoTreePath() + Quote + CR + CR + QStringLiteral("   ") + Quote + newSource +
+           Quote + CR + CR + conflict + CR + CR + QStringLiteral("   ") + Quote +
+           existing->Origin() + Quote + CR;
   }
-  return Quote + newSource + Quote + Cr + Cr + conflict + Cr + Cr + Quote + existing->Origin() +
-         Quote + Cr;
+  return Quote + newSource + Quote + CR + CR + conflict + CR + CR + Quote + existing->Origin() +
+         Quote + CR;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,7 +471,7 @@ bool TIsoTree::SetMixedMode(TIsoTreeNode* node, bool mixed) {
   if (mixed && !TIsoFileData::MixedModeAllowed(node->Size())) {
     UserInterface().ShowMessage(
         TMsgKind::Information,
-        Cr +
+        CR +
             Tr(QStringLiteral("This file must have a size multiple of 2336 and be not empty, if "
                               "you want to add it as a full 2336 bytes sectors file")) +
             QLatin1Char('.'));

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 TMpegItemModel::TMpegItemModel(TMpegFiles* list, QObject* parent)
     : QAbstractItemModel(parent), m_list(list) {

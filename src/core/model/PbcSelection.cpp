@@ -3,11 +3,11 @@
 #include <QList>
 #include <memory>
 
+#include "base/Translate.h"
 #include "model/DiscOptions.h"
 #include "model/EntryPointsList.h"
 #include "model/MpegFile.h"
 #include "model/MpegFiles.h"
-#include "settings/Translate.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The discovery results live apart from the discovery itself, so that a program that only
-// reads them (corvida-cli) does not link the media library the discovery probes.
-#include "platform/ToolDiscovery.h"
+// The discovery results live apart from the discovery itself, so that the layers below
+// start-up read them without depending on it.
+#include "platform/DiscoveryResults.h"
 
 const TToolDiscovery& Discovery() { return DiscoveryForStartup(); }
 

@@ -52,7 +52,9 @@ QStringList TIniFile::SplitLines(const QByteArray& bytes) {
   QStringList lines;
   qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
   const qsizetype size = bytes.size();
-  while (start <= size) {
+  // The line break that ends the last line opens no new line: a file read and written back
+  // stays byte for byte the same instead of growing a blank line at each save.
+  while (start < size) {
     qsizetype end = start;
     while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
     const qsizetype length = end - start;

@@ -59,7 +59,8 @@ class TIniFile {
   void EraseSection(const QString& section);
 
   // The lines of a file's bytes, cut at LF, CR and CR LF, decoded as UTF-8 (bad bytes become
-  // U+FFFD); a leading byte-order mark, over-long lines and lines holding NUL are dropped.
+  // U+FFFD); a leading byte-order mark, over-long lines and lines holding NUL are dropped. A
+  // break at the end of the bytes ends the last line (it starts no empty one).
   static QStringList SplitLines(const QByteArray& bytes);
   // At most MaxFileSize bytes of a file; *opened tells whether it could be opened.
   static QByteArray ReadFileBytes(const QString& fileName, bool* opened = nullptr);

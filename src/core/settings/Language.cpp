@@ -8,10 +8,10 @@
 #include <QTranslator>
 #include <memory>
 
-#include "exec/UserInterface.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "platform/Folders.h"
 #include "settings/IniFile.h"
-#include "settings/Translate.h"
 
 namespace {
 

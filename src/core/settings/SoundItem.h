@@ -81,7 +81,8 @@ class TSoundEvents {
   void ReadSettings(const TSettings& settings);
   void WriteSettings(TSettings& settings) const;
 
-  // Replaces the playing service (tests install a recorder); nullptr restores the default.
+  // Replaces the playing service: the window installs its media player, tests a recorder;
+  // nullptr restores the default, which plays nothing.
   void SetBackend(std::unique_ptr<TSoundBackend> backend);
 
  private:

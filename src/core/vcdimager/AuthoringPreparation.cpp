@@ -4,19 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
-#include "exec/UserInterface.h"
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
+#include "exec/LogLines.h"
 #include "iso/IsoTree.h"
-#include "platform/ToolDiscovery.h"
-#include "settings/Translate.h"
+#include "platform/DiscoveryResults.h"
+#include "platform/FreeSpace.h"
 #include "vcdimager/UsefulMpeg.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 QString CountLimitText(const QString& sentence) {
   return CR + Blanks(2) + sentence + QStringLiteral("...") + Blanks(8) + CR;
@@ -33,13 +31,6 @@ QString BaseOf(const QString& name) {
   return info.path() + QLatin1Char('/') + info.completeBaseName();
 }
 
-// The mount point standing for "the drive of a path".
-QString DriveOf(const QString& path) {
-  if (path.isEmpty()) return {};
-  QStorageInfo storage(QFileInfo(path).absolutePath());
-  return storage.isValid() ? storage.rootPath() : QString();
-}
-
 }  // namespace
 
 void ShowAuthoringError(const QString& message) {
@@ -48,16 +39,7 @@ void ShowAuthoringError(const QString& message) {
 
 TAuthoringPreparation::TAuthoringPreparation() {
   RegisterConfirmedOutputName(&Checked);
-  FreeBytes = [](const QString& path) -> qint64 {
-    QString folder = QFileInfo(path).absolutePath();
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-      const QString parent = QFileInfo(folder).absolutePath();
-      if (parent == folder) break;
-      folder = parent;
-    }
-    QStorageInfo storage(folder);
-    return storage.isValid() ? storage.bytesAvailable() : 0;
-  };
+  FreeBytes = [](const QString& path) { return FreeSpace::FreeBytes(path); };
 }
 
 TAuthoringPreparation::~TAuthoringPreparation() { UnregisterConfirmedOutputName(&Checked); }
@@ -76,8 +58,10 @@ TDiscSize TAuthoringPreparation::Estimate(const TMpegFiles& files, const TAuthor
 }
 
 void TAuthoringPreparation::RefreshFreeSpace() {
-  qint64 bytes = OutputName.isEmpty() ? 0 : FreeBytes(OutputName);
-  if (bytes < 0) bytes = 0;
+  const std::optional<qint64> free =
+      OutputName.isEmpty() ? std::optional<qint64>(0) : FreeBytes(OutputName);
+  FreeSpaceKnown = free.has_value();
+  const qint64 bytes = qMax<qint64>(0, free.value_or(0));
   FreeSpaceKB = bytes / 1024;
   FreeSpaceMB = OutputName.isEmpty() ? 0 : FreeSpaceKB / 1024;
 }
@@ -377,7 +361,18 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
 
 bool TAuthoringPreparation::CheckDiskSpace(const TAuthoringInput& in) {
   RefreshFreeSpace();
-  const QString drive = DriveOf(OutputName).toUpper();
+  // A Linux mount point, spelt as the system spells it (not an upper-cased drive letter).
+  const QString drive = FreeSpace::MountPoint(OutputName);
+  if (!FreeSpaceKnown) {
+    // vcdxbuild fails cleanly on a disk that is really full; an unreadable reading is no
+    // reason to refuse the run.
+    if (Log)
+      Log(MakeLogTag({}, LogLevel::Warning,
+                     FormatS(Tr(QStringLiteral(
+                                 "The free disk space on %s could not be read: it is not checked")),
+                             drive.isEmpty() ? QFileInfo(OutputName).absolutePath() : drive)));
+    return true;
+  }
   QString message;
   if (in.XmlOnly) {
     if (FreeSpaceKB < 50) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/MpegFiles.h"
 #include "model/VcdProperties.h"
@@ -62,8 +63,12 @@ class TAuthoringPreparation {
   // Without them an existing file is overwritten (corvida-cli asks on its own terms).
   std::function<QString(const QString& current, const QString& extension)> BrowseOutput;
   std::function<QString(const QString& existing, const QString& extension)> ConfirmOverwrite;
-  // Free bytes for a path; the default asks the file system of its mount point.
-  std::function<qint64(const QString& path)> FreeBytes;
+  // Free bytes for a path, nothing when they cannot be read; the default asks the file
+  // system holding the path (FreeSpace::FreeBytes).
+  std::function<std::optional<qint64>(const QString& path)> FreeBytes;
+  // The run's log (lines of the log protocol): notes of the checks that do not refuse, such
+  // as a free space that cannot be read.
+  std::function<void(const QString& line)> Log;
   // Never called: kept until the window is moved to TAuthoringRun (the run is asynchronous,
   // so no loop of the preparation lets window messages run).
   std::function<void()> ProcessEvents;
@@ -78,6 +83,9 @@ class TAuthoringPreparation {
   TDiscSize DiscSize;
   qint64 FreeSpaceKB = 0;
   qint64 FreeSpaceMB = 0;
+  // False when the last reading failed (FreeSpaceKB and FreeSpaceMB are then 0): the disk
+  // space check is skipped with a note in the log.
+  bool FreeSpaceKnown = true;
 
   // Builds and checks the snapshot of the disc; none when refused.
   std::unique_ptr<TVcdProperties> Prepare(TMpegFiles& files, const TAuthoringInput& input);
@@ -91,7 +99,8 @@ class TAuthoringPreparation {
   // Deletes an existing output file and makes sure it can be created; shows the box and
   // returns false when it cannot.
   bool PrepareOutputFile(const QString& path);
-  // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check).
+  // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check),
+  // a reading that fails is unknown.
   void RefreshFreeSpace();
   // Copies the options of the controls and pages into a snapshot (TVcdProperties::SetOptions)
   // with what the run adds to them. No check is made. Kept until the window is moved to

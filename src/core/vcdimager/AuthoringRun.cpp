@@ -1,5 +1,6 @@
 #include "vcdimager/AuthoringRun.h"
 
+#include "base/TextHelpers.h"
 #include "exec/CommandsManager.h"
 #include "exec/UserInterface.h"
 #include "settings/Translate.h"
@@ -7,10 +8,6 @@
 #include "vcdimager/CommandXml.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 // The finished handler of the image build. When the builder put two chapters on one entry
 // point, the user is told; a burn that follows is stopped for a detailed cue sheet (cdrdao

@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
-#include "settings/Translate.h"
 
 namespace {
 

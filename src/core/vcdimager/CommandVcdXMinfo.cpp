@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "exec/UserInterface.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "vcdimager/LoadSaveVCDxmInfo.h"
 #include "vcdimager/ParseMpegAnalysis.h"
 #include "vcdimager/UsefulMpeg.h"

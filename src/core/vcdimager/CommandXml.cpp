@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
-#include "settings/Translate.h"
 
 namespace {
 

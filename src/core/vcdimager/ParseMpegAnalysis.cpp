@@ -1,10 +1,8 @@
 #include "vcdimager/ParseMpegAnalysis.h"
 
-#include <QCoreApplication>
-
+#include "base/Translate.h"
 #include "exec/CommandInterface.h"
 #include "model/MpegFile.h"
-#include "settings/Translate.h"
 #include "vcdimager/CommandVcd.h"
 
 namespace {
@@ -18,8 +16,6 @@ constexpr int kRepeatedCount = 3;
 
 const char* const kLogNoise[] = {"gnu vcdimager", "unknown user data tag id",
                                  "strange (possibly non-compliant) user_data seen..."};
-
-constexpr int kServiceEvery = 10000;
 
 QString Indented(const QString& line, int depth) { return QString(depth, QLatin1Char(' ')) + line; }
 
@@ -169,8 +165,6 @@ void ElementLine(QString& line, const QString& lower, TMpegFile& item, TParseSta
 void ParseMpegAnalysis(QStringList& lines, TMpegFile& item) {
   TParseState state;
   for (qsizetype n = 0; n < lines.size(); ++n) {
-    if (n > 0 && n % kServiceEvery == 0 && QCoreApplication::instance())
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString& line = lines[n];
     line = line.trimmed();
     const QString lower = line.toLower();

@@ -7,11 +7,12 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
-#include "exec/UserInterface.h"
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "iso/IsoTree.h"
 #include "model/CRC.h"
 #include "model/MpegFiles.h"
-#include "settings/Translate.h"
 #include "vcdimager/SaveVideoCD.h"
 
 namespace ProjectFile {
@@ -88,10 +89,6 @@ bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* e
 }  // namespace ProjectFile
 
 namespace {
-
-const QString Cr = QStringLiteral("\r");
-
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
 
@@ -431,8 +428,8 @@ std::optional<ELoadProjectError> Register(const QString& id, TPbcSelection* sele
 }
 
 QString BadFileMessage(const QString& src, const QString& reason) {
-  return Quoted(src) + QStringLiteral(":") + QStringLiteral("    ") + Cr + Cr + Tr(reason) +
-         QStringLiteral("    ") + Cr;
+  return Quoted(src) + QStringLiteral(":") + QStringLiteral("    ") + CR + CR + Tr(reason) +
+         QStringLiteral("    ") + CR;
 }
 
 // The restore checks of one freshly analysed item; its ids go to `ids` on success.
@@ -452,7 +449,7 @@ std::optional<ELoadProjectError> RestoreItem(const TProjectItem& source, TMpegFi
         source.Src, QStringLiteral("The MPEG file expected is not the one found (bad size)")));
   if (item.Crc().compare(source.Crc, Qt::CaseInsensitive) != 0) {
     UserInterface().ShowMessage(TMsgKind::Information,
-                                QStringLiteral("CRC Expected: ") + source.Crc.toUpper() + Cr +
+                                QStringLiteral("CRC Expected: ") + source.Crc.toUpper() + CR +
                                     QStringLiteral("CRC Found: ") + item.Crc());
     return ELoadProjectError(BadFileMessage(
         source.Src, QStringLiteral("The MPEG file expected is not the one found (bad CRC)")));
@@ -653,7 +650,7 @@ TProjectLoadResult RestoreProject(const TProjectDocument& doc, const TProjectLoa
       }
       delete item;
       ++result.ItemsRefused;
-      UserInterface().ShowMessage(TMsgKind::Error, Cr + error->Message());
+      UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
       if (i + 1 < items.size() &&
           UserInterface().Ask(
               TMsgKind::Confirmation, Tr(QStringLiteral("Do you want to continue ?")),

@@ -3,10 +3,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include "base/Translate.h"
 #include "exec/CommandsManager.h"
 #include "model/MpegFile.h"
-#include "platform/ToolDiscovery.h"
-#include "settings/Translate.h"
+#include "platform/DiscoveryResults.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 
 bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink) {

@@ -2,10 +2,11 @@
 
 #include <QFileInfo>
 
-#include "exec/UserInterface.h"
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "iso/IsoTreeNode.h"
 #include "settings/Settings.h"
-#include "settings/Translate.h"
 #include "vcdimager/VcdImagerTools.h"
 
 namespace {
@@ -18,11 +19,6 @@ TImagerSeries& SeriesValue() {
 constexpr int kAlternativeBuilderFlavour = 2;
 constexpr int kMinimumPlayingMs = 4000;
 constexpr qint64 kHighSvcdBitRate = 2400000;
-
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // The usual frame of a check's text: three blanks, the sentence, three blanks, two breaks.
 QString Framed(const QString& sentence, int trailingBlanks = 3) {

@@ -24,7 +24,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,11 +37,12 @@
 #include "exec/UserInterface.h"
 #include "model/MpegItemModel.h"
 #include "platform/Folders.h"
-#include "platform/ToolDiscovery.h"
+#include "platform/FreeSpace.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
+#include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcd.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
@@ -1075,11 +1075,8 @@ void TCorvidaForm::RefreshFreeSpace() {
   // not at every size refresh.
   m_driveText.clear();
   const QString out = m_authoring.OutputName;
-  if (!out.isEmpty()) {
-    QStorageInfo storage(QFileInfo(out).absolutePath());
-    if (storage.isValid())
-      m_driveText = QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
-  }
+  const QString drive = out.isEmpty() ? QString() : FreeSpace::MountPoint(out);
+  if (!drive.isEmpty()) m_driveText = QStringLiteral(" (") + drive + QLatin1Char(')');
   RefreshSizeBar();
 }
 

@@ -10,17 +10,18 @@
 #include "Version.h"
 #include "app/CorvidaForm.h"
 #include "app/GuiUserInterface.h"
+#include "app/MpvPlayer.h"
 #include "app/SplashDlg.h"
 #include "exec/UserInterface.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
-#include "platform/Startup.h"
 #include "platform/StartupTrace.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
+#include "startup/Startup.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int RunCorvida(QApplication& app) {
   ui.SetParentWindow(splash);
 
   TStartup startup;
+  startup.Environment.CanCreatePlayer = MediaLibraryCanCreatePlayer;
   startup.OnSplashText = [splash](const QString& text) { splash->SetText(text); };
   startup.OnSplashDot = [splash] { splash->AddDot(); };
   if (!startup.Run(commandLine)) {
@@ -99,6 +101,7 @@ int RunCorvida(QApplication& app) {
   splash->SetText(Tr(QStringLiteral("Initialization")));
   TSettings& settings = GuiSettings();
   DeclareCorvidaSettings(settings);
+  SoundEvents().SetBackend(MakeMpvSoundBackend());
   SoundEvents().RegisterStandardEvents();
   SoundEvents().Translate();
   SoundEvents().AttachSettings(settings);

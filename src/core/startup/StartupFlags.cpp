@@ -1,4 +1,4 @@
-#include "platform/StartupFlags.h"
+#include "startup/StartupFlags.h"
 
 #include "settings/IniFile.h"
 #include "settings/SettingsCatalogue.h"

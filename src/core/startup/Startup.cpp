@@ -1,13 +1,13 @@
-#include "platform/Startup.h"
+#include "startup/Startup.h"
 
 #include <QFileInfo>
 
+#include "base/Translate.h"
 #include "platform/Folders.h"
-#include "platform/StartupFlags.h"
 #include "platform/StartupTrace.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/Translate.h"
+#include "startup/StartupFlags.h"
 
 QStringList TStartup::SplashTexts() {
   return {QStringLiteral("Execution Environment Checks"),

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/CommandLine.h"
-#include "platform/ToolDiscovery.h"
+#include "startup/ToolDiscovery.h"
 
 // Initialises the language service as start-up does: the language stored in the settings
 // file ("Language", a display name or a menu entry text), else the system's language; no

@@ -1,4 +1,4 @@
-#include "exec/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace {
 TSilentUserInterface g_silent;

@@ -1,19 +1,16 @@
-#include "platform/ToolDiscovery.h"
-
-#include <mpv/client.h>
+#include "startup/ToolDiscovery.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <clocale>
 
 #include "Version.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
 #include "exec/ConsoleIO.h"
-#include "exec/UserInterface.h"
 #include "platform/Folders.h"
-#include "platform/StartupFlags.h"
 #include "platform/StartupTrace.h"
 #include "platform/ToolLocator.h"
-#include "settings/Translate.h"
+#include "startup/StartupFlags.h"
 #include "vcdimager/UsefulMpeg.h"
 
 namespace {
@@ -184,8 +181,7 @@ QString AcceptedVcdImagerVersions() { return QStringLiteral("0.7.12, 0.7.13, 0.7
 QString AcceptedCdrdaoVersions() { return QStringLiteral("1.1.7, 1.2.x"); }
 QString AcceptedMplexVersions() { return QStringLiteral("1.6.x, 2.x"); }
 
-TDiscoveryEnvironment::TDiscoveryEnvironment()
-    : Locate(FindTool), CanCreatePlayer(MediaLibraryCanCreatePlayer) {}
+TDiscoveryEnvironment::TDiscoveryEnvironment() : Locate(FindTool) {}
 
 QString TDiscoveryEnvironment::SettingsFileName() const {
   return SettingsFile.isEmpty() ? Folders::SettingsFilePath() : SettingsFile;
@@ -418,19 +414,4 @@ TFindOutcome FindMjpegtools(TToolDiscovery& results, const TDiscoveryEnvironment
   results.MjpegVersionText = version;
   results.MjpegAvailable = true;
   return TFindOutcome::Usable;
-}
-
-bool MediaLibraryCanCreatePlayer() {
-  // libmpv refuses to start unless numbers are formatted the C way.
-  std::setlocale(LC_NUMERIC, "C");
-  mpv_handle* player = mpv_create();
-  if (!player) return false;
-  mpv_set_option_string(player, "config", "no");
-  mpv_set_option_string(player, "terminal", "no");
-  mpv_set_option_string(player, "vo", "null");
-  mpv_set_option_string(player, "ao", "null");
-  mpv_set_option_string(player, "idle", "yes");
-  const bool ok = mpv_initialize(player) >= 0;
-  mpv_terminate_destroy(player);
-  return ok;
 }
