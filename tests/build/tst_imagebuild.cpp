@@ -54,10 +54,15 @@ class TestImageBuild : public QObject {
       if (cancelAtWrite && line.contains("Writing CD image file")) manager.Cancel();
     });
     manager.Add(command);
-    manager.Run("Build", true, false, false, 4, 3, [&](TCommandsManager*, bool ok) {
+    TRunOptions options;
+    options.RunName = "Build";
+    options.FailureSound = TRunSound::AuthoringFailure;
+    options.SuccessSound = TRunSound::AuthoringSuccess;
+    options.OnAllDone = [&](TCommandsManager*, bool ok) {
       run.done = true;
       run.succeeded = ok;
-    });
+    };
+    manager.Run(std::move(options));
     for (int i = 0; i < 1200 && !run.done; ++i) QTest::qWait(50);
     return run;
   }

@@ -803,6 +803,9 @@ class TestCliEndToEnd : public QObject {
         << "" << simple << QStringList{"--image", "iso"} << 2 << "--image takes";
     QTest::newRow("missing project")
         << "delete project" << simple << QStringList{} << 1 << "Unable to open the project file";
+    // Refused in words, not a crash (the item was freed twice).
+    QTest::newRow("MPEG file grown past the size limit")
+        << "grow" << simple << QStringList{} << 1 << "This MPEG file is too big";
   }
   void authorRefusals() {
     QFETCH(QString, change);
@@ -825,10 +828,16 @@ class TestCliEndToEnd : public QObject {
       QVERIFY(QFile::remove(folder + QStringLiteral("/still_vcd_352.mpg")));
     } else if (change == QLatin1String("delete project")) {
       QVERIFY(QFile::remove(project));
+    } else if (change == QLatin1String("grow")) {
+      QFile grown(folder + QStringLiteral("/pal_vcd_6s.mpg"));
+      QVERIFY(grown.open(QIODevice::ReadWrite));
+      QVERIFY(grown.resize(1101LL * 1024 * 1024));  // sparse
     }
     const TRun run = Cli(QStringList{QStringLiteral("author"), project} + authorArgs);
     QCOMPARE(run.Code, code);
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    if (change == QLatin1String("grow"))
+      QVERIFY2(run.Err.contains(folder + QStringLiteral("/pal_vcd_6s.mpg")), qPrintable(run.Err));
     QCOMPARE(ImageFilesIn(folder), QStringList{});
     QVERIFY(!QFile::exists(folder + QStringLiteral("/p.xml")));
   }

@@ -31,11 +31,16 @@ class TestCommandXml : public QObject {
       run.Errors = command->Status().Errors;
       run.Infos = command->Status().Infos;
     });
-    manager.Run(QStringLiteral("GoVcdCreation"), true, false, afterRun, 4, 3,
-                [&run](TCommandsManager*, bool all) {
-                  run.Finished = true;
-                  run.Succeeded = all;
-                });
+    TRunOptions options;
+    options.RunName = QStringLiteral("GoVcdCreation");
+    options.CallAfterRun = afterRun;
+    options.FailureSound = TRunSound::AuthoringFailure;
+    options.SuccessSound = TRunSound::AuthoringSuccess;
+    options.OnAllDone = [&run](TCommandsManager*, bool all) {
+      run.Finished = true;
+      run.Succeeded = all;
+    };
+    manager.Run(std::move(options));
     QTRY_VERIFY_WITH_TIMEOUT(run.Finished, 5000);
   }
 

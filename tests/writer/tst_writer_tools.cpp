@@ -74,11 +74,15 @@ class TestWriterTools : public QObject {
         new TCommandVcdXBuild(nullptr, build, TCommandVcdXBuild::AuthoringOptions({}, sink)));
     bool finished = false;
     bool succeeded = false;
-    manager.Run(QStringLiteral("GoVcdCreation"), true, false, false, 4, 3,
-                [&](TCommandsManager*, bool all) {
-                  finished = true;
-                  succeeded = all;
-                });
+    TRunOptions options;
+    options.RunName = QStringLiteral("GoVcdCreation");
+    options.FailureSound = TRunSound::AuthoringFailure;
+    options.SuccessSound = TRunSound::AuthoringSuccess;
+    options.OnAllDone = [&](TCommandsManager*, bool all) {
+      finished = true;
+      succeeded = all;
+    };
+    manager.Run(std::move(options));
     (void)QTest::qWaitFor([&finished] { return finished; }, 300000);
     if (!finished || !succeeded) {
       qWarning().noquote() << log.join(QLatin1Char('\n')).right(4000);

@@ -60,15 +60,16 @@ void TCommandsManager::Run(TRunOptions options) {
   }
 }
 
-void TCommandsManager::RunSimpleCommand(TCommandInterface* command, int failureSound,
-                                        int successSound, TAllDone onAllDone, TCommandMemo* memo) {
+void TCommandsManager::RunSimpleCommand(TCommandInterface* command, TRunSound failureSound,
+                                        TRunSound successSound, TAllDone onAllDone,
+                                        TCommandMemo* memo) {
   if (m_running || !command) return;
   const QString name = command->Name();
   Add(command);
   TRunOptions options;
   options.RunName = QStringLiteral("RunSimpleCommand.") + name;
-  options.FailureSound = static_cast<TRunSound>(failureSound);
-  options.SuccessSound = static_cast<TRunSound>(successSound);
+  options.FailureSound = failureSound;
+  options.SuccessSound = successSound;
   options.OnAllDone = std::move(onAllDone);
   options.CommandLines = memo;
   Run(std::move(options));

@@ -65,7 +65,7 @@ class TCommandsManager : public QObject {
                     std::move(onAllDone), std::move(onRunStarting), memo});
   }
   // A single command as its own run ("RunSimpleCommand." + its name).
-  void RunSimpleCommand(TCommandInterface* command, int failureSound, int successSound,
+  void RunSimpleCommand(TCommandInterface* command, TRunSound failureSound, TRunSound successSound,
                         TAllDone onAllDone = {}, TCommandMemo* memo = nullptr);
   void Cancel();
 

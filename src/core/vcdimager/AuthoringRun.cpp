@@ -1,5 +1,7 @@
 #include "vcdimager/AuthoringRun.h"
 
+#include <QDir>
+
 #include "base/TextHelpers.h"
 #include "exec/CommandsManager.h"
 #include "exec/UserInterface.h"
@@ -56,6 +58,9 @@ TAuthoringRun::~TAuthoringRun() = default;
 
 bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   if (m_running || m_manager.IsRunning()) return false;
+  // The temporary folder is made when a run needs it, not at every refresh of the size bar.
+  if (input.UseTemporaryName && !input.ExpertMode && !input.TempFolder.isEmpty())
+    QDir().mkpath(input.TempFolder);
   std::unique_ptr<TVcdProperties> prepared = m_preparation.Prepare(files, input);
   if (!prepared) return false;
   const std::shared_ptr<TVcdProperties> snapshot(prepared.release());

@@ -97,6 +97,8 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
   m_scanPercent = -1;
   TMinfoParam& p = *m_param;
 
+  // An item handed in belongs to the caller (a project's item restored in place).
+  const bool itemMadeHere = !p.Item;
   if (!p.Item) {
     if (p.MpegPath.trimmed().isEmpty()) {
       m_status.SetFailed();
@@ -150,8 +152,7 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
     request.HelpPage = QStringLiteral("Cut");
     UserInterface().ShowDialog(request);
     p.TooBig = true;
-    // The item is not analysed, which refuses it; it may be a caller's item on loan (a
-    // project's item restored in place), so it is left where it is.
+    if (itemMadeHere) p.Item.reset();
     Waiting(false);
     m_status.SetFailed();
     ok = false;
