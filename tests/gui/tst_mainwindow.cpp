@@ -82,6 +82,22 @@ class TestMainWindow : public QObject {
     delete ui;
   }
 
+  // A window made while a language is on starts with its captions in that language (first:
+  // no language switch has happened yet in this process).
+  void startsInTheCurrentLanguage() {
+    InitLanguage(true, {}, true, QStringLiteral("Français"));
+    {
+      TCorvidaForm french;
+      french.StartUp();
+      auto* add = french.findChild<QPushButton*>("ButtonAddMpg");
+      QVERIFY(add);
+      QCOMPARE(add->text(), QStringLiteral("Ajouter des fichiers"));
+      QCOMPARE(french.findChild<QAction*>("ActionExit")->text(), QStringLiteral("&Quitter"));
+    }
+    window->SwitchLanguage(QStringLiteral("English"));
+    QCOMPARE(window->findChild<QPushButton*>("ButtonAddMpg")->text(), QStringLiteral("Add Files"));
+  }
+
   // A wrong extension is dropped without a word; the first item's TV system is offered.
   void addFilesAndTvSystemOffer() {
     QVERIFY(window->CurrentTvSystem() == TvSystem::Pal);

@@ -32,6 +32,10 @@ QString TLngTranslator::translate(const char* context, const char* sourceText,
   return translated == english ? QString() : translated;
 }
 
+void TLngTranslator::Install() {
+  if (!g_bridge) Reinstall();
+}
+
 void TLngTranslator::Reinstall() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;

@@ -24,9 +24,10 @@ class TLngTranslator : public QTranslator {
   // Never empty: Qt skips empty translators and sends no LanguageChange for them.
   bool isEmpty() const override { return false; }
 
-  // Installs the one bridge in the application (once), or installs it again after the
-  // language service changed language: Qt then sends LanguageChange to every window. The
-  // change is delivered before this returns.
+  // Installs the one bridge in the application, once; later calls do nothing.
+  static void Install();
+  // Installs the bridge again after the language service changed language: Qt then sends
+  // LanguageChange to every window. The change is delivered before this returns.
   static void Reinstall();
 };
 

@@ -1,30 +1,19 @@
 #include "app/CorvidaForm.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,7 +35,6 @@
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
 #include "vcdimager/CommandVcd.h"
-#include "vcdimager/CommandVcdXBuild.h"
 
 namespace {
 
@@ -80,6 +68,9 @@ QString TempFolder() {
 }  // namespace
 
 TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new TMpegFiles(this)) {
+  // Captions are looked up through Qt's translation call: the bridge to the language files
+  // is there before the first caption is set.
+  TLngTranslator::Install();
   setObjectName(QStringLiteral("CorvidaForm"));
   setWindowTitle(kProduct);
   setWindowIcon(QIcon::fromTheme(

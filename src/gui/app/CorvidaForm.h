@@ -11,15 +11,11 @@
 #include "vcdimager/AuthoringPreparation.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class TMpegListView;

@@ -1,12 +1,8 @@
 // The main window's runs: adding MPEG files, the authoring run behind "Go", and the project
 // actions.
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTimer>
 
 #include "Version.h"
@@ -14,7 +10,6 @@
 #include "exec/UserInterface.h"
 #include "iso/IsoTree.h"
 #include "model/PbcSelection.h"
-#include "pages/MpegListView.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageXmlViewer.h"
