@@ -339,7 +339,13 @@ class TestMainWindow : public QObject {
       window->MpegFilesVcdAddRequest(files);
       WaitIdle();
       TMpegListView* view = window->ListView();
+      view->setCurrentIndex(view->model()->index(0, 0));
       view->clearSelection();
+      if (state == "none") {
+        // A current row that is not selected is not what Delete acts on.
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(window->MpegFiles().Count(), 2);
+      }
       if (state == "one" || state == "two") view->setCurrentIndex(view->model()->index(0, 0));
     }
     if (state == "run") {

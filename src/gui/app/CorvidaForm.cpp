@@ -176,7 +176,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
     StopWaiting();
     m_go->setEnabled(false);
     SetStatusText(QString(), false);
-    m_go->setText(Tr(QStringLiteral("Go")));
+    m_go->setText(CaptionOf(m_go, QStringLiteral("Go")));
     EnableUserInterface(true, QStringLiteral("_AfterCommands"));
     RefreshFreeSpace();
   });

@@ -527,8 +527,7 @@ void TPageMain::ListDependentControls() {
 }
 
 void TPageMain::RefreshSelectionActions() {
-  const bool selected =
-      m_listView->selectionModel() && !m_listView->selectionModel()->selectedRows().isEmpty();
+  const bool selected = SelectedIndex().isValid();
   m_actDelete->setEnabled(m_enabled && selected);
   m_actMoveTo->setEnabled(m_enabled && selected && m_files.Count() > 1);
 }
@@ -630,8 +629,15 @@ void TPageMain::ClearClicked() {
   if (answer == TMsgButton::Ok) m_files.Clear();
 }
 
+QModelIndex TPageMain::SelectedIndex() const {
+  const QModelIndexList rows = m_listView->selectionModel()
+                                   ? m_listView->selectionModel()->selectedRows()
+                                   : QModelIndexList();
+  return rows.isEmpty() ? QModelIndex() : rows.constFirst();
+}
+
 void TPageMain::MoveToClicked() {
-  const QModelIndex current = m_listView->currentIndex();
+  const QModelIndex current = SelectedIndex();
   if (Busy() || !current.isValid() || m_files.Count() <= 1) return;
   bool ok = false;
   const int position = QInputDialog::getInt(this, kProduct, Tr(QStringLiteral("Move to position")),
@@ -642,7 +648,7 @@ void TPageMain::MoveToClicked() {
 }
 
 void TPageMain::DeleteSelected() {
-  const QModelIndex current = m_listView->currentIndex();
+  const QModelIndex current = SelectedIndex();
   if (Busy() || !current.isValid()) return;
   const int row = current.row();
   m_files.Delete(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QModelIndex>
+
 #include "model/VcdTypesAndConsts.h"
 #include "pages/CorvidaFormTabbed.h"
 
@@ -116,6 +118,8 @@ class TPageMain : public TCorvidaTabbedForm {
   void Build();
   void ConnectList();
   void RefreshSelectionActions();
+  // The selected row (Delete and Move act on it), invalid when none is selected.
+  QModelIndex SelectedIndex() const;
   bool Busy() const;
 
   TCorvidaForm& m_shell;
