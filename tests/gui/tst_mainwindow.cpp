@@ -298,6 +298,14 @@ class TestMainWindow : public QObject {
     window->ShowPage(TCorvidaForm::PageLogCode);
     QTRY_VERIFY(log->isVisible());
     QCOMPARE(log->geometry(), before);
+    // Closing the page's own window docks it back too.
+    log->DockButton()->click();
+    QTRY_VERIFY(log->window() != window && log->isVisible());
+    log->window()->close();
+    QTRY_VERIFY(log->window() == window);
+    window->ShowPage(TCorvidaForm::PageLogCode);
+    QTRY_VERIFY(log->isVisible());
+    QCOMPARE(log->geometry(), before);
 
     auto* logTabs = window->findChild<QTabWidget*>("PageControlLog");
     QVERIFY(logTabs);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "Version.h"
 #include "app/GuiUserInterface.h"
@@ -55,6 +56,22 @@ TLogKind KindOf(TLogEntry::Kind kind) {
   }
   return TLogKind::None;
 }
+
+// The window of an undocked page; closing it docks the page back.
+class TUndockedWindow : public QWidget {
+ public:
+  explicit TUndockedWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  std::function<void()> Closing;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (auto closing = std::exchange(Closing, nullptr)) closing();
+  }
+};
 
 QString TempFolder() {
   QString folder = GuiSettings().Find(QStringLiteral("LastTempFolder"))
@@ -208,7 +225,10 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   m_leftBar->setCurrentRow(0);
 }
 
-TCorvidaForm::~TCorvidaForm() = default;
+TCorvidaForm::~TCorvidaForm() {
+  // The list (the window's first child) goes before the pages: the view lets go of it first.
+  m_main->ListView()->setModel(nullptr);
+}
 
 void TCorvidaForm::AddPage(QTabWidget* host, TCorvidaTabbedForm* page) {
   host->addTab(page, CaptionOf(page, page->TabCaption()));
@@ -604,24 +624,32 @@ void TCorvidaForm::ShowPage(int code) {
 }
 
 void TCorvidaForm::DockPage(TCorvidaTabbedForm* page, bool dock) {
+  QWidget* holder = page->window() != this ? page->window() : nullptr;
   if (dock) {
-    page->hide();
-    page->setParent(nullptr);
-    page->setWindowFlags(Qt::Widget);
+    if (!holder) return;
     const bool isLog = page == m_log;
     m_logTabs->insertTab(isLog ? 0 : 1, page, CaptionOf(page, page->TabCaption()));
-    // The tab host lays out only its current page: a page that comes back from its own
-    // window keeps that window's place until it is given the host's.
+    // The tab host lays out only its current page: the page gets the host's place now.
     if (QWidget* stack = page->parentWidget()) page->setGeometry(stack->contentsRect());
+    holder->hide();
+    holder->deleteLater();
     page->EmbeddedChanged(true);
   } else {
+    if (holder) return;
     const int index = m_logTabs->indexOf(page);
     if (index >= 0) m_logTabs->removeTab(index);
-    page->setParent(this, Qt::Window);
-    page->resize(700, 500);
-    page->setWindowTitle(kProduct);
-    page->PlaceUndocked();
+    // The page goes into a window of its own and stays a child widget: it never becomes a
+    // top-level window, whose geometry the window system would still be changing after the
+    // page came back.
+    auto* window = new TUndockedWindow(this);
+    window->setObjectName(page->objectName() + QStringLiteral("Window"));
+    window->setWindowTitle(kProduct);
+    window->layout()->addWidget(page);
+    window->resize(700, 500);
+    window->Closing = [this, page] { DockPage(page, true); };
     page->show();
+    page->PlaceUndocked();
+    window->show();
     page->EmbeddedChanged(false);
   }
   RefreshTabs();

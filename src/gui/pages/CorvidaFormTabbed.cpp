@@ -17,9 +17,10 @@ QString CaptionOf(const QObject* control, const QString& english) {
 TCorvidaTabbedForm::TCorvidaTabbedForm(QWidget* parent) : QWidget(parent) {}
 
 void TCorvidaTabbedForm::PlaceUndocked() {
+  QWidget* undocked = window();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    move(area.center() - rect().center());
+    undocked->move(area.center() - undocked->rect().center());
   }
 }
 

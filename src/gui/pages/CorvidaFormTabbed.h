@@ -23,6 +23,7 @@ class TCorvidaTabbedForm : public QWidget {
   // The English caption of the tab that holds the page.
   virtual QString TabCaption() const = 0;
 
+  // Places the window holding the undocked page (the base centres it on the screen).
   virtual void PlaceUndocked();
   virtual void EmbeddedChanged(bool embedded) { Q_UNUSED(embedded); }
   virtual void PageShow() {}
