@@ -1,15 +1,24 @@
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
-#include "app/PageLog.h"
-#include "app/PageXmlViewer.h"
+#include "pages/MpegListView.h"
+#include "pages/PageLog.h"
+#include "pages/PageMain.h"
+#include "pages/PageXmlViewer.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -71,6 +80,22 @@ class TestMainWindow : public QObject {
   void cleanup() {
     delete window;
     delete ui;
+  }
+
+  // A window made while a language is on starts with its captions in that language (first:
+  // no language switch has happened yet in this process).
+  void startsInTheCurrentLanguage() {
+    InitLanguage(true, {}, true, QStringLiteral("Français"));
+    {
+      TCorvidaForm french;
+      french.StartUp();
+      auto* add = french.findChild<QPushButton*>("ButtonAddMpg");
+      QVERIFY(add);
+      QCOMPARE(add->text(), QStringLiteral("Ajouter des fichiers"));
+      QCOMPARE(french.findChild<QAction*>("ActionExit")->text(), QStringLiteral("&Quitter"));
+    }
+    window->SwitchLanguage(QStringLiteral("English"));
+    QCOMPARE(window->findChild<QPushButton*>("ButtonAddMpg")->text(), QStringLiteral("Add Files"));
   }
 
   // A wrong extension is dropped without a word; the first item's TV system is offered.
@@ -207,10 +232,268 @@ class TestMainWindow : public QObject {
     printer.setOutputFileName(dir.filePath("viewer.pdf"));
     xml->Print(&printer);
     QVERIFY(QFileInfo(dir.filePath("viewer.pdf")).size() > 500);
+    // What is saved is the document as given, not its re-indented display.
     QVERIFY(xml->SaveAs(dir.filePath("viewer.txt")));
     QFile saved(dir.filePath("viewer.txt"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(saved.readAll()), xml->Text());
+    QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("<a><b>text</b></a>\n"));
+  }
+
+  // The description of a run is shown with its names as written (no invented namespace
+  // prefix) and saved byte for byte; vcdxbuild takes the saved file.
+  void xmlViewerKeepsTheDescriptionAsWritten() {
+    window->SetExpertMode(true, false);
+    window->MpegFilesVcdAddRequest({Copy(dir, "pal_vcd_6s.mpg", "viewer.mpg")});
+    WaitIdle();
+    QCOMPARE(window->MpegFiles().Count(), 1);
+    window->SetXmlOnly(true);
+    const QString written = dir.filePath("viewer_desc.xml");
+    window->SetOutputName(written);
+    window->ButtonGoCancelClick();
+    WaitIdle();
+    QFile description(written);
+    QVERIFY(description.open(QIODevice::ReadOnly));
+    const QByteArray bytes = description.readAll();
+    QVERIFY(bytes.contains("<videocd"));
+    TPageXmlViewer* xml = window->XmlPage();
+    QVERIFY(xml->Text().contains("<videocd"));
+    QVERIFY2(!xml->Text().contains("n1:"), qPrintable(xml->Text().left(400)));
+    const QString saved = dir.filePath("viewer_saved.xml");
+    QVERIFY(xml->SaveAs(saved));
+    QFile savedFile(saved);
+    QVERIFY(savedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(savedFile.readAll(), bytes);
+
+    QProcess dump;
+    dump.start("vcdxbuild", {"--dump-dtd"});
+    QVERIFY(dump.waitForFinished(30000));
+    QFile dtd(dir.filePath("videocd.dtd"));
+    QVERIFY(dtd.open(QIODevice::WriteOnly));
+    dtd.write(dump.readAllStandardOutput());
+    dtd.close();
+    QProcess lint;
+    lint.start("xmllint", {"--noout", "--dtdvalid", dtd.fileName(), saved});
+    QVERIFY(lint.waitForFinished(30000));
+    QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+    QProcess build;
+    build.setWorkingDirectory(dir.path());
+    build.start("vcdxbuild", {"--cue-file=viewer.cue", "--bin-file=viewer.bin", saved});
+    QVERIFY(build.waitForFinished(120000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+    QVERIFY(QFileInfo(dir.filePath("viewer.bin")).size() > 0);
+  }
+
+  // Undocking the log and docking it back puts it where it was; Page Setup outside expert
+  // mode leaves the log showing.
+  void logPageDocksBackInPlace() {
+    window->ShowPage(TCorvidaForm::PageLogCode);
+    TPageLog* log = window->LogPage();
+    QTRY_VERIFY(log->isVisible());
+    const QRect before = log->geometry();
+    QVERIFY(before.width() > 0 && before.height() > 0);
+    log->DockButton()->click();
+    QTRY_VERIFY(log->window() != window && log->isVisible());
+    log->DockButton()->click();
+    QTRY_VERIFY(log->window() == window);
+    window->ShowPage(TCorvidaForm::PageLogCode);
+    QTRY_VERIFY(log->isVisible());
+    QCOMPARE(log->geometry(), before);
+    // Closing the page's own window docks it back too.
+    log->DockButton()->click();
+    QTRY_VERIFY(log->window() != window && log->isVisible());
+    log->window()->close();
+    QTRY_VERIFY(log->window() == window);
+    window->ShowPage(TCorvidaForm::PageLogCode);
+    QTRY_VERIFY(log->isVisible());
+    QCOMPARE(log->geometry(), before);
+
+    auto* logTabs = window->findChild<QTabWidget*>("PageControlLog");
+    QVERIFY(logTabs);
+    window->SetExpertMode(false, false);
+    QTimer::singleShot(200, [] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    window->findChild<QAction*>("ActionPageSetup")->trigger();
+    QCOMPARE(logTabs->currentWidget(), static_cast<QWidget*>(log));
+    QVERIFY(log->isVisible());
+    QCOMPARE(log->geometry(), before);
+  }
+
+  // Each command is enabled exactly when it can act.
+  void commandsEnabledWhenTheyCanAct_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("go");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("deleteSelected");
+    QTest::addColumn<bool>("moveTo");
+    QTest::addColumn<bool>("menus");
+    QTest::newRow("empty project") << "empty" << false << true << false << false << true;
+    QTest::newRow("two items, none selected") << "none" << true << true << false << false << true;
+    QTest::newRow("one item selected") << "one" << true << true << true << false << true;
+    QTest::newRow("two items, one selected") << "two" << true << true << true << true << true;
+    QTest::newRow("during a run") << "run" << false << false << false << false << false;
+  }
+  void commandsEnabledWhenTheyCanAct() {
+    QFETCH(QString, state);
+    QFETCH(bool, go);
+    QFETCH(bool, save);
+    QFETCH(bool, deleteSelected);
+    QFETCH(bool, moveTo);
+    QFETCH(bool, menus);
+    window->SetExpertMode(true, false);
+    if (state != "empty") {
+      QStringList files = {Copy(dir, "pal_vcd_6s.mpg", "a.mpg")};
+      if (state != "one") files << Copy(dir, "still_vcd_352.mpg", "b.mpg");
+      window->MpegFilesVcdAddRequest(files);
+      WaitIdle();
+      TMpegListView* view = window->ListView();
+      view->setCurrentIndex(view->model()->index(0, 0));
+      view->clearSelection();
+      if (state == "none") {
+        // A current row that is not selected is not what Delete acts on.
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(window->MpegFiles().Count(), 2);
+      }
+      if (state == "one" || state == "two") view->setCurrentIndex(view->model()->index(0, 0));
+    }
+    if (state == "run") {
+      window->MpegFilesVcdAddRequest({Copy(dir, "still_vcd_352.mpg", "c.mpg")});
+      QVERIFY(window->IsRunning());
+    }
+    auto* goButton = window->findChild<QPushButton*>("ButtonGoCancel");
+    auto action = [this](const char* name) { return window->findChild<QAction*>(name); };
+    auto menu = [this](const char* name) { return window->findChild<QMenu*>(name); };
+    QVERIFY(goButton && action("ActionSave") && action("ActionDeleteSelected") &&
+            action("ActionMoveTo") && menu("MenuMpegFiles") && menu("MenuOptions"));
+    // During a run the button is "Cancel": it is not the "Go" of an empty project.
+    if (state != "run") QCOMPARE(goButton->isEnabled(), go);
+    QCOMPARE(action("ActionSave")->isEnabled(), save);
+    QCOMPARE(action("ActionDeleteSelected")->isEnabled(), deleteSelected);
+    QCOMPARE(action("ActionMoveTo")->isEnabled(), moveTo);
+    QCOMPARE(menu("MenuMpegFiles")->isEnabled(), menus);
+    QCOMPARE(menu("MenuOptions")->isEnabled(), menus);
+    WaitIdle();
+    QCOMPARE(menu("MenuMpegFiles")->isEnabled(), true);
+  }
+
+  // Save on a project that was never saved is Save As.
+  void saveOnAnUnnamedProjectIsSaveAs() {
+    window->MpegFilesVcdAddRequest({Copy(dir, "pal_vcd_6s.mpg", "unnamed.mpg")});
+    WaitIdle();
+    QVERIFY(window->ProjectFileName().isEmpty());
+    const QString project = dir.filePath("unnamed.cpj");
+    QFile::remove(project);
+    // The save dialog is answered as a user would: the name typed, then Save.
+    QTimer answer;
+    answer.setInterval(100);
+    connect(&answer, &QTimer::timeout, [&answer, project] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!name || !dialog->isVisible()) return;
+      answer.stop();
+      name->setText(project);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start();
+    QAction* save = window->findChild<QAction*>("ActionSave");
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->trigger();
+    QTRY_VERIFY(QFileInfo::exists(project));
+    QCOMPARE(QFileInfo(window->ProjectFileName()).fileName(), QStringLiteral("unnamed.cpj"));
+    QVERIFY(!window->ProjectModified());
+  }
+
+  // Files dropped on the list take the path of Add Files, disc-size check included.
+  void droppedFilesPassTheAddChecks() {
+    window->SetExpertMode(true, false);
+    TMpegListView* view = window->ListView();
+    auto drop = [view](const QString& file) {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(file)});
+      const QPoint at = view->viewport()->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+      QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &event);
+    };
+    drop(Copy(dir, "pal_vcd_6s.mpg", "dropped1.mpg"));
+    WaitIdle();
+    QCOMPARE(ItemNames(window->MpegFiles()), QStringList{"dropped1.mpg"});
+    // The disc is now full.
+    window->MpegFiles().Item(0)->SetRealFileSize(2'000'000'000);
+    ui->Requests.clear();
+    drop(Copy(dir, "pal_vcd_6s.mpg", "dropped2.mpg"));
+    WaitIdle();
+    QCOMPARE(ItemNames(window->MpegFiles()), QStringList{"dropped1.mpg"});
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY2(ui->Requests[0].Text.contains("too big to fit on a CD-R"),
+             qPrintable(ui->Requests[0].Text));
+  }
+
+  // After the success box of an image build the window offers to open the image's folder.
+  void imageBuildOffersItsFolder() {
+    window->SetExpertMode(true, false);
+    QStringList opened;
+    window->OpenFolder = [&opened](const QString& folder) {
+      opened << folder;
+      return true;
+    };
+    window->MpegFilesVcdAddRequest({Copy(dir, "pal_vcd_6s.mpg", "offer.mpg")});
+    WaitIdle();
+    QTemporaryDir out;
+    window->SetXmlOnly(false);
+    window->SetOutputName(out.filePath("offer.bin"));
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::Ok, TMsgButton::Yes};  // the success box, then the offer
+    window->ButtonGoCancelClick();
+    WaitIdle(120000);
+    QTRY_COMPARE(opened, QStringList{QFileInfo(out.path()).absoluteFilePath()});
+    QVERIFY(QFileInfo::exists(out.filePath("offer.bin")));
+    QVERIFY(ui->Requests.last().Text.contains("Do you want to open this folder ?"));
+    QVERIFY(ui->Requests.last().Text.contains(out.path()));
+  }
+
+  // One language switch reaches every caption: a control's own "Translations" entry, the
+  // list's column headers, the menus' product items and the log of a run.
+  void languageSwitchReachesEveryCaption() {
+    auto* browse = window->findChild<QPushButton*>("ButtonBinBrowse");
+    QHeaderView* header = window->ListView()->header();
+    QAction* exitAction = window->findChild<QAction*>("ActionExit");
+    QAction* about = window->findChild<QAction*>("ActionAbout");
+    QVERIFY(browse && header && exitAction && about);
+    auto headerText = [header] {
+      return header->model()->headerData(0, Qt::Horizontal).toString();
+    };
+    QCOMPARE(browse->text(), QStringLiteral("Browse"));
+    window->SwitchLanguage(QStringLiteral("Français"));
+    QCOMPARE(browse->text(), QStringLiteral("Parcourir..."));  // by control name
+    QCOMPARE(headerText(), QStringLiteral("Nom"));
+    QCOMPARE(exitAction->text(), QStringLiteral("&Quitter"));
+    QCOMPARE(about->text(), QStringLiteral("À &propos de Corvida"));
+
+    window->SetExpertMode(true, false);
+    window->MpegFilesVcdAddRequest({Copy(dir, "pal_vcd_6s.mpg", "french.mpg")});
+    WaitIdle();
+    window->SetXmlOnly(true);
+    window->SetOutputName(dir.filePath("french.xml"));
+    window->ButtonGoCancelClick();
+    WaitIdle();
+    QStringList lines;
+    for (int i = 0; i < window->LogPage()->LineCount(); ++i)
+      lines << window->LogPage()->LineText(i);
+    QVERIFY2(lines.join('\n').contains(
+                 "Génération du fichier XML (calculé en interne) et préparation de son affichage"),
+             qPrintable(lines.join('\n')));
+
+    window->SwitchLanguage(QStringLiteral("English"));
+    QCOMPARE(browse->text(), QStringLiteral("Browse"));
+    QCOMPARE(headerText(), QStringLiteral("Name"));
+    QCOMPARE(exitAction->text(), QStringLiteral("E&xit"));
+    QCOMPARE(about->text(), QStringLiteral("&About Corvida"));
   }
 
   void frenchAndBackToEnglish() {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "exec/CommandsManager.h"
@@ -10,25 +11,23 @@
 #include "vcdimager/AuthoringPreparation.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
-class TMpegItemModel;
 class TMpegListView;
 class TPageLog;
+class TPageMain;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
 
-// The main window: the project's MPEG list and options, the add-files run, the authoring run
-// behind "Go", the log and the XML viewer, the project actions and the menus.
+// The main window's shell: menus, toolbar, left bar, status bar, docking, and the list of
+// pages it drives in loops (defaults, settings, language, enabling, expert mode). It owns the
+// project (the MPEG list, its file name and state) and starts the runs: adding files, the
+// authoring run behind "Go", the project actions.
 class TCorvidaForm : public QMainWindow {
   Q_OBJECT
 
@@ -46,10 +45,13 @@ class TCorvidaForm : public QMainWindow {
   TCommandsManager& Manager() { return m_manager; }
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
+  TPageMain* MainPage() const { return m_main; }
+  const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
-  TMpegListView* ListView() const { return m_listView; }
+  TMpegListView* ListView() const;
 
-  // Workflows.
+  // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
+  // comes here through the list's RequestAdd.
   void MpegFilesVcdAddRequest(const QStringList& names);
   void ButtonGoCancelClick();
   bool IsRunning() const { return m_manager.IsRunning(); }
@@ -81,7 +83,7 @@ class TCorvidaForm : public QMainWindow {
   void SetOutputName(const QString& name);
   QString OutputName() const;
   void SetImageType(CdImageType type);
-  CdImageType ImageType() const { return m_imageType; }
+  CdImageType ImageType() const;
   // The values of the main page as the authoring run takes them.
   TAuthoringInput CollectAuthoringInput() const;
 
@@ -90,8 +92,16 @@ class TCorvidaForm : public QMainWindow {
   // the window again.
   void SwitchLanguage(const QString& name);
   void EnableUserInterface(bool enabled, const QString& traceName);
+  // "Go" can act when idle, the interface is enabled and the project holds an item.
+  void RefreshGoButton();
+  // Shows or hides the tabs that depend on the options and the displayed page.
+  void RefreshTabs();
   void RefreshSizeBar();
   void RefreshFreeSpace();
+  QString LastOutputFolder() const { return m_lastOutputFolder; }
+  void SetLastOutputFolder(const QString& folder) { m_lastOutputFolder = folder; }
+  // Opens a folder in the desktop's file manager after the user agreed (tests replace it).
+  std::function<bool(const QString& folder)> OpenFolder;
   // After the first paint: the start-up command queue (the device scan joins it with the
   // disc-recording work), then the project named on the command line once idle.
   void RunCommandsAtStart(const QString& pendingProject);
@@ -109,30 +119,22 @@ class TCorvidaForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Adds a page to a tab host and to the pages the shell drives.
+  void AddPage(QTabWidget* host, TCorvidaTabbedForm* page);
   void BuildMenus();
-  void BuildMainPage(QWidget* page);
   void BuildBottomPanel(QWidget* panel);
   void BuildStatusBar();
-  void ConnectList();
-  void TypeChanged(bool byUser);
-  void ListDependentControls();
-  void RefreshBurnControls();
-  void RefreshOutputBox();
-  void TranslateAll();
   void RetranslateCaptions();
   void RegisterDefaults();
   void ReadSettings();
   void WriteSettings();
   void SavePreferences();
   bool AskSaveChanges(bool playSound);
-  void AddFilesClicked();
-  void ClearClicked();
-  void MoveToClicked();
-  void DeleteSelected();
-  void BrowseOutputClicked();
-  QString BrowseOutput(const QString& current, const QString& extension, const QString& titleWord);
+  // After a successful image build: offers to open the folder holding the image.
+  void OfferImageFolder(const QString& imageFile);
   void StartRunStatus();
   void FinishRunStatus();
   void SetStatusText(const QString& text, bool shown);
@@ -142,14 +144,12 @@ class TCorvidaForm : public QMainWindow {
   void AddRecent(const QString& fileName);
   void RebuildLanguageMenu();
   void DockPage(TCorvidaTabbedForm* page, bool dock);
-  void RefreshTabs();
   void StartAuthoringRun();
   void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
   void EndOfAddBatch();
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
-  TMpegItemModel* m_model;
   TAuthoringPreparation m_authoring;
 
   // Shell.
@@ -159,29 +159,9 @@ class TCorvidaForm : public QMainWindow {
   QTabWidget* m_logTabs = nullptr;
   TPageLog* m_log = nullptr;
   TPageXmlViewer* m_xml = nullptr;
-  QWidget* m_mainPage = nullptr;
+  TPageMain* m_main = nullptr;
+  QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
-
-  // Main page.
-  QComboBox* m_type = nullptr;
-  QComboBox* m_tv = nullptr;
-  QCheckBox* m_pbc = nullptr;
-  QComboBox* m_writer = nullptr;
-  QCheckBox* m_simulate = nullptr;
-  QCheckBox* m_burn = nullptr;
-  QSpinBox* m_copies = nullptr;
-  QLineEdit* m_volume = nullptr;
-  QLabel* m_outputLabel = nullptr;
-  QLineEdit* m_output = nullptr;
-  QPushButton* m_browse = nullptr;
-  QCheckBox* m_xmlOnly = nullptr;
-  QCheckBox* m_compliance = nullptr;
-  QCheckBox* m_relax = nullptr;
-  QLabel* m_listHeading = nullptr;
-  TMpegListView* m_listView = nullptr;
-  QPushButton* m_addFiles = nullptr;
-  QPushButton* m_clear = nullptr;
-  QProgressBar* m_sizeBar = nullptr;
 
   // Bottom panel and status bar.
   QProgressBar* m_runBar = nullptr;
@@ -199,10 +179,13 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actRemember = nullptr;
   QAction* m_actPrint = nullptr;
   QAction* m_actPageSetup = nullptr;
-  QAction* m_actMoveTo = nullptr;
-  QAction* m_actDelete = nullptr;
-  QAction* m_actClear = nullptr;
   QAction* m_actSample = nullptr;
+  QAction* m_actExit = nullptr;
+  QAction* m_actAbout = nullptr;
+  QMenu* m_fileMenu = nullptr;
+  QMenu* m_listMenu = nullptr;
+  QMenu* m_optionsMenu = nullptr;
+  QMenu* m_helpMenu = nullptr;
   QMenu* m_recentMenu = nullptr;
   QMenu* m_languageMenu = nullptr;
 
@@ -215,16 +198,11 @@ class TCorvidaForm : public QMainWindow {
   bool m_uiEnabled = true;
   bool m_addBatchRunning = false;
   bool m_startedUp = false;
-  bool m_updatingControls = false;
-  CdImageType m_imageType = CdImageType::Cue;
-  VideoCdType m_lastType = VideoCdType::Vcd20;
-  QString m_driveText;
   QTimer m_progressTimer;
   QString m_pendingProgressText;
   int m_pendingProgress = 0;
   bool m_logWarnings = false;
   bool m_logVerbose = false;
-  QString m_lastInputFolder;
   QString m_lastOutputFolder;
   QStringList m_recent;
 };

@@ -1,23 +1,18 @@
 // The main window's runs: adding MPEG files, the authoring run behind "Go", and the project
 // actions.
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTimer>
 
 #include "Version.h"
 #include "app/CorvidaForm.h"
-#include "app/MpegListView.h"
-#include "app/PageLog.h"
-#include "app/PageXmlViewer.h"
 #include "exec/UserInterface.h"
 #include "iso/IsoTree.h"
-#include "model/MpegItemModel.h"
 #include "model/PbcSelection.h"
+#include "pages/PageLog.h"
+#include "pages/PageMain.h"
+#include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
@@ -45,11 +40,20 @@ bool SettingOn(const char* name) {
 
 void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   if (IsRunning()) return;
+  // Whatever asked (Add Files, a drop, the sample project): a full disc takes no more files.
+  if (!TAuthoringPreparation::Estimate(*m_files, CollectAuthoringInput()).AcceptsNewFiles()) {
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CR +
+            Tr(QStringLiteral(
+                "The VideoCD you want to create is too big to fit on a CD-R, even a 99min one")) +
+            QLatin1Char('.') + Blanks(5) + CR);
+    return;
+  }
   EnableUserInterface(false, QStringLiteral("MpegFilesVcdAddRequest1"));
   TPbcSelection::BeginUpdate();
   m_addBatchRunning = true;
-  m_listView->SetDragsAccepted(false);
-  m_listView->setUpdatesEnabled(false);
+  m_main->SetAddBatchRunning(true);
 
   QStringList kept;
   for (const QString& name : names) {
@@ -67,7 +71,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
       StopWaiting();
   };
   const QList<TCommandInterface*> commands = MakeAnalysisBatch(
-      kept, m_relax->isChecked(), environment,
+      kept, m_main->RelaxTicked(), environment,
       [this](TCommandInterface* sender, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
         AddAnalysedMpeg(sender, status, continueRun);
       },
@@ -90,12 +94,9 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
 }
 
 void TCorvidaForm::EndOfAddBatch() {
-  m_listView->setUpdatesEnabled(true);
-  m_listView->SetDragsAccepted(true);
   TPbcSelection::EndUpdate();
   m_addBatchRunning = false;
-  m_listView->FitColumns();
-  RefreshSizeBar();
+  m_main->SetAddBatchRunning(false);
 }
 
 void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status,
@@ -113,7 +114,7 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
     input.NbSequences = m_files->NbSequences();
     input.NbSegments = m_files->NbSegments();
     input.ExpertMode = m_expertMode;
-    input.ComplianceChecks = m_compliance->isChecked();
+    input.ComplianceChecks = m_main->ComplianceTicked();
     input.NoBadPacketsWarning = SettingOn("NoBadPacketsWarning");
     input.DoNotShowHighSvcdBitRateAgain = SettingOn("DoNotShowHighSvcdBitRateAgain");
     refused = !MpegChecks::AcceptAnalysedMpeg(*item, input);
@@ -133,20 +134,10 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
     UserInterface().ShowMessage(TMsgKind::Information, param.WarningsText);
   if (!refused) {
     TMpegFile* taken = param.TakeItem();
-    if (!m_files->Add(taken)) {
+    if (!m_files->Add(taken))
       delete taken;
-    } else {
-      // Repainting every added still would make a batch of two thousand crawl.
-      const int rows = m_files->Count();
-      const int every = rows <= 100 ? 10 : rows <= 1000 ? 30 : 60;
-      if (taken->IsSequence() || rows % every == 0) {
-        RefreshSizeBar();
-        m_listView->setUpdatesEnabled(true);
-        m_listView->viewport()->update();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_listView->setUpdatesEnabled(false);
-      }
-    }
+    else
+      m_main->ItemAddedDuringBatch(taken);
   }
   if (askContinue && continueRun) {
     const TMsgButton answer =
@@ -161,7 +152,7 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
 void TCorvidaForm::StartAuthoringRun() {
   if (IsRunning()) return;
   EnableUserInterface(false, QStringLiteral("GoVcdCreation1"));
-  m_authoring.OutputName = m_output->text().trimmed();
+  m_authoring.OutputName = m_main->OutputBoxText().trimmed();
   RefreshSizeBar();
   const TAuthoringInput input = CollectAuthoringInput();
   // Made here, when a run needs it, not at every refresh of the size bar.
@@ -169,7 +160,7 @@ void TCorvidaForm::StartAuthoringRun() {
   std::unique_ptr<TVcdProperties> snapshot = m_authoring.Prepare(*m_files, input);
   if (!snapshot) {
     EnableUserInterface(true, QStringLiteral("GoVcdCreation2"));
-    m_output->setText(m_authoring.OutputName);
+    m_main->ShowOutputName(m_authoring.OutputName);
     return;
   }
   auto info = std::make_shared<TXmlGenerationInfo>();
@@ -236,13 +227,21 @@ void TCorvidaForm::StartAuthoringRun() {
             },
             sink)));
   }
-  m_output->setText(m_authoring.OutputName);
+  m_main->ShowOutputName(m_authoring.OutputName);
   ShowPage(PageLogCode);
   EnableUserInterface(true, QStringLiteral("GoVcdCreation3"));
   m_log->ClearLog();
+  // After the success box of an image build, the window offers to open the image's folder.
+  TCommandsManager::TAllDone offer;
+  if (!p.XmlOnly) {
+    const QString image = m_authoring.OutputName;
+    offer = [this, image](TCommandsManager*, bool allSucceeded) {
+      if (allSucceeded) QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
+    };
+  }
   m_manager.Run(QStringLiteral("GoVcdCreation"), true, false,
-                !m_expertMode && (m_authoring.Burn || m_authoring.Simulate), 4, 3, {}, {},
-                m_log->CommandLines());
+                !m_expertMode && (m_authoring.Burn || m_authoring.Simulate), 4, 3, std::move(offer),
+                {}, m_log->CommandLines());
 }
 
 // ---- Project actions --------------------------------------------------------------------
@@ -256,14 +255,14 @@ bool TCorvidaForm::NewProject() {
   m_files->Clear();
   if (!m_expertMode) {
     const TSettings& s = GuiSettings();
-    m_xmlOnly->setChecked(s.GetBool(QStringLiteral("XmlOnly")));
-    m_compliance->setChecked(s.GetBool(QStringLiteral("PerformComplianceChecks")));
-    m_relax->setChecked(s.GetBool(QStringLiteral("RelaxAPS")));
+    m_main->SetXmlOnly(s.GetBool(QStringLiteral("XmlOnly")));
+    m_main->SetComplianceChecks(s.GetBool(QStringLiteral("PerformComplianceChecks")));
+    m_main->SetRelaxedAps(s.GetBool(QStringLiteral("RelaxAPS")));
   }
   SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
                                                       : QStringLiteral("VIDEOCD"));
-  TypeChanged(false);
-  ListDependentControls();
+  m_main->TypeChanged(false);
+  m_main->ListDependentControls();
   EnableUserInterface(true, QStringLiteral("NewProject"));
   SetProjectModified(false);
   return true;
@@ -297,7 +296,7 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   target.MpegFiles = m_files;
   target.Properties = &properties;
   target.Analyser = [this](TMpegFile& item, QString& refusal) {
-    return AnalyseSynchronously(item, m_relax->isChecked(), refusal,
+    return AnalyseSynchronously(item, m_main->RelaxTicked(), refusal,
                                 [this](QObject*, const QString& line) { LogLine(line); });
   };
   TPbcSelection::BeginUpdate();
@@ -306,23 +305,23 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   StopWaiting();
   m_projectFileName = QFileInfo(name).absoluteFilePath();
   m_projectNameConfirmed = false;
-  m_updatingControls = true;
+  m_main->SetUpdatingControls(true);
   SetVideoCdType(properties.VideoCdType);
   SetTvSystem(properties.TvSystem);
-  m_pbc->setChecked(properties.PbcEnabled);
-  m_compliance->setChecked(properties.ComplianceChecks);
-  m_relax->setChecked(properties.RelaxedAps);
-  m_updatingControls = false;
-  TypeChanged(false);
+  m_main->SetPbcTicked(properties.PbcEnabled);
+  m_main->SetComplianceChecks(properties.ComplianceChecks);
+  m_main->SetRelaxedAps(properties.RelaxedAps);
+  m_main->SetUpdatingControls(false);
+  m_main->TypeChanged(false);
   if (properties.ExpertMode != m_expertMode) SetExpertMode(properties.ExpertMode, false);
-  m_xmlOnly->setChecked(properties.XmlOnly);
+  SetXmlOnly(properties.XmlOnly);
   SetImageType(properties.CdImageType);
   SetVolumeLabel(properties.VolumeId);
   if (!properties.OutputBaseName.isEmpty() && m_expertMode)
     SetOutputName(properties.OutputBaseName + QLatin1Char('.') +
                   MainOutputExtension(properties.XmlOnly, properties.CdImageType));
   EnableUserInterface(true, QStringLiteral("OpenProject"));
-  ListDependentControls();
+  m_main->ListDependentControls();
   RefreshSizeBar();
   AddRecent(m_projectFileName);
   SetProjectModified(false);
@@ -340,7 +339,7 @@ bool TCorvidaForm::SaveProject() {
   TVcdProperties p;
   TAuthoringPreparation::FillOptions(input, p);
   // The project keeps the box as it is, even outside expert mode where a run ignores it.
-  p.XmlOnly = m_xmlOnly->isChecked();
+  p.XmlOnly = m_main->XmlOnlyTicked();
   p.MpegFiles = m_files;
   if (m_files->NbSequences() == 0 && m_files->NbSegments() > 0)
     p.OnlySegmentsSequenceFile = StockVideoPath(p.TvSystem, p.VideoCdType);
@@ -435,4 +434,16 @@ void TCorvidaForm::OpenSampleProject() {
   QStringList paths;
   for (const QString& f : files) paths << folder + f;
   m_files->RequestAdd(paths);
+}
+
+void TCorvidaForm::OfferImageFolder(const QString& imageFile) {
+  const QString folder = QFileInfo(imageFile).absolutePath();
+  if (!QFileInfo(folder).isDir()) return;
+  const TMsgButton answer = UserInterface().Ask(
+      TMsgKind::Confirmation,
+      CR + Tr(QStringLiteral("The CD image is in the folder")) + QStringLiteral(":") + CR + CR +
+          QStringLiteral("  ") + QDir::toNativeSeparators(folder) + CR + CR +
+          Tr(QStringLiteral("Do you want to open this folder ?")) + Blanks(7) + CR,
+      TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+  if (answer == TMsgButton::Yes && OpenFolder) OpenFolder(folder);
 }

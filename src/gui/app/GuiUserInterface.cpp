@@ -1,7 +1,9 @@
 #include "app/GuiUserInterface.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
@@ -64,3 +66,7 @@ void TGuiUserInterface::PlaySoundCode(int code) { SoundEvents().PlayByCode(code)
 void TGuiUserInterface::PlaySoundName(const QString& name) { SoundEvents().PlayByName(name); }
 
 void TGuiUserInterface::StopSound() { SoundEvents().Stop(); }
+
+bool TGuiUserInterface::OpenFolder(const QString& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

@@ -15,6 +15,9 @@ class TGuiUserInterface : public TUserInterface {
   void PlaySoundName(const QString& name) override;
   void StopSound() override;
 
+  // Opens a folder in the desktop's file manager.
+  static bool OpenFolder(const QString& folder);
+
  private:
   QPointer<QWidget> m_parent;
 };

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "app/CorvidaFormTabbed.h"
 #include "exec/CommandInterface.h"
+#include "pages/CorvidaFormTabbed.h"
 
 class QListWidget;
 class QPlainTextEdit;
@@ -33,6 +33,8 @@ class TPageLog : public TCorvidaTabbedForm {
   static constexpr int MaxLines = 500;
 
   explicit TPageLog(QWidget* parent = nullptr);
+
+  QString TabCaption() const override { return QStringLiteral("Log"); }
 
   void AddLog(TLogKind kind, const QString& text);
   void ClearLog();

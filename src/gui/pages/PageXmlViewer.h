@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CorvidaFormTabbed.h"
+#include "pages/CorvidaFormTabbed.h"
 
 class QCheckBox;
 class QPrinter;
@@ -16,12 +16,18 @@ class TPageXmlViewer : public TCorvidaTabbedForm {
  public:
   explicit TPageXmlViewer(QWidget* parent = nullptr);
 
+  QString TabCaption() const override { return QStringLiteral("Xml Viewer"); }
+
   // Parses and shows an XML text re-indented; a text that does not parse shows two lines
   // saying so. Returns whether it parsed.
   bool ShowXml(const QString& xml);
   // Shows a file's text unchanged.
   bool ShowFile(const QString& fileName);
+  // What the view shows.
   QString Text() const;
+  // Writes the document as it was given (a description exactly as written, not its
+  // re-indented display), its last line ended by a line feed; a text that did not parse, or
+  // a file shown unchanged, as shown.
   bool SaveAs(const QString& fileName) const;
   void Print(QPrinter* printer) const;
 
@@ -51,5 +57,7 @@ class TPageXmlViewer : public TCorvidaTabbedForm {
   TXmlHighlighter* m_highlighter;
   QPrinter* m_printer = nullptr;
   bool m_colours = false;
+  // The text given to ShowXml when it parsed; empty otherwise.
+  QString m_source;
   QString m_lastFolder;
 };

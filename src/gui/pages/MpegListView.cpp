@@ -1,4 +1,4 @@
-#include "app/MpegListView.h"
+#include "pages/MpegListView.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>

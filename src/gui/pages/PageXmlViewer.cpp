@@ -1,4 +1,4 @@
-#include "app/PageXmlViewer.h"
+#include "pages/PageXmlViewer.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -108,6 +108,9 @@ TPageXmlViewer::TPageXmlViewer(QWidget* parent)
 
 QString TPageXmlViewer::Reindent(const QString& xml) {
   QXmlStreamReader reader(xml);
+  // Names are copied as written: with namespace processing the writer invents prefixes
+  // ("n1:") for the default namespace of a VideoCD description.
+  reader.setNamespaceProcessing(false);
   QString out;
   QXmlStreamWriter writer(&out);
   writer.setAutoFormatting(true);
@@ -127,6 +130,7 @@ QString TPageXmlViewer::Reindent(const QString& xml) {
 
 bool TPageXmlViewer::ShowXml(const QString& xml) {
   const QString indented = Reindent(xml);
+  m_source = indented.isEmpty() ? QString() : xml;
   if (indented.isEmpty()) {
     m_view->setPlainText(Tr(QStringLiteral("Error while parsing the XML document.")) +
                          QLatin1Char('\n') + Tr(QStringLiteral("So no XML display...")));
@@ -139,6 +143,7 @@ bool TPageXmlViewer::ShowXml(const QString& xml) {
 bool TPageXmlViewer::ShowFile(const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) return false;
+  m_source.clear();
   m_view->setPlainText(QString::fromUtf8(f.readAll()));
   return true;
 }
@@ -148,7 +153,14 @@ QString TPageXmlViewer::Text() const { return m_view->toPlainText(); }
 bool TPageXmlViewer::SaveAs(const QString& fileName) const {
   QSaveFile f(fileName);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(Text().toUtf8());
+  if (m_source.isEmpty()) {
+    f.write(Text().toUtf8());
+  } else {
+    // Lines of a description end with a line feed, the last one too (as the description
+    // writer saves them).
+    f.write(m_source.toUtf8());
+    if (!m_source.endsWith(QLatin1Char('\n'))) f.write("\n");
+  }
   return f.commit();
 }
 

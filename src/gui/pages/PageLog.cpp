@@ -1,4 +1,4 @@
-#include "app/PageLog.h"
+#include "pages/PageLog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

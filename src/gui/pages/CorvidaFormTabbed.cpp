@@ -1,0 +1,60 @@
+#include "pages/CorvidaFormTabbed.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "settings/LngTranslator.h"
+
+QString CaptionOf(const QObject* control, const QString& english) {
+  return TranslatedCaption(control ? control->objectName() : QString(), english);
+}
+
+TCorvidaTabbedForm::TCorvidaTabbedForm(QWidget* parent) : QWidget(parent) {}
+
+void TCorvidaTabbedForm::PlaceUndocked() {
+  QWidget* undocked = window();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    undocked->move(area.center() - undocked->rect().center());
+  }
+}
+
+void TCorvidaTabbedForm::SetCaption(QObject* control, const QString& english) {
+  bool known = false;
+  for (const auto& [kept, text] : m_captions) known = known || kept == control;
+  if (!known) m_captions.append({control, english});
+  const QString text = CaptionOf(control, english);
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->setText(text);
+  else if (auto* label = qobject_cast<QLabel*>(control))
+    label->setText(text);
+  else if (auto* action = qobject_cast<QAction*>(control))
+    action->setText(text);
+  else if (auto* group = qobject_cast<QGroupBox*>(control))
+    group->setTitle(text);
+}
+
+void TCorvidaTabbedForm::Translate() {
+  for (const auto& [control, english] : m_captions)
+    if (control) SetCaption(control, english);
+}
+
+void TCorvidaTabbedForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) Translate();
+  QWidget::changeEvent(event);
+}
+
+void TCorvidaTabbedForm::SetDisplayed(bool displayed) {
+  if (displayed && m_hidden) {
+    PageShow();
+    m_hidden = false;
+  } else if (!displayed && !m_hidden) {
+    PageHide();
+    m_hidden = true;
+  }
+}
