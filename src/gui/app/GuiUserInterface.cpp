@@ -1,6 +1,8 @@
 #include "app/GuiUserInterface.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "settings/SoundItem.h"
@@ -41,6 +43,11 @@ TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
     if (request.Buttons.testFlag(b.ours)) box.addButton(b.theirs);
   }
   if (request.Buttons == TMsgButton::None) box.addButton(QMessageBox::Ok);
+  for (const auto& [ours, caption] : request.ButtonTexts) {
+    for (const ButtonMap& b : kButtons) {
+      if (b.ours == ours && box.button(b.theirs)) box.button(b.theirs)->setText(caption);
+    }
+  }
   for (const ButtonMap& b : kButtons) {
     if (b.ours == request.DefaultButton) box.setDefaultButton(b.theirs);
   }
@@ -57,6 +64,11 @@ TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
   }
   result.DoNotShowAgain = check && check->isChecked();
   return result;
+}
+
+QString TGuiUserInterface::ChooseExistingFile(const QString& title, const QString& startFolder,
+                                              const QString& filter) {
+  return QFileDialog::getOpenFileName(m_parent, title, startFolder, filter);
 }
 
 void TGuiUserInterface::PlaySoundCode(int code) { SoundEvents().PlayByCode(code); }
