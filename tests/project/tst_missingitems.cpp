@@ -13,7 +13,7 @@ class TestMissingItems : public QObject {
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_ui = std::make_unique<TScriptedUserInterface>();
-    SetUserInterface(m_ui->get());
+    SetUserInterface(m_ui.get());
   }
   void cleanup() { SetUserInterface(nullptr); }
 
