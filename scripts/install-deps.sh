@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-image-formats-plugins qt6-translations-l10n
   libqt6opengl6-dev libgl-dev

@@ -32,6 +32,12 @@ void TScriptedUserInterface::PlaySoundName(const QString& name) { SoundNames.app
 
 void TScriptedUserInterface::StopSound() { ++StopSoundCalls; }
 
+QString TScriptedUserInterface::ChooseExistingFile(const QString& title, const QString& startFolder,
+                                                   const QString&) {
+  FileRequests << title + QStringLiteral(" @ ") + startFolder;
+  return ChosenFiles.isEmpty() ? QString() : ChosenFiles.takeFirst();
+}
+
 QString BuilderDescription(const QStringList& sources, const QString& volume,
                            const QString& chapterSeconds) {
   QString items;

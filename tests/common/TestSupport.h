@@ -40,6 +40,9 @@ class TScriptedUserInterface : public TUserInterface {
   // Answers given in order; when none is left, the request's default button is used.
   QList<TMsgButton> Answers;
   QList<bool> DoNotShowAnswers;
+  // Files "picked" in order when the core asks for one; empty (cancelled) when none is left.
+  QStringList ChosenFiles;
+  QStringList FileRequests;
 
   QList<TDialogRequest> Requests;
   QList<int> SoundCodes;
@@ -50,4 +53,6 @@ class TScriptedUserInterface : public TUserInterface {
   void PlaySoundCode(int code) override;
   void PlaySoundName(const QString& name) override;
   void StopSound() override;
+  QString ChooseExistingFile(const QString& title, const QString& startFolder,
+                             const QString& filter) override;
 };

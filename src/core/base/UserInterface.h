@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Everything the core needs from a person goes through this interface: message boxes,
@@ -22,6 +24,8 @@ struct TDialogRequest {
   bool ShowDoNotShowAgain = false;
   // Name of a help page the box links to, empty for none.
   QString HelpPage;
+  // Captions that replace the standard ones of some buttons ("Locate...", "Remove").
+  QList<QPair<TMsgButton, QString>> ButtonTexts;
 };
 
 struct TDialogResult {
@@ -38,6 +42,12 @@ class TUserInterface {
   virtual void PlaySoundCode(int code) = 0;
   virtual void PlaySoundName(const QString& name) = 0;
   virtual void StopSound() = 0;
+  // An existing file the person picks (such as the new place of a moved MPEG file), starting
+  // in `startFolder`. Empty when cancelled or when nobody is there to pick one.
+  virtual QString ChooseExistingFile(const QString& /*title*/, const QString& /*startFolder*/,
+                                     const QString& /*filter*/) {
+    return {};
+  }
 
   // Shorthands over ShowDialog.
   void ShowMessage(TMsgKind kind, const QString& text);

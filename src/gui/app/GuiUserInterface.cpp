@@ -1,7 +1,9 @@
 #include "app/GuiUserInterface.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -43,6 +45,11 @@ TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
     if (request.Buttons.testFlag(b.ours)) box.addButton(b.theirs);
   }
   if (request.Buttons == TMsgButton::None) box.addButton(QMessageBox::Ok);
+  for (const auto& [ours, caption] : request.ButtonTexts) {
+    for (const ButtonMap& b : kButtons) {
+      if (b.ours == ours && box.button(b.theirs)) box.button(b.theirs)->setText(caption);
+    }
+  }
   for (const ButtonMap& b : kButtons) {
     if (b.ours == request.DefaultButton) box.setDefaultButton(b.theirs);
   }
@@ -59,6 +66,11 @@ TDialogResult TGuiUserInterface::ShowDialog(const TDialogRequest& request) {
   }
   result.DoNotShowAgain = check && check->isChecked();
   return result;
+}
+
+QString TGuiUserInterface::ChooseExistingFile(const QString& title, const QString& startFolder,
+                                              const QString& filter) {
+  return QFileDialog::getOpenFileName(m_parent, title, startFolder, filter);
 }
 
 void TGuiUserInterface::PlaySoundCode(int code) { SoundEvents().PlayByCode(code); }

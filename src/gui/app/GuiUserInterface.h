@@ -14,6 +14,8 @@ class TGuiUserInterface : public TUserInterface {
   void PlaySoundCode(int code) override;
   void PlaySoundName(const QString& name) override;
   void StopSound() override;
+  QString ChooseExistingFile(const QString& title, const QString& startFolder,
+                             const QString& filter) override;
 
   // Opens a folder in the desktop's file manager.
   static bool OpenFolder(const QString& folder);

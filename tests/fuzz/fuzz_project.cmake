@@ -1,0 +1,1 @@
+corvida_add_fuzzer(NAME fuzz_project SOURCES fuzz_project.cpp SEEDS tests/fuzz/seeds/project)
