@@ -39,8 +39,11 @@ TPass RunManager(const QStringList& files) {
   bool done = false;
   QElapsedTimer timer;
   timer.start();
-  manager.Run(QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 0, 0,
-              [&](TCommandsManager*, bool) { done = true; });
+  TRunOptions options;
+  options.RunName = QStringLiteral("MpegFilesVcdAddRequest");
+  options.StopOnFailure = false;
+  options.OnAllDone = [&](TCommandsManager*, bool) { done = true; };
+  manager.Run(std::move(options));
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   pass.ms = timer.elapsed();
   return pass;

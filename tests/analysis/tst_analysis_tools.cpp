@@ -53,9 +53,12 @@ QList<TOutcome> RunAnalyses(const TParams& params) {
                             {}));
   }
   bool finished = false;
-  manager.Run(
-      QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 0, 0,
-      [&](TCommandsManager*, bool) { finished = true; }, {}, &memo);
+  TRunOptions options;
+  options.RunName = QStringLiteral("MpegFilesVcdAddRequest");
+  options.StopOnFailure = false;
+  options.OnAllDone = [&](TCommandsManager*, bool) { finished = true; };
+  options.CommandLines = &memo;
+  manager.Run(std::move(options));
   if (!QTest::qWaitFor([&] { return finished; }, 120000)) {
     QTest::qFail("the analysis run did not end", __FILE__, __LINE__);
     manager.Cancel();

@@ -77,13 +77,17 @@ class TestCommands : public QObject {
 
   void RunAll(bool stopOnFailure = true, TCommandMemo* memo = nullptr) {
     result = {};
-    manager->Run(
-        "TestRun", stopOnFailure, false, false, 4, 3,
-        [this](TCommandsManager*, bool all) {
-          result.finished = true;
-          result.allSucceeded = all;
-        },
-        {}, memo);
+    TRunOptions options;
+    options.RunName = QStringLiteral("TestRun");
+    options.StopOnFailure = stopOnFailure;
+    options.FailureSound = TRunSound::AuthoringFailure;
+    options.SuccessSound = TRunSound::AuthoringSuccess;
+    options.OnAllDone = [this](TCommandsManager*, bool all) {
+      result.finished = true;
+      result.allSucceeded = all;
+    };
+    options.CommandLines = memo;
+    manager->Run(std::move(options));
   }
 
  private slots:

@@ -524,6 +524,7 @@ class TestMainWindow : public QObject {
     QVERIFY(window->NewProject());
     QCOMPARE(window->MpegFiles().Count(), 0);
     QVERIFY(window->OpenProject(project));
+    WaitIdle();
     QCOMPARE(ItemNames(window->MpegFiles()), (QStringList{"pal_vcd_6s.mpg", "still_vcd_352.mpg"}));
     QCOMPARE(window->VolumeLabel(), QStringLiteral("MY HOLIDAYS"));
     QVERIFY(!window->ProjectModified());

@@ -56,14 +56,6 @@ class TCommandsManager : public QObject {
   // Appends a command (the manager owns it from now on), unless a run is in progress.
   void Add(TCommandInterface* command);
   void Run(TRunOptions options);
-  // Kept until the window is moved to Run(TRunOptions); the sounds are sound event codes.
-  void Run(const QString& runName, bool stopOnFailure, bool runEvenIfEmpty, bool callAfterRun,
-           int failureSound, int successSound, TAllDone onAllDone = {},
-           TRunStarting onRunStarting = {}, TCommandMemo* memo = nullptr) {
-    Run(TRunOptions{runName, stopOnFailure, runEvenIfEmpty, callAfterRun,
-                    static_cast<TRunSound>(failureSound), static_cast<TRunSound>(successSound),
-                    std::move(onAllDone), std::move(onRunStarting), memo});
-  }
   // A single command as its own run ("RunSimpleCommand." + its name).
   void RunSimpleCommand(TCommandInterface* command, TRunSound failureSound, TRunSound successSound,
                         TAllDone onAllDone = {}, TCommandMemo* memo = nullptr);

@@ -83,9 +83,7 @@ std::unique_ptr<TVcdProperties> TAuthoringPreparation::Prepare(TMpegFiles& files
 }
 
 TDiscOptions TAuthoringPreparation::DiscOptionsOf(const TAuthoringInput& in) {
-  TDiscOptions options = in.Options();
-  if (!in.VolumeLabel.isEmpty()) options.VolumeId = in.VolumeLabel;
-  return options;
+  return in.Options();
 }
 
 void TAuthoringPreparation::FillOptions(const TAuthoringInput& in, TVcdProperties& p) {

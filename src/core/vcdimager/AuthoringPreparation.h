@@ -16,9 +16,6 @@ struct TAuthoringInput : TDiscOptions {
   bool LogVerbose = false;
   int ImagerVariant = 1;
   QString MadeWithText;
-  // The volume label, kept until the window is moved to TDiscOptions::VolumeId; when not
-  // empty it is taken in place of VolumeId.
-  QString VolumeLabel;
 
   // What follows the image build.
   bool SimulateEnabled = false;
@@ -69,9 +66,6 @@ class TAuthoringPreparation {
   // The run's log (lines of the log protocol): notes of the checks that do not refuse, such
   // as a free space that cannot be read.
   std::function<void(const QString& line)> Log;
-  // Never called: kept until the window is moved to TAuthoringRun (the run is asynchronous,
-  // so no loop of the preparation lets window messages run).
-  std::function<void()> ProcessEvents;
 
   // Results of the last preparation.
   bool Simulate = false;

@@ -286,6 +286,7 @@ void TCommandVcdXMinfo::OnSucceeded() {
     if (!m_fromCache && !p.Environment.NoMpegAnalyseStorage && !m_lines.isEmpty() &&
         QFileInfo::exists(path))
       AnalysisCache::Save(path, p.RelaxedAps, m_lines, p.Item->Crc(), p.Item->RealFileSize());
+    if (p.KeepLines) p.AnalysisLines = m_lines;
     ParseMpegAnalysis(m_lines, *p.Item);
     if (!p.Quiet) {
       for (const QString& line : m_lines)

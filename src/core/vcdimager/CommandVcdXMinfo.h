@@ -37,6 +37,10 @@ struct TMinfoParam : TVcdImagerParam {
   bool TooBig = false;
   // The analysis lines are not copied to the log.
   bool Quiet = false;
+  // Keeps the analysis lines of a successful analysis in AnalysisLines (as the tool or the
+  // cache gave them), so that an item can be filled from them later without a tool run.
+  bool KeepLines = false;
+  QStringList AnalysisLines;
   TMinfoEnvironment Environment;
 
   TMpegFile* TakeItem() { return Item.release(); }

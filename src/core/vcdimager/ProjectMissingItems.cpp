@@ -5,13 +5,12 @@
 #include <QHash>
 #include <QSet>
 
+#include "base/TextHelpers.h"
 #include "exec/UserInterface.h"
 #include "settings/Translate.h"
 #include "vcdimager/ProjectFile.h"
 
 namespace {
-
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // The deepest folder of a path that still exists: where a file dialog for it starts.
 QString NearestExistingFolder(const QString& path) {

@@ -23,7 +23,11 @@
 
 #include "Version.h"
 #include "app/GuiUserInterface.h"
+#include "base/TextHelpers.h"
+#include "exec/LogLines.h"
 #include "exec/UserInterface.h"
+#include "iso/IsoDiscFolders.h"
+#include "model/VolumeLabel.h"
 #include "pages/MpegListView.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
@@ -36,15 +40,10 @@
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
 #include "startup/ToolDiscovery.h"
-#include "vcdimager/CommandVcd.h"
 
 namespace {
 
 const QString kProduct = QStringLiteral(CORVIDA_PRODUCT_NAME);
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
-
 TLogKind KindOf(TLogEntry::Kind kind) {
   switch (kind) {
     case TLogEntry::Kind::Information: return TLogKind::Information;
@@ -213,7 +212,27 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
             QLatin1Char(')'),
         nullptr, QFileDialog::DontConfirmOverwrite);
   };
-  m_authoring.ProcessEvents = [] { QApplication::processEvents(); };
+  m_authoring.Log = [this](const QString& line) { LogLine(line); };
+
+  // The authoring run behind Go: the window follows it through its signals.
+  connect(&m_run, &TAuthoringRun::Starting, this, [this](const QString& outputName) {
+    m_main->ShowOutputName(outputName);
+    ShowPage(PageLogCode);
+    EnableUserInterface(true, QStringLiteral("GoVcdCreation3"));
+  });
+  connect(&m_run, &TAuthoringRun::XmlGenerated, this,
+          [this](const QString& text) { m_xml->ShowXml(text); });
+  connect(&m_run, &TAuthoringRun::Finished, this, [this](const TAuthoringResult& result) {
+    // After the success box of an image build, the window offers to open the image's folder.
+    if (result.Succeeded && !result.ImageFiles.isEmpty()) {
+      const QString image = result.ImageFiles.first();
+      QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
+    }
+  });
+
+  m_isoTree.SetHasCdromRoot(true);
+  m_isoTree.SetTitle(m_main->VolumeLabel());
+  RebuildIsoFolders();
   m_authoring.OutputName = TempFolder() + QStringLiteral("videocd.bin");
   m_main->ShowOutputName(m_authoring.OutputName);
 
@@ -372,8 +391,9 @@ void TCorvidaForm::StartUp() {
   RetranslateCaptions();
   RebuildLanguageMenu();
   RebuildRecentMenu();
-  m_main->SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
-                                                              : QStringLiteral("VIDEOCD"));
+  m_main->SetVolumeLabel(::VolumeLabel::DefaultFor(CurrentType()));
+  m_discOptions.CdImageAs2336 = GuiSettings().Find(QStringLiteral("Use2336BytesForImage")) &&
+                                GuiSettings().GetBool(QStringLiteral("Use2336BytesForImage"));
   RefreshFreeSpace();
   SetProjectModified(false);
 }
@@ -391,7 +411,7 @@ void TCorvidaForm::RegisterDefaults() {
       {"RememberSizePosition", TSettingType::stBoolean, true},
       {"LastOutputFolder", TSettingType::stString, QString()},
       {"LastTempFolder", TSettingType::stString, Folders::DefaultTempFolder()},
-      {"Expert_LongBinNameOnly", TSettingType::stBoolean, false},
+      {"Expert_LongBinNameOnly", TSettingType::stBoolean, true},
       {"DisplayXmlInColor", TSettingType::stBoolean, false},
       {"WindowGeometry", TSettingType::stString, QString()},
   };
@@ -733,6 +753,9 @@ void TCorvidaForm::RefreshGoButton() {
 
 TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   TAuthoringInput in;
+  // The options without a control here (album, volumes, gaps, CD-i, the ISO tree...) come
+  // from the project; the main page's controls give the rest.
+  in.Options() = m_discOptions;
   const TSettings& s = GuiSettings();
   auto flag = [&](const char* name, bool fallback) {
     return s.Find(QLatin1String(name)) ? s.GetBool(QLatin1String(name)) : fallback;
@@ -741,12 +764,14 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   in.ComplianceChecks = m_main->ComplianceTicked();
   in.XmlOnly = m_expertMode && m_main->XmlOnlyTicked();
   in.CdImageType = m_main->ImageType();
-  in.CdImageAs2336 = flag("Use2336BytesForImage", false);
   in.TvSystem = CurrentTvSystem();
   in.PbcEnabled = PbcOn();
   in.VideoCdType = CurrentType();
   in.RelaxedAps = m_main->RelaxTicked();
-  in.VolumeLabel = VolumeLabel();
+  in.VolumeId = VolumeLabel();
+  in.IsoTree = const_cast<TIsoTree*>(&m_isoTree);
+  in.IsoRootNode = m_isoTree.RootNode();
+  in.UserIsoSectors = IsoDiscFolders::UserFilesSectors(m_isoTree, in.VideoCdType);
   in.XmlComments = flag("XmlComments", true);
   in.LogVerbose =
       s.Find(QStringLiteral("Log")) &&

@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "exec/CommandsManager.h"
+#include "iso/IsoTree.h"
+#include "model/DiscOptions.h"
 #include "model/MpegFiles.h"
 #include "vcdimager/AuthoringPreparation.h"
+#include "vcdimager/AuthoringRun.h"
+#include "vcdimager/ProjectFile.h"
 
 class QAction;
 class QLabel;
@@ -48,13 +52,22 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* MainPage() const { return m_main; }
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
+  TAuthoringRun& AuthoringRun() { return m_run; }
+  // The project's disc options that no control of the main page shows (album, volumes, gaps,
+  // CD-i, ...): the option pages edit them, Open fills them, Save and Go read them.
+  TDiscOptions& DiscOptions() { return m_discOptions; }
+  // The disc's ISO 9660 part: the ISO files page edits it, Open restores it, Save writes it.
+  TIsoTree& IsoTree() { return m_isoTree; }
   TMpegListView* ListView() const;
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
   // comes here through the list's RequestAdd.
   void MpegFilesVcdAddRequest(const QStringList& names);
   void ButtonGoCancelClick();
-  bool IsRunning() const { return m_manager.IsRunning(); }
+  // A run of the command manager, or a project being loaded (a load is a run: Go, the project
+  // actions and a project handed over by a second start wait for it).
+  bool IsRunning() const { return m_manager.IsRunning() || m_loadingProject; }
+  bool LoadingProject() const { return m_loadingProject; }
   // The add batch is over (its run has finished and the links were derived once).
   bool AddBatchRunning() const { return m_addBatchRunning; }
 
@@ -106,7 +119,7 @@ class TCorvidaForm : public QMainWindow {
   // disc-recording work), then the project named on the command line once idle.
   void RunCommandsAtStart(const QString& pendingProject);
   // A single command for the pages: queued and run alone, the log cleared first.
-  void RunSingleCommand(TCommandInterface* command, int failureSound, int successSound,
+  void RunSingleCommand(TCommandInterface* command, TRunSound failureSound, TRunSound successSound,
                         TCommandsManager::TAllDone onAllDone = {}, bool showLog = false);
   // Opens a project (or does nothing) once the program is idle.
   void OpenPendingFile(const QString& projectFile);
@@ -116,6 +129,11 @@ class TCorvidaForm : public QMainWindow {
   void LogLine(const QString& line);
   // The log settings read once per run, not for every line.
   void RefreshLogOptions();
+
+ signals:
+  // A project load started by OpenProject has ended: loaded (possibly without some of its
+  // items), or refused, cancelled or abandoned (the previous project is then unchanged).
+  void ProjectLoadEnded(bool loaded);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,6 +151,15 @@ class TCorvidaForm : public QMainWindow {
   void WriteSettings();
   void SavePreferences();
   bool AskSaveChanges(bool playSound);
+  // The second half of a project load, once its analyses have run.
+  void RestoreLoadedProject(const TProjectDocument& doc, const QString& fileName,
+                            const TProjectItemAnalyser& analyser, int itemsRemoved,
+                            bool locatedItems);
+  void EndProjectLoad(bool loaded);
+  // The main page's controls from a disc's options (after Open).
+  void ApplyDiscOptions(const TDiscOptions& options);
+  // The tree's generated folders (SEGMENT, CDI, ...) for the current items and options.
+  void RebuildIsoFolders();
   // After a successful image build: offers to open the folder holding the image.
   void OfferImageFolder(const QString& imageFile);
   void StartRunStatus();
@@ -151,6 +178,9 @@ class TCorvidaForm : public QMainWindow {
   TCommandsManager m_manager;
   TMpegFiles* m_files;
   TAuthoringPreparation m_authoring;
+  TAuthoringRun m_run{m_manager, m_authoring};
+  TDiscOptions m_discOptions;
+  TIsoTree m_isoTree;
 
   // Shell.
   QListWidget* m_leftBar = nullptr;
@@ -193,6 +223,9 @@ class TCorvidaForm : public QMainWindow {
   QString m_projectFileName;
   bool m_projectNameConfirmed = false;
   bool m_projectModified = false;
+  // Items of the opened file were removed or refused: a save asks before replacing the file.
+  int m_projectItemsLost = 0;
+  bool m_loadingProject = false;
   bool m_expertMode = false;
   bool m_cancelSent = false;
   bool m_uiEnabled = true;

@@ -7,9 +7,12 @@
 
 #include "Version.h"
 #include "app/CorvidaForm.h"
+#include "base/TextHelpers.h"
 #include "exec/UserInterface.h"
+#include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
 #include "model/PbcSelection.h"
+#include "model/VolumeLabel.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageXmlViewer.h"
@@ -17,17 +20,13 @@
 #include "settings/Settings.h"
 #include "settings/Translate.h"
 #include "startup/ToolDiscovery.h"
-#include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
-#include "vcdimager/CommandXml.h"
+#include "vcdimager/ProjectAnalyses.h"
 #include "vcdimager/ProjectFile.h"
-#include "vcdimager/SyncAnalysis.h"
+#include "vcdimager/ProjectMissingItems.h"
 #include "vcdimager/UsefulMpeg.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 bool SettingOn(const char* name) {
   const TSettings& s = GuiSettings();
@@ -88,9 +87,14 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
     EndOfAddBatch();
     return;
   }
-  m_manager.Run(
-      QStringLiteral("MpegFilesVcdAddRequest"), false, false, false, 2, 2,
-      [this](TCommandsManager*, bool) { EndOfAddBatch(); }, {}, m_log->CommandLines());
+  TRunOptions options;
+  options.RunName = QStringLiteral("MpegFilesVcdAddRequest");
+  options.StopOnFailure = false;
+  options.FailureSound = TRunSound::AddMpegEnded;
+  options.SuccessSound = TRunSound::AddMpegEnded;
+  options.OnAllDone = [this](TCommandsManager*, bool) { EndOfAddBatch(); };
+  options.CommandLines = m_log->CommandLines();
+  m_manager.Run(std::move(options));
 }
 
 void TCorvidaForm::EndOfAddBatch() {
@@ -115,8 +119,9 @@ void TCorvidaForm::AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& st
     input.NbSegments = m_files->NbSegments();
     input.ExpertMode = m_expertMode;
     input.ComplianceChecks = m_main->ComplianceTicked();
-    input.NoBadPacketsWarning = SettingOn("NoBadPacketsWarning");
-    input.DoNotShowHighSvcdBitRateAgain = SettingOn("DoNotShowHighSvcdBitRateAgain");
+    input.UpdateScanOffsets =
+        CurrentType() == VideoCdType::Svcd10 && m_discOptions.UpdateScanOffsets;
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
     refused = !MpegChecks::AcceptAnalysedMpeg(*item, input);
     if (input.TvSystemChanged) SetTvSystem(input.System);
     if (input.DoNotShowHighSvcdBitRateAgain != SettingOn("DoNotShowHighSvcdBitRateAgain"))
@@ -154,94 +159,20 @@ void TCorvidaForm::StartAuthoringRun() {
   EnableUserInterface(false, QStringLiteral("GoVcdCreation1"));
   m_authoring.OutputName = m_main->OutputBoxText().trimmed();
   RefreshSizeBar();
+  RebuildIsoFolders();
   const TAuthoringInput input = CollectAuthoringInput();
   // Made here, when a run needs it, not at every refresh of the size bar.
-  QDir().mkpath(input.TempFolder);
-  std::unique_ptr<TVcdProperties> snapshot = m_authoring.Prepare(*m_files, input);
-  if (!snapshot) {
+  if (input.UseTemporaryName) QDir().mkpath(input.TempFolder);
+  // Cleared before the checks: a note of theirs (a free space that cannot be read) stays.
+  m_log->ClearLog();
+  m_run.Settings.LogSink = [this](QObject*, const QString& line) { LogLine(line); };
+  m_run.Settings.CommandLines = m_log->CommandLines();
+  m_run.Settings.LongBinNameOnly = SettingOn("Expert_LongBinNameOnly");
+  m_run.Settings.ImagerVersionText = Discovery().ImagerVersionText;
+  if (!m_run.Start(*m_files, input)) {
     EnableUserInterface(true, QStringLiteral("GoVcdCreation2"));
     m_main->ShowOutputName(m_authoring.OutputName);
-    return;
   }
-  auto info = std::make_shared<TXmlGenerationInfo>();
-  info->Properties = std::shared_ptr<TVcdProperties>(snapshot.release());
-  info->OnXmlGenerated = [this](QObject*, const QString& text) { m_xml->ShowXml(text); };
-  const TVcdProperties& p = *info->Properties;
-  auto sink = [this](QObject*, const QString& line) { LogLine(line); };
-  m_manager.Add(new TCommandXml(this, info, TCommandXml::AuthoringOptions(sink)));
-  if (p.XmlOnly) {
-    m_authoring.OutputName = p.XmlFileName;
-  } else {
-    const bool toc = p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast;
-    m_authoring.OutputName =
-        p.OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
-    auto build = std::make_shared<TBuildParam>();
-    build->XmlFile = p.XmlFileName;
-    build->OutputBase = p.OutputBaseName;
-    build->As2336 = p.CdImageAs2336;
-    build->LogVerbose = p.LogVerbose;
-    build->ImageType = p.CdImageType;
-    build->LongBinNameOnly = SettingOn("Expert_LongBinNameOnly");
-    build->ImagerVersionText = Discovery().ImagerVersionText;
-    const CdImageType type = p.CdImageType;
-    const bool moreFollows = false;  // no drive: nothing is burned after the build yet
-    m_manager.Add(new TCommandVcdXBuild(
-        this, build,
-        TCommandVcdXBuild::AuthoringOptions(
-            [build, type, moreFollows](TCommandInterface*, TExecuteStatus& status,
-                                       bool& continueRun, TCommandParam*) {
-              if (!status.IsSucceeded()) {
-                continueRun = false;
-                return;
-              }
-              if (!build->ChaptersMerged) return;
-              QString a =
-                  Tr(QStringLiteral("Attention: one or more chapters have the same entry point")) +
-                  QStringLiteral(" (") + Tr(QStringLiteral("See the detailled log")) +
-                  QLatin1Char(')');
-              a.replace(QStringLiteral("detailled"), QStringLiteral("detailed"));
-              const QString b =
-                  Tr(QStringLiteral(
-                      "To avoid this, change your chapters or relax the ASP constraints")) +
-                  Blanks(7);
-              if (!moreFollows) {
-                UserInterface().ShowMessage(TMsgKind::Warning, a + CR + b + CR);
-              } else if (type == CdImageType::AdvCue) {
-                UserInterface().ShowMessage(
-                    TMsgKind::Warning,
-                    a + CR + b + CR + CR +
-                        Tr(QStringLiteral(
-                            "CDRDAO will not accept to burn the VideoCD,^Change the CD image type "
-                            "to \"CDRDAO TOC\" if you really want to burn it")) +
-                        Blanks(7) + CR);
-                continueRun = false;
-              } else if (UserInterface().Ask(
-                             TMsgKind::Warning,
-                             a + CR + b + CR + CR +
-                                 Tr(QStringLiteral("NB: You may encounter burning problems...")) +
-                                 Blanks(7) + CR + Tr(QStringLiteral("Do you want to continue ?")) +
-                                 Blanks(7) + CR,
-                             TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes) == TMsgButton::No) {
-                continueRun = false;
-              }
-            },
-            sink)));
-  }
-  m_main->ShowOutputName(m_authoring.OutputName);
-  ShowPage(PageLogCode);
-  EnableUserInterface(true, QStringLiteral("GoVcdCreation3"));
-  m_log->ClearLog();
-  // After the success box of an image build, the window offers to open the image's folder.
-  TCommandsManager::TAllDone offer;
-  if (!p.XmlOnly) {
-    const QString image = m_authoring.OutputName;
-    offer = [this, image](TCommandsManager*, bool allSucceeded) {
-      if (allSucceeded) QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
-    };
-  }
-  m_manager.Run(QStringLiteral("GoVcdCreation"), true, false,
-                !m_expertMode && (m_authoring.Burn || m_authoring.Simulate), 4, 3, std::move(offer),
-                {}, m_log->CommandLines());
 }
 
 // ---- Project actions --------------------------------------------------------------------
@@ -252,17 +183,24 @@ bool TCorvidaForm::NewProject() {
   if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(true)) return false;
   m_projectFileName.clear();
   m_projectNameConfirmed = false;
+  m_projectItemsLost = 0;
   m_files->Clear();
+  // The options no control of the main page shows start again from a new disc's.
+  const VideoCdType type = CurrentType();
+  m_discOptions = TDiscOptions();
+  m_discOptions.CdImageAs2336 = SettingOn("Use2336BytesForImage");
+  m_isoTree.Clear();
+  m_isoTree.SetHasCdromRoot(true);
   if (!m_expertMode) {
     const TSettings& s = GuiSettings();
     m_main->SetXmlOnly(s.GetBool(QStringLiteral("XmlOnly")));
     m_main->SetComplianceChecks(s.GetBool(QStringLiteral("PerformComplianceChecks")));
     m_main->SetRelaxedAps(s.GetBool(QStringLiteral("RelaxAPS")));
   }
-  SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
-                                                      : QStringLiteral("VIDEOCD"));
+  SetVolumeLabel(::VolumeLabel::DefaultFor(type));
   m_main->TypeChanged(false);
   m_main->ListDependentControls();
+  RebuildIsoFolders();
   EnableUserInterface(true, QStringLiteral("NewProject"));
   SetProjectModified(false);
   return true;
@@ -283,71 +221,173 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
     if (name.isEmpty()) return false;
   }
   // Read first: a refused file leaves the current project as it is.
-  TProjectDocument doc;
-  if (const auto error = ReadProjectFile(name, doc)) {
+  auto doc = std::make_shared<TProjectDocument>();
+  if (const auto error = ReadProjectFile(name, *doc)) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
     return false;
   }
+  // Files that moved are located or removed by the user's word, before anything changes.
+  m_loadingProject = true;
+  const TMissingItemsOutcome missing = ResolveMissingItems(*doc);
+  if (missing.Cancelled) {
+    EndProjectLoad(false);
+    return false;
+  }
+  // The load is a run: the analyses go through the command manager while the window stays
+  // responsive (Cancel stops them, and the current project stays as it was); the restore
+  // follows once they have all ended.
   EnableUserInterface(false, QStringLiteral("OpenProject"));
-  StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+  auto analyses = std::make_shared<TProjectAnalyses>();
+  TMinfoEnvironment environment;
+  environment.ImagerVersionText = Discovery().ImagerVersionText;
+  environment.WaitingIndicator = [this](bool on) {
+    if (on)
+      StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+    else
+      StopWaiting();
+  };
+  const QList<TCommandInterface*> commands =
+      analyses->MakeCommands(ProjectItemFiles(*doc), doc->Properties.RelaxedAps, environment,
+                             [this](QObject*, const QString& line) { LogLine(line); });
+  for (TCommandInterface* command : commands) m_manager.Add(command);
+  m_log->ClearLog();
+  const int removed = static_cast<int>(missing.Removed.size());
+  const bool located = !missing.Located.isEmpty();
+  const QString absolute = QFileInfo(name).absoluteFilePath();
+  m_loadingProject = false;  // the manager's run stands for the load from here on
+  TRunOptions options;
+  options.RunName = QStringLiteral("OpenProject");
+  options.StopOnFailure = false;
+  options.RunEvenIfEmpty = true;
+  options.CommandLines = m_log->CommandLines();
+  options.OnAllDone = [this, doc, analyses, absolute, removed, located](TCommandsManager*, bool) {
+    // Restored from the event loop, once the run has fully ended.
+    m_loadingProject = true;
+    QTimer::singleShot(0, this, [this, doc, analyses, absolute, removed, located] {
+      if (m_cancelSent) {
+        EndProjectLoad(false);
+        return;
+      }
+      RestoreLoadedProject(*doc, absolute, analyses->Analyser(), removed, located);
+    });
+  };
+  m_manager.Run(std::move(options));
+  return true;
+}
+
+void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QString& fileName,
+                                        const TProjectItemAnalyser& analyser, int itemsRemoved,
+                                        bool locatedItems) {
+  EnableUserInterface(false, QStringLiteral("OpenProject"));
   m_files->Clear();
+  m_isoTree.Clear();
+  m_isoTree.SetHasCdromRoot(true);
+  // The tree's generated folders for the file's disc first, as the restore expects them.
+  IsoDiscFolders::RebuildAll(
+      m_isoTree, *m_files,
+      IsoDiscFolders::OptionsFor(doc.Properties.Options(),
+                                 Folders::DataSubFolder(QStringLiteral("Cdi"))));
   TVcdProperties properties;
   TProjectLoadTarget target;
   target.MpegFiles = m_files;
+  target.IsoTree = &m_isoTree;
   target.Properties = &properties;
-  target.Analyser = [this](TMpegFile& item, QString& refusal) {
-    return AnalyseSynchronously(item, m_main->RelaxTicked(), refusal,
-                                [this](QObject*, const QString& line) { LogLine(line); });
-  };
+  target.Analyser = analyser;
   TPbcSelection::BeginUpdate();
   const TProjectLoadResult result = RestoreProject(doc, target);
   TPbcSelection::EndUpdate();
-  StopWaiting();
-  m_projectFileName = QFileInfo(name).absoluteFilePath();
+  if (result.Aborted) {
+    // The user stopped at a refused item: nothing of the file is kept, not even its name.
+    m_files->Clear();
+    NewProject();
+    EndProjectLoad(false);
+    return;
+  }
+  m_projectFileName = fileName;
   m_projectNameConfirmed = false;
-  m_main->SetUpdatingControls(true);
-  SetVideoCdType(properties.VideoCdType);
-  SetTvSystem(properties.TvSystem);
-  m_main->SetPbcTicked(properties.PbcEnabled);
-  m_main->SetComplianceChecks(properties.ComplianceChecks);
-  m_main->SetRelaxedAps(properties.RelaxedAps);
-  m_main->SetUpdatingControls(false);
-  m_main->TypeChanged(false);
-  if (properties.ExpertMode != m_expertMode) SetExpertMode(properties.ExpertMode, false);
-  SetXmlOnly(properties.XmlOnly);
-  SetImageType(properties.CdImageType);
-  SetVolumeLabel(properties.VolumeId);
+  m_discOptions = properties.Options();
+  ApplyDiscOptions(m_discOptions);
   if (!properties.OutputBaseName.isEmpty() && m_expertMode)
     SetOutputName(properties.OutputBaseName + QLatin1Char('.') +
                   MainOutputExtension(properties.XmlOnly, properties.CdImageType));
+  RebuildIsoFolders();
   EnableUserInterface(true, QStringLiteral("OpenProject"));
   m_main->ListDependentControls();
   RefreshSizeBar();
   AddRecent(m_projectFileName);
-  SetProjectModified(false);
-  return result.Loaded();
+  // A project that lost items, or whose items moved, differs from its file.
+  m_projectItemsLost = itemsRemoved + result.ItemsRefused;
+  SetProjectModified(m_projectItemsLost > 0 || locatedItems);
+  EndProjectLoad(true);
+}
+
+void TCorvidaForm::EndProjectLoad(bool loaded) {
+  m_loadingProject = false;
+  EnableUserInterface(true, QStringLiteral("OpenProjectEnd"));
+  RefreshGoButton();
+  emit ProjectLoadEnded(loaded);
+}
+
+void TCorvidaForm::ApplyDiscOptions(const TDiscOptions& options) {
+  m_main->SetUpdatingControls(true);
+  SetVideoCdType(options.VideoCdType);
+  SetTvSystem(options.TvSystem);
+  m_main->SetPbcTicked(options.PbcEnabled);
+  m_main->SetComplianceChecks(options.ComplianceChecks);
+  m_main->SetRelaxedAps(options.RelaxedAps);
+  m_main->SetUpdatingControls(false);
+  m_main->TypeChanged(false);
+  if (options.ExpertMode != m_expertMode) SetExpertMode(options.ExpertMode, false);
+  SetXmlOnly(options.XmlOnly);
+  SetImageType(options.CdImageType);
+  SetVolumeLabel(options.VolumeId);
+  m_isoTree.SetTitle(options.VolumeId);
+}
+
+void TCorvidaForm::RebuildIsoFolders() {
+  TDiscOptions options = m_discOptions;
+  options.VideoCdType = CurrentType();
+  options.PbcEnabled = PbcOn();
+  IsoDiscFolders::RebuildAll(
+      m_isoTree, *m_files,
+      IsoDiscFolders::OptionsFor(options, Folders::DataSubFolder(QStringLiteral("Cdi"))));
 }
 
 bool TCorvidaForm::SaveProject() {
   if (IsRunning()) return false;
   if (m_projectFileName.isEmpty()) return SaveProjectAs();
+  if (m_projectItemsLost > 0) {
+    // The file still names the items the opening left out: replacing it loses them for good.
+    const TMsgButton answer = UserInterface().Ask(
+        TMsgKind::Warning,
+        CR +
+            FormatS(Tr(QStringLiteral("%s MPEG files of this project were left out when it was "
+                                      "opened.")),
+                    QString::number(m_projectItemsLost)) +
+            CR +
+            FormatS(Tr(QStringLiteral("Saving replaces %s without them. Save anyway?")),
+                    Quoted(QDir::toNativeSeparators(m_projectFileName))) +
+            Blanks(5) + CR,
+        TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+    if (answer != TMsgButton::Yes) return false;
+  }
   m_projectNameConfirmed = true;
   const QString name =
       m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
   if (name.isEmpty()) return false;
-  const TAuthoringInput input = CollectAuthoringInput();
-  TVcdProperties p;
-  TAuthoringPreparation::FillOptions(input, p);
+  RebuildIsoFolders();
+  TDiscOptions options = CollectAuthoringInput().Options();
   // The project keeps the box as it is, even outside expert mode where a run ignores it.
-  p.XmlOnly = m_main->XmlOnlyTicked();
-  p.MpegFiles = m_files;
-  if (m_files->NbSequences() == 0 && m_files->NbSegments() > 0)
-    p.OnlySegmentsSequenceFile = StockVideoPath(p.TvSystem, p.VideoCdType);
-  p.EmptySegmentFolder = p.AlwaysSegmentFolder && m_files->NbSegments() == 0;
+  options.XmlOnly = m_main->XmlOnlyTicked();
+  QString outputBase;
   if (m_expertMode) {
     const QFileInfo out(m_authoring.OutputName);
-    p.OutputBaseName = out.path() + QLatin1Char('/') + out.completeBaseName();
+    outputBase = out.path() + QLatin1Char('/') + out.completeBaseName();
   }
+  TVcdProperties p =
+      ProjectFile::Snapshot(options, m_files, outputBase,
+                            QStringLiteral(CORVIDA_PRODUCT_NAME) + QStringLiteral(" v") +
+                                QStringLiteral(CORVIDA_VERSION));
   StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
   QString error;
   const bool saved = ProjectFile::SaveProject(name, p, &error);
@@ -357,6 +397,7 @@ bool TCorvidaForm::SaveProject() {
     return false;
   }
   m_projectFileName = name;
+  m_projectItemsLost = 0;
   AddRecent(name);
   SetProjectModified(false);
   EnableUserInterface(m_uiEnabled, QStringLiteral("Saved"));
@@ -387,30 +428,38 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
 
 void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
   if (IsRunning()) return;
-  m_manager.Run(QStringLiteral("CommandsAtStart"), true, true, false, 0, 0,
-                [this, pendingProject](TCommandsManager*, bool) {
-                  // Opened from the event loop, once the run has fully ended.
-                  if (!pendingProject.isEmpty())
-                    QTimer::singleShot(0, this,
-                                       [this, pendingProject] { OpenPendingFile(pendingProject); });
-                });
+  TRunOptions options;
+  options.RunName = QStringLiteral("CommandsAtStart");
+  options.RunEvenIfEmpty = true;
+  options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
+    // Opened from the event loop, once the run has fully ended.
+    if (!pendingProject.isEmpty())
+      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+  };
+  m_manager.Run(std::move(options));
 }
 
-void TCorvidaForm::RunSingleCommand(TCommandInterface* command, int failureSound, int successSound,
-                                    TCommandsManager::TAllDone onAllDone, bool showLog) {
+void TCorvidaForm::RunSingleCommand(TCommandInterface* command, TRunSound failureSound,
+                                    TRunSound successSound, TCommandsManager::TAllDone onAllDone,
+                                    bool showLog) {
   if (IsRunning() || !command) return;
   if (showLog) ShowPage(PageLogCode);
   m_log->ClearLog();
   command->SetLogSink([this](QObject*, const QString& line) { LogLine(line); });
   m_manager.Add(command);
-  m_manager.Run(QStringLiteral("RunSimpleCommand.") + command->Name(), true, false, false,
-                failureSound, successSound, std::move(onAllDone), {}, m_log->CommandLines());
+  TRunOptions options;
+  options.RunName = QStringLiteral("RunSimpleCommand.") + command->Name();
+  options.FailureSound = failureSound;
+  options.SuccessSound = successSound;
+  options.OnAllDone = std::move(onAllDone);
+  options.CommandLines = m_log->CommandLines();
+  m_manager.Run(std::move(options));
 }
 
 void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
   if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
   if (IsRunning()) {
-    // Opened once the run is over.
+    // Opened once the run (or the project load) is over: a hand-over waits its turn.
     QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
     return;
   }

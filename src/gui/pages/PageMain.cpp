@@ -23,9 +23,11 @@
 
 #include "Version.h"
 #include "app/CorvidaForm.h"
+#include "base/TextHelpers.h"
 #include "exec/UserInterface.h"
 #include "model/MpegFiles.h"
 #include "model/MpegItemModel.h"
+#include "model/VolumeLabel.h"
 #include "pages/MpegListView.h"
 #include "platform/FreeSpace.h"
 #include "settings/Settings.h"
@@ -36,10 +38,6 @@
 namespace {
 
 const QString kProduct = QStringLiteral(CORVIDA_PRODUCT_NAME);
-const QString CR = QStringLiteral("\r");
-
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
-
 // Labels whose caption is followed by a colon.
 struct ColonCaption {
   const char* name;
@@ -216,6 +214,11 @@ void TPageMain::Build() {
     if (!m_updatingControls) emit ProjectChanged();
   });
   connect(m_volume, &QLineEdit::textEdited, this, [this] { emit ProjectChanged(); });
+  // A typed label is kept as the user meant it, in the d-characters a disc label is made of.
+  connect(m_volume, &QLineEdit::editingFinished, this, [this] {
+    const QString typed = ::VolumeLabel::ToDCharacters(m_volume->text());
+    if (typed != m_volume->text()) m_volume->setText(typed);
+  });
   connect(m_xmlOnly, &QCheckBox::toggled, this, [this] {
     RefreshBurnControls();
     RefreshOutputBox();
@@ -246,11 +249,17 @@ void TPageMain::Build() {
   connect(m_model, &QAbstractItemModel::rowsInserted, this, &TPageMain::RefreshSelectionActions);
 }
 
+bool TPageMain::FillVolumeLabelOn() {
+  const TSettings& s = GuiSettings();
+  return s.Find(QStringLiteral("FillVolumeLabel")) && s.GetBool(QStringLiteral("FillVolumeLabel"));
+}
+
 void TPageMain::ConnectList() {
   connect(&m_files, &TMpegFiles::OnNewNotify, this, [this](TMpegFile* item) {
     emit ProjectChanged();
     if (m_files.Count() == 1) {
-      SetVolumeLabel(VolumeLabelFromFirstItem(VolumeLabel(), item->FileName()));
+      SetVolumeLabel(
+          ::VolumeLabel::AfterFirstItem(VolumeLabel(), item->FileName(), FillVolumeLabelOn()));
       ListDependentControls();
     }
     // An add batch refreshes the bar when it repaints the list and at its end.
@@ -485,13 +494,7 @@ void TPageMain::TypeChanged(bool byUser) {
     m_pbc->setChecked(true);
   m_pbc->setEnabled(type != VideoCdType::Vcd11);
   m_updatingControls = updating;
-  const QString label = m_volume->text();
-  if (type == VideoCdType::Svcd10 &&
-      label.compare(QLatin1String("VIDEOCD"), Qt::CaseInsensitive) == 0)
-    m_volume->setText(QStringLiteral("SUPER_VIDEOCD"));
-  else if (type != VideoCdType::Svcd10 &&
-           label.compare(QLatin1String("SUPER_VIDEOCD"), Qt::CaseInsensitive) == 0)
-    m_volume->setText(QStringLiteral("VIDEOCD"));
+  m_volume->setText(::VolumeLabel::AfterTypeChange(m_volume->text(), type));
   m_listHeading->setText(
       FormatS(Tr(QStringLiteral("MPEG%s Video/Picture/Audio files")),
               type == VideoCdType::Svcd10 ? QStringLiteral("2") : QStringLiteral("1")) +
@@ -518,10 +521,9 @@ void TPageMain::ListDependentControls() {
                                 "Audio only (\"Segment\")")) +
                   QStringLiteral("\n\n") + lines);
   m_listView->FitColumns();
-  if (empty) {
-    SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
-                                                        : QStringLiteral("VIDEOCD"));
-  }
+  if (empty)
+    SetVolumeLabel(
+        ::VolumeLabel::AfterListEmptied(VolumeLabel(), CurrentType(), FillVolumeLabelOn()));
   RefreshSelectionActions();
   m_shell.RefreshGoButton();
 }

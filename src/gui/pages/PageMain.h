@@ -115,6 +115,8 @@ class TPageMain : public TCorvidaTabbedForm {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The authoring setting "Use the first sequence added to fill in the Volume Label".
+  static bool FillVolumeLabelOn();
   void Build();
   void ConnectList();
   void RefreshSelectionActions();
