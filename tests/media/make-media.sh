@@ -28,6 +28,7 @@ make pal_vcd_6s.mpg clip pal_vcd_6s.mpg 352x288 25 440 6 pal-vcd
 make ntsc_vcd.mpg clip ntsc_vcd.mpg 352x240 30000/1001 660 3 ntsc-vcd
 make ntsc_vcd_6s.mpg clip ntsc_vcd_6s.mpg 352x240 30000/1001 660 6 ntsc-vcd
 make pal_svcd.mpg clip pal_svcd.mpg 480x576 25 880 3 pal-svcd
+make pal_svcd_6s.mpg clip pal_svcd_6s.mpg 480x576 25 880 6 pal-svcd
 make ntsc_svcd.mpg clip ntsc_svcd.mpg 480x480 30000/1001 550 3 ntsc-svcd
 # About 20 MB: sixty of them make an image too big for a disc.
 make pal_vcd_20mb.mpg clip pal_vcd_20mb.mpg 352x288 25 440 118 pal-vcd
