@@ -2,7 +2,8 @@
 # Installs what Corvida needs, checks the format, builds with warnings as errors and runs every
 # test; then builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer (clang,
 # with the fuzz targets) in build-asan/ and runs the whole suite there, each fuzz target for
-# CORVIDA_FUZZ_SECONDS (60). CORVIDA_SANITIZER_LANE=0 skips the second lane.
+# CORVIDA_FUZZ_SECONDS (60). CORVIDA_SANITIZER_LANE=0 skips the second lane. Warnings are
+# errors in the first lane (gcc); clang's own extra warnings do not stop the second.
 # Arguments go to both ctest runs (e.g. -L unit).
 set -eu
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ sh scripts/build.sh -DCORVIDA_WERROR=ON
 
 if [ "${CORVIDA_SANITIZER_LANE:-1}" != "0" ]; then
   CC=clang CXX=clang++ CORVIDA_BUILD_DIR="${CORVIDA_ASAN_BUILD_DIR:-build-asan}" \
-    sh scripts/build.sh -DCORVIDA_WERROR=ON -DCORVIDA_FUZZ=ON -DCORVIDA_BUILD_BENCH=OFF \
+    sh scripts/build.sh -DCORVIDA_WERROR=OFF -DCORVIDA_FUZZ=ON -DCORVIDA_BUILD_BENCH=OFF \
     -DCORVIDA_FUZZ_SECONDS="${CORVIDA_FUZZ_SECONDS:-60}"
   supp="$(pwd)/tests/sanitizers"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"

@@ -360,7 +360,7 @@ void TCorvidaForm::BuildMenus() {
   m_actSample = named(m_helpMenu->addAction(QString(), this, &TCorvidaForm::OpenSampleProject),
                       "ActionOpenSampleProject");
   m_actAbout = named(m_helpMenu->addAction(QString(), this,
-                                           [this] {
+                                           [] {
                                              UserInterface().ShowMessage(
                                                  TMsgKind::Information,
                                                  kProduct + QStringLiteral(" v") +
