@@ -27,6 +27,7 @@
 #include "pages/MpegListView.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
+#include "pages/PageOptions.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
@@ -132,10 +133,15 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
 
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
+  AddPage(m_vcdTabs, m_options = new TPageOptions(m_discOptions));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
-  connect(m_main, &TPageMain::InteractivityChanged, this, [this] { RefreshTabs(); });
+  connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
+    m_options->SetDiscState(CurrentType(), PbcOn());
+    RefreshTabs();
+  });
+  connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
   connect(m_xml->DockButton(), &QPushButton::clicked, this,

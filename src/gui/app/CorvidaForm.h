@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "exec/CommandsManager.h"
+#include "iso/IsoTree.h"
+#include "model/DiscOptions.h"
 #include "model/MpegFiles.h"
 #include "vcdimager/AuthoringPreparation.h"
 
@@ -21,6 +23,7 @@ class QTabWidget;
 class TMpegListView;
 class TPageLog;
 class TPageMain;
+class TPageOptions;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
 
@@ -42,6 +45,11 @@ class TCorvidaForm : public QMainWindow {
   void StartUp();
 
   TMpegFiles& MpegFiles() { return *m_files; }
+  // The project's disc options and ISO file tree: the option pages edit them, Open restores
+  // into them and Save writes from them.
+  TDiscOptions& DiscOptions() { return m_discOptions; }
+  TIsoTree& IsoTree() { return m_isoTree; }
+  TPageOptions* OptionsPage() const { return m_options; }
   TCommandsManager& Manager() { return m_manager; }
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
@@ -150,6 +158,8 @@ class TCorvidaForm : public QMainWindow {
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
+  TDiscOptions m_discOptions;
+  TIsoTree m_isoTree;
   TAuthoringPreparation m_authoring;
 
   // Shell.
@@ -160,6 +170,7 @@ class TCorvidaForm : public QMainWindow {
   TPageLog* m_log = nullptr;
   TPageXmlViewer* m_xml = nullptr;
   TPageMain* m_main = nullptr;
+  TPageOptions* m_options = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
 
