@@ -4,16 +4,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
 #include "iso/CdiFiles.h"
+#include "iso/IsoItemModel.h"
+#include "iso/IsoTree.h"
+#include "pages/PageIsoFiles.h"
 #include "pages/PageOptions.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
@@ -51,6 +56,7 @@ QVariant Field(const TDiscOptions& o, const QString& name) {
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
@@ -63,6 +69,8 @@ class TestOptionPages : public QObject {
 
   QTemporaryDir dataDir;
   QTemporaryDir userData;
+  QTemporaryDir files;
+  QTemporaryDir config;
   TScriptedUserInterface* ui = nullptr;
   TCorvidaForm* window = nullptr;
   TPageOptions* page = nullptr;
@@ -89,6 +97,8 @@ class TestOptionPages : public QObject {
     QDir().mkpath(dataDir.filePath("Lng"));
     qputenv("CORVIDA_DATA_DIR", dataDir.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", userData.path().toLocal8Bit());
+    // The windows save their preferences when closed: into the test's own folder.
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     InitLanguage(false);
     DeclareCorvidaSettings(GuiSettings());
     SoundEvents().RegisterStandardEvents();
@@ -368,6 +378,7 @@ class TestOptionPages : public QObject {
     QVERIFY(!cfg->isEnabled());
     box->setChecked(true);
     QVERIFY(window->DiscOptions().DefaultCdiApplication);
+    QCOMPARE(window->DiscOptions().ApplicationId, QString("CDI/CDI_VCD.APP;1"));
     QVERIFY(window->ProjectModified());
     QVERIFY(cfg->isEnabled());
     QCOMPARE(id->text(), QString("CDI/CDI_VCD.APP;1"));
@@ -387,6 +398,130 @@ class TestOptionPages : public QObject {
         .setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     page->CdiPage()->RefreshCdi();
     QCOMPARE(Control<QPlainTextEdit>("CdiCfgFileMemo")->toPlainText(), QString("CONTROLS=2"));
+  }
+  // The ISO Files page shows the generated folders, protected, next to the user's own.
+  void isoPageShowsTheGeneratedFolders() {
+    window->ShowPage(TCorvidaForm::PageIsoFilesCode);
+    TPageIsoFiles* iso = window->IsoFilesPage();
+    QVERIFY(iso->isVisible());
+    TIsoTree& tree = window->IsoTree();
+    TIsoTreeNode* root = tree.RootNode();
+    QVERIFY(root);
+    for (const char* name : {"EXT", "VCD", "MPEGAV", "SEGMENT"})
+      QVERIFY2(tree.FindChild(root, name) && tree.FindChild(root, name)->BuiltIn(), name);
+    // A generated folder can be neither removed nor renamed.
+    TIsoTreeNode* vcd = tree.FindChild(root, "VCD");
+    iso->Select(vcd);
+    QTest::keyClick(iso->View(), Qt::Key_Delete);
+    QVERIFY(tree.FindChild(root, "VCD"));
+    QVERIFY(!(iso->Model()->flags(iso->Model()->IndexOf(vcd)) & Qt::ItemIsEditable));
+    QVERIFY(!window->ProjectModified());
+    // Another type brings its own folders.
+    window->SetVideoCdType(VideoCdType::Svcd10);
+    QVERIFY(tree.FindChild(tree.RootNode(), "SVCD"));
+    QVERIFY(!tree.FindChild(tree.RootNode(), "VCD"));
+  }
+
+  // Adds, new folders, drops and removals reach the tree, the project flag and the disc
+  // estimate's share of the user's files.
+  void isoPageEditsTheTree() {
+    TPageIsoFiles* iso = window->IsoFilesPage();
+    window->ShowPage(TCorvidaForm::PageIsoFilesCode);
+    TIsoTree& tree = window->IsoTree();
+    QCOMPARE(iso->UserFilesSectors(), 0);
+    const QString notes = files.filePath("notes.txt");
+    WriteFile(notes, QByteArray(5000, 'n'));
+    iso->Select(tree.RootNode());
+    QVERIFY(iso->AddFiles({notes}));
+    QVERIFY(window->ProjectModified());
+    QCOMPARE(iso->UserFilesSectors(), 3);
+    QVERIFY(iso->findChild<QLabel*>("LabelIsoSize")->text().contains("ISO File System size"));
+
+    window->SetProjectModified(false);
+    QVERIFY(iso->CreateFolder("Docs"));
+    QVERIFY(window->ProjectModified());
+    TIsoTreeNode* docs = tree.FindChild(tree.RootNode(), "DOCS");
+    QVERIFY(docs);
+    iso->Select(docs);
+    WriteFile(files.filePath("Extras/a.txt"), QByteArray(100, 'a'));
+    WriteFile(files.filePath("Extras/deep/b.txt"), QByteArray(100, 'b'));
+    QVERIFY(iso->AddFolder(files.filePath("Extras"), false));
+    TIsoTreeNode* extras = tree.FindChild(docs, "EXTRAS");
+    QVERIFY(extras);
+    QVERIFY(tree.FindChild(tree.FindChild(extras, "DEEP"), "B.TXT"));
+    QCOMPARE(iso->UserFilesSectors(), 3 + 1 + 1);
+
+    // A drop from a file manager on the folder.
+    window->SetProjectModified(false);
+    const QString dropped = files.filePath("dropped.bin");
+    WriteFile(dropped, QByteArray(2336 * 2, 'd'));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    QVERIFY(iso->Model()->dropMimeData(&mime, Qt::CopyAction, -1, -1, iso->Model()->IndexOf(docs)));
+    QVERIFY(window->ProjectModified());
+    QVERIFY(tree.FindChild(docs, "DROPPED.BIN"));
+
+    // The same name again is a conflict the user is asked about.
+    WriteFile(files.filePath("other/notes.txt"), QByteArray(10, 'o'));
+    iso->Select(tree.RootNode());
+    ui->Answers = {TMsgButton::No};
+    QVERIFY(!iso->AddFiles({files.filePath("other/notes.txt")}));
+    QVERIFY(ui->Requests.last().Text.contains("1 conflict occured"));
+
+    // Delete removes what the user added; the parent is selected afterwards.
+    window->SetProjectModified(false);
+    iso->Select(extras);
+    QTest::keyClick(iso->View(), Qt::Key_Delete);
+    QVERIFY(!tree.FindChild(docs, "EXTRAS"));
+    QCOMPARE(iso->Model()->NodeOf(iso->View()->currentIndex()), docs);
+    QVERIFY(window->ProjectModified());
+    QCOMPARE(iso->UserFilesSectors(), 3 + 3);
+  }
+
+  // Choosing the CD-i application puts its files into the disc's CDI folder.
+  void cdiChoiceReachesTheTree() {
+    InstallCdiFiles(false);
+    page->CdiPage()->RefreshCdi();
+    Control<QCheckBox>("CheckBoxCdiDefault")->setChecked(true);
+    TIsoTree& tree = window->IsoTree();
+    TIsoTreeNode* cdi = tree.FindChild(tree.RootNode(), "CDI");
+    QVERIFY(cdi);
+    QCOMPARE(cdi->ChildCount(), 3);
+    Control<QCheckBox>("CheckBoxCdiDefault")->setChecked(false);
+    QVERIFY(!tree.FindChild(tree.RootNode(), "CDI"));
+  }
+
+  // Pictures of both pages for the documentation (only when a folder is given).
+  void screenshots() {
+    const QString folder = qEnvironmentVariable("CORVIDA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("CORVIDA_SCREENSHOT_DIR not set");
+    InstallCdiFiles(true);
+    window->resize(1000, 1060);
+    Control<QLineEdit>("DCharacterEditAlbumName")->setText("HOLIDAYS_2026");
+    Control<QSpinBox>("ImprovedSpinEditVolumCount")->setValue(2);
+    window->ShowPage(TCorvidaForm::PageOptionsCode);
+    page->CdiPage()->RefreshCdi();
+    QTest::qWait(200);
+    QVERIFY(window->grab().save(folder + "/options-page.png"));
+
+    TPageIsoFiles* iso = window->IsoFilesPage();
+    WriteFile(files.filePath("shots/Photos/Plage d'été.jpg"), QByteArray(150000, 'p'));
+    WriteFile(files.filePath("shots/Photos/Montagne.jpg"), QByteArray(90000, 'm'));
+    WriteFile(files.filePath("shots/Lisez-moi.txt"), QByteArray(1200, 'r'));
+    WriteFile(files.filePath("shots/track.dat"), QByteArray(2336 * 10, 'x'));
+    window->IsoTree().ImagerVariant = 2;
+    window->ShowPage(TCorvidaForm::PageIsoFilesCode);
+    iso->Select(window->IsoTree().RootNode());
+    iso->AddFolder(files.filePath("shots/Photos"), false);
+    iso->Select(window->IsoTree().RootNode());
+    iso->AddFiles({files.filePath("shots/Lisez-moi.txt"), files.filePath("shots/track.dat")});
+    TIsoTreeNode* track = window->IsoTree().FindChild(window->IsoTree().RootNode(), "TRACK.DAT");
+    window->IsoTree().SetMixedMode(track, true);
+    iso->View()->expandAll();
+    QTest::qWait(200);
+    window->resize(1000, 760);
+    QTest::qWait(100);
+    QVERIFY(window->grab().save(folder + "/iso-files-page.png"));
   }
 };
 

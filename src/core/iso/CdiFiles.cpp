@@ -14,6 +14,8 @@ QStringList ApplicationFiles() {
           QStringLiteral("CDI_IMAG.RTF")};
 }
 
+QString ApplicationId() { return QStringLiteral("CDI/CDI_VCD.APP;1"); }
+
 QString ConfigFile() { return QStringLiteral("CDI_VCD.CFG"); }
 
 QStringList SearchFolders() {
@@ -44,7 +46,7 @@ QString FoldersText() {
   QStringList quoted;
   for (const QString& folder : SearchFolders())
     quoted << QLatin1Char('"') + QDir::toNativeSeparators(folder) + QLatin1Char('"');
-  return quoted.join(Tr(QStringLiteral(" or ")));
+  return quoted.join(QLatin1Char(' ') + Tr(QStringLiteral("or")) + QLatin1Char(' '));
 }
 
 QString MissingFilesRefusal() {

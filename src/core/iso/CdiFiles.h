@@ -10,6 +10,8 @@ namespace CdiFiles {
 
 // "CDI_VCD.APP", "CDI_TEXT.FNT", "CDI_IMAG.RTF".
 QStringList ApplicationFiles();
+// The disc's application ID while the default CD-i application is on it: "CDI/CDI_VCD.APP;1".
+QString ApplicationId();
 // "CDI_VCD.CFG", the optional configuration file.
 QString ConfigFile();
 

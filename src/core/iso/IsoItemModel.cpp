@@ -105,7 +105,9 @@ QVariant TIsoItemModel::data(const QModelIndex& index, int role) const {
   if (role == NodeRole)
     return QVariant::fromValue(static_cast<void*>(const_cast<TIsoTreeNode*>(node)));
   const int column = index.column();
-  if (role == Qt::CheckStateRole && column == ColMixed && !node->IsFolder())
+  // The mixed-mode box is offered only where it may be ticked (or already is).
+  if (role == Qt::CheckStateRole && column == ColMixed && !node->IsFolder() &&
+      (node->MixedMode() || (!node->BuiltIn() && TIsoFileData::MixedModeAllowed(node->Size()))))
     return node->MixedMode() ? Qt::Checked : Qt::Unchecked;
   if (role == Qt::EditRole && column == ColText) return node->Name();
   if (role == Qt::ToolTipRole && column == ColText)

@@ -25,6 +25,7 @@
 #include "app/GuiUserInterface.h"
 #include "exec/UserInterface.h"
 #include "pages/MpegListView.h"
+#include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageOptions.h"
@@ -134,14 +135,20 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
   AddPage(m_vcdTabs, m_options = new TPageOptions(m_discOptions));
+  AddPage(m_vcdTabs, m_isoFiles = new TPageIsoFiles(m_isoTree, *m_files, m_discOptions));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
     m_options->SetDiscState(CurrentType(), PbcOn());
+    m_isoFiles->DiscTypeChanged(CurrentType());
     RefreshTabs();
   });
   connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
+  connect(m_options->CdiPage(), &TPageOptionsCdi::CdiChanged, m_isoFiles,
+          &TPageIsoFiles::RebuildCdi);
+  connect(m_isoFiles, &TPageIsoFiles::ProjectChanged, this, [this] { SetProjectModified(true); });
+  connect(m_isoFiles, &TPageIsoFiles::UserFilesChanged, this, [this] { RefreshSizeBar(); });
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
   connect(m_xml->DockButton(), &QPushButton::clicked, this,
@@ -235,6 +242,11 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
 TCorvidaForm::~TCorvidaForm() {
   // The list (the window's first child) goes before the pages: the view lets go of it first.
   m_main->ListView()->setModel(nullptr);
+  // The pages that edit the tree and the options go before those members do.
+  m_pages.removeOne(m_isoFiles);
+  delete m_isoFiles;
+  m_pages.removeOne(m_options);
+  delete m_options;
 }
 
 void TCorvidaForm::AddPage(QTabWidget* host, TCorvidaTabbedForm* page) {
@@ -625,7 +637,10 @@ void TCorvidaForm::ShowPage(int code) {
     m_logTabs->setCurrentWidget(page);
   } else {
     m_leftBar->setCurrentRow(0);
-    m_vcdTabs->setCurrentWidget(m_main);
+    QWidget* page = m_main;
+    if (code == PageOptionsCode) page = m_options;
+    if (code == PageIsoFilesCode) page = m_isoFiles;
+    m_vcdTabs->setCurrentWidget(page);
   }
   RefreshTabs();
 }

@@ -24,6 +24,7 @@ class TMpegListView;
 class TPageLog;
 class TPageMain;
 class TPageOptions;
+class TPageIsoFiles;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
 
@@ -36,7 +37,13 @@ class TCorvidaForm : public QMainWindow {
 
  public:
   // Page codes of ShowPage.
-  enum PageCode { PageMain = 0, PageLogCode = 7, PageXml = 9 };
+  enum PageCode {
+    PageMain = 0,
+    PageOptionsCode = 1,
+    PageIsoFilesCode = 3,
+    PageLogCode = 7,
+    PageXml = 9
+  };
 
   explicit TCorvidaForm(QWidget* parent = nullptr);
   ~TCorvidaForm() override;
@@ -50,6 +57,7 @@ class TCorvidaForm : public QMainWindow {
   TDiscOptions& DiscOptions() { return m_discOptions; }
   TIsoTree& IsoTree() { return m_isoTree; }
   TPageOptions* OptionsPage() const { return m_options; }
+  TPageIsoFiles* IsoFilesPage() const { return m_isoFiles; }
   TCommandsManager& Manager() { return m_manager; }
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
@@ -171,6 +179,7 @@ class TCorvidaForm : public QMainWindow {
   TPageXmlViewer* m_xml = nullptr;
   TPageMain* m_main = nullptr;
   TPageOptions* m_options = nullptr;
+  TPageIsoFiles* m_isoFiles = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
 

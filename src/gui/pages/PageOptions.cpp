@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int ToastTrackPregap = 152;
-const QString DefaultApplicationId = QStringLiteral("CDI/CDI_VCD.APP;1");
+const QString DefaultApplicationId = CdiFiles::ApplicationId();
 
 // The accented Latin letters the album name and the disc's file names fold to plain ones.
 QChar FoldedLetter(QChar c) {
@@ -473,6 +473,8 @@ TPageOptionsCdi::TPageOptionsCdi(TDiscOptions& options, QWidget* parent)
   connect(m_default, &QCheckBox::toggled, this, [this](bool on) {
     if (m_updating) return;
     m_options.DefaultCdiApplication = on;
+    // The disc names the application it starts; without it, the user's own ID.
+    m_options.ApplicationId = on ? DefaultApplicationId : m_storedApplicationId;
     RefreshCdi();
     emit CdiChanged();
     emit ProjectChanged();
@@ -499,7 +501,8 @@ void TPageOptionsCdi::ShowOptions() {
   m_updating = true;
   m_default->setChecked(m_options.DefaultCdiApplication);
   m_useCfg->setChecked(m_options.DefaultCdiConfigFile);
-  if (!m_options.ApplicationId.isEmpty()) m_storedApplicationId = m_options.ApplicationId;
+  if (!m_options.DefaultCdiApplication && !m_options.ApplicationId.isEmpty())
+    m_storedApplicationId = m_options.ApplicationId;
   m_updating = updating;
   RefreshCdi();
 }
@@ -550,7 +553,8 @@ void TPageOptionsCdi::ResetCdi() {
   if (GuiSettings().Find(QStringLiteral("ApplicationID")))
     GuiSettings().SetValue(QStringLiteral("ApplicationID"), DefaultApplicationId);
   m_storedApplicationId = DefaultOf("ApplicationID", DefaultApplicationId).toString();
-  m_options.ApplicationId = m_options.DefaultCdiApplication ? QString() : m_storedApplicationId;
+  m_options.ApplicationId =
+      m_options.DefaultCdiApplication ? DefaultApplicationId : m_storedApplicationId;
   ShowOptions();
 }
 
@@ -566,7 +570,8 @@ void TPageOptionsCdi::ReadSettings() {
   m_options.DefaultCdiApplication = s.GetBool(QStringLiteral("VcdUseCdiDefault"));
   m_options.DefaultCdiConfigFile = s.GetBool(QStringLiteral("VcdUseCdiDefaultCfg"));
   m_storedApplicationId = s.GetString(QStringLiteral("ApplicationID")).left(MaxApplicationIdLength);
-  if (!m_options.DefaultCdiApplication) m_options.ApplicationId = m_storedApplicationId;
+  m_options.ApplicationId =
+      m_options.DefaultCdiApplication ? DefaultApplicationId : m_storedApplicationId;
   ShowOptions();
 }
 
