@@ -327,11 +327,11 @@ class TestOptionPages : public QObject {
     auto* pregap = Control<QSpinBox>("ImprovedSpinEditTrackPreGap");
     Control<QCheckBox>("CheckBoxCustomizeGaps")->setChecked(true);
     pregap->setValue(180);
-    page->GapsPage()->SetToastMode(true);
+    window->SetImageType(CdImageType::Toast);
     QCOMPARE(pregap->value(), 152);
     QVERIFY(!pregap->isEnabled());
     QCOMPARE(window->DiscOptions().Gaps.TrackPreGap, 180);
-    page->GapsPage()->SetToastMode(false);
+    window->SetImageType(CdImageType::Cue);
     QCOMPARE(pregap->value(), 180);
     QVERIFY(pregap->isEnabled());
   }

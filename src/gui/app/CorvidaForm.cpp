@@ -141,7 +141,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
     m_options->SetDiscState(CurrentType(), PbcOn());
-    m_isoFiles->DiscTypeChanged(CurrentType());
+    m_isoFiles->SetDiscState(CurrentType(), PbcOn());
     RefreshTabs();
   });
   connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
@@ -386,6 +386,9 @@ void TCorvidaForm::StartUp() {
   RegisterDefaults();
   GuiSettings().Load();
   ReadSettings();
+  m_options->SetDiscState(CurrentType(), PbcOn());
+  m_options->GapsPage()->SetToastMode(ImageType() == CdImageType::Toast);
+  m_isoFiles->SetDiscState(CurrentType(), PbcOn());
   for (TCorvidaTabbedForm* page : m_pages) page->Translate();
   RetranslateCaptions();
   RebuildLanguageMenu();
@@ -564,7 +567,10 @@ void TCorvidaForm::SetVolumeLabel(const QString& label) { m_main->SetVolumeLabel
 QString TCorvidaForm::VolumeLabel() const { return m_main->VolumeLabel(); }
 void TCorvidaForm::SetOutputName(const QString& name) { m_main->SetOutputName(name); }
 QString TCorvidaForm::OutputName() const { return m_authoring.OutputName; }
-void TCorvidaForm::SetImageType(CdImageType type) { m_main->SetImageType(type); }
+void TCorvidaForm::SetImageType(CdImageType type) {
+  m_main->SetImageType(type);
+  m_options->GapsPage()->SetToastMode(type == CdImageType::Toast);
+}
 CdImageType TCorvidaForm::ImageType() const { return m_main->ImageType(); }
 void TCorvidaForm::RefreshSizeBar() { m_main->RefreshSizeBar(); }
 void TCorvidaForm::RefreshFreeSpace() { m_main->RefreshFreeSpace(); }

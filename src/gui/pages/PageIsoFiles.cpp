@@ -36,7 +36,8 @@ TPageIsoFiles::TPageIsoFiles(TIsoTree& tree, TMpegFiles& files, TDiscOptions& op
       m_files(files),
       m_options(options),
       m_model(new TIsoItemModel(tree, this)),
-      m_type(options.VideoCdType) {
+      m_type(options.VideoCdType),
+      m_pbc(options.PbcEnabled) {
   setObjectName(QStringLiteral("PageIsoFiles"));
   m_tree.NoNetworkFiles = false;
   auto* layout = new QVBoxLayout(this);
@@ -149,8 +150,7 @@ qint64 TPageIsoFiles::UserFilesSectors() const {
 
 void TPageIsoFiles::RebuildAll() {
   m_rebuilding = true;
-  IsoDiscFolders::RebuildAll(m_tree, m_files,
-                             IsoDiscFolders::OptionsFor(m_options, CdiFiles::Folder()));
+  IsoDiscFolders::RebuildAll(m_tree, m_files, IsoOptions());
   m_rebuilding = false;
   ApplyExpansion(m_tree.RootNode());
   emit UserFilesChanged();
@@ -158,31 +158,35 @@ void TPageIsoFiles::RebuildAll() {
 
 void TPageIsoFiles::RebuildCdi() {
   m_rebuilding = true;
-  IsoDiscFolders::RebuildCdiFolder(m_tree,
-                                   IsoDiscFolders::OptionsFor(m_options, CdiFiles::Folder()));
+  IsoDiscFolders::RebuildCdiFolder(m_tree, IsoOptions());
   m_rebuilding = false;
   emit UserFilesChanged();
 }
 
-void TPageIsoFiles::DiscTypeChanged(VideoCdType newType) {
-  if (newType == m_type) return;
-  const VideoCdType oldType = m_type;
-  m_type = newType;
+TIsoDiscOptions TPageIsoFiles::IsoOptions() const {
   TDiscOptions options = m_options;
-  options.VideoCdType = newType;
+  options.VideoCdType = m_type;
+  options.PbcEnabled = m_pbc;
+  return IsoDiscFolders::OptionsFor(options, CdiFiles::Folder());
+}
+
+void TPageIsoFiles::SetDiscState(VideoCdType type, bool pbcEnabled) {
+  if (type == m_type && pbcEnabled == m_pbc) return;
+  const VideoCdType oldType = m_type;
+  m_type = type;
+  m_pbc = pbcEnabled;
   m_rebuilding = true;
-  IsoDiscFolders::TypeChanged(m_tree, oldType,
-                              IsoDiscFolders::OptionsFor(options, CdiFiles::Folder()));
+  if (type != oldType) IsoDiscFolders::TypeChanged(m_tree, oldType, IsoOptions());
+  IsoDiscFolders::RebuildAll(m_tree, m_files, IsoOptions());
   m_rebuilding = false;
+  ApplyExpansion(m_tree.RootNode());
   emit UserFilesChanged();
 }
 
 void TPageIsoFiles::ResetTree() {
   m_rebuilding = true;
-  m_type = m_options.VideoCdType;
   m_tree.SetTitle(QStringLiteral("CDROM"));
-  IsoDiscFolders::ResetTree(m_tree, m_files,
-                            IsoDiscFolders::OptionsFor(m_options, CdiFiles::Folder()));
+  IsoDiscFolders::ResetTree(m_tree, m_files, IsoOptions());
   m_rebuilding = false;
   ApplyExpansion(m_tree.RootNode());
   Select(m_tree.RootNode());

@@ -13,6 +13,7 @@ class TIsoItemModel;
 class TIsoTree;
 class TIsoTreeNode;
 class TMpegFiles;
+struct TIsoDiscOptions;
 
 // The ISO Files page: the disc's ISO 9660 file system as a tree whose root is the disc. The
 // user adds files and folders from disk (buttons or drops from a file manager), creates
@@ -35,8 +36,9 @@ class TPageIsoFiles : public TCorvidaTabbedForm {
   // The generated folders from the disc's options and items (type, PBC, CD-i, the items).
   void RebuildAll();
   void RebuildCdi();
-  // A change of disc type drops EXT with what it held and rebuilds the generated folders.
-  void DiscTypeChanged(VideoCdType newType);
+  // The disc type and PlayBack Control as the main page holds them. A change of type drops
+  // EXT with what it held; the generated folders follow both.
+  void SetDiscState(VideoCdType type, bool pbcEnabled);
   // A fresh tree: root "CDROM" and the generated folders.
   void ResetTree();
 
@@ -70,12 +72,15 @@ class TPageIsoFiles : public TCorvidaTabbedForm {
   void SetIsoLevel(bool level2);
   void RefreshTitle();
   void ChooseAndAdd(int kind);
+  // What the generated folders depend on: the options with the main page's type and PBC.
+  TIsoDiscOptions IsoOptions() const;
 
   TIsoTree& m_tree;
   TMpegFiles& m_files;
   TDiscOptions& m_options;
   TIsoItemModel* m_model;
   VideoCdType m_type;
+  bool m_pbc;
   bool m_rebuilding = false;
 
   QLabel* m_title;
