@@ -18,6 +18,9 @@
 #include "iso/CdiFiles.h"
 #include "iso/IsoItemModel.h"
 #include "iso/IsoTree.h"
+#include "model/EntryPointsList.h"
+#include "model/MpegFile.h"
+#include "model/PbcSelection.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageOptions.h"
 #include "settings/Language.h"
@@ -489,6 +492,34 @@ class TestOptionPages : public QObject {
     QCOMPARE(cdi->ChildCount(), 3);
     Control<QCheckBox>("CheckBoxCdiDefault")->setChecked(false);
     QVERIFY(!tree.FindChild(tree.RootNode(), "CDI"));
+  }
+
+  // The default wait and numeric-keys mode reach the selections that follow the defaults;
+  // a wait or a key table the user set stays.
+  void defaultsReachTheSelections() {
+    const QString clip = files.filePath("clip.mpg");
+    QFile::remove(clip);
+    QVERIFY(QFile::copy(TestMediaPath("pal_vcd_6s.mpg"), clip));
+    window->MpegFilesVcdAddRequest({clip});
+    QTRY_VERIFY_WITH_TIMEOUT(!window->IsRunning() && !window->AddBatchRunning(), 60000);
+    QCOMPARE(window->MpegFiles().Count(), 1);
+    TEntryPointsList* entries = window->MpegFiles().Item(0)->EntryPoints();
+    QVERIFY(entries && entries->Count() >= 1);
+    TPbcSelection* selection = entries->Selection(0);
+    Control<QSpinBox>("ImprovedSpinEditWait")->setValue(9);
+    QCOMPARE(selection->Wait(), 9);
+    QCOMPARE(TPbcSelection::DefaultWait(), 9);
+    selection->SetWait(4);
+    Control<QSpinBox>("ImprovedSpinEditWait")->setValue(5);
+    QCOMPARE(selection->Wait(), 4);
+
+    Control<QCheckBox>("CheckBoxIncludeNumKeyForChapters")->setChecked(false);
+    QCOMPARE(selection->NumericKeysMode(), NumericKeysMode::None);
+    Control<QCheckBox>("CheckBoxIncludeNumKeyForChapters")->setChecked(true);
+    QCOMPARE(selection->NumericKeysMode(), NumericKeysMode::Auto);
+    selection->SetNumericKeysMode(NumericKeysMode::Custom);
+    Control<QCheckBox>("CheckBoxIncludeNumKeyForChapters")->setChecked(false);
+    QCOMPARE(selection->NumericKeysMode(), NumericKeysMode::Custom);
   }
 
   // Pictures of both pages for the documentation (only when a folder is given).

@@ -24,6 +24,8 @@
 #include "Version.h"
 #include "app/GuiUserInterface.h"
 #include "exec/UserInterface.h"
+#include "model/EntryPointsList.h"
+#include "model/PbcSelection.h"
 #include "pages/MpegListView.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
@@ -145,6 +147,23 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
     RefreshTabs();
   });
   connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
+  // The default wait and numeric-keys mode reach every selection that follows the defaults.
+  auto forEachSelection = [this](const std::function<void(TPbcSelection*)>& apply) {
+    TPbcUpdateBracket bracket;
+    for (int i = 0; i < m_files->Count(); ++i)
+      if (const TEntryPointsList* entries = m_files->Item(i)->EntryPoints())
+        for (int e = 0; e < entries->Count(); ++e)
+          if (TPbcSelection* selection = entries->Selection(e)) apply(selection);
+  };
+  connect(m_options, &TPageOptions::DefaultWaitChanged, this, [forEachSelection](int seconds) {
+    forEachSelection([seconds](TPbcSelection* s) { s->SetWaitAuto(seconds); });
+  });
+  connect(m_options, &TPageOptions::NumericKeysDefaultChanged, this, [forEachSelection](bool use) {
+    forEachSelection([use](TPbcSelection* s) {
+      if (!s->IsKeysCustom())
+        s->SetNumericKeysMode(use ? NumericKeysMode::Auto : NumericKeysMode::None);
+    });
+  });
   connect(m_options->CdiPage(), &TPageOptionsCdi::CdiChanged, m_isoFiles,
           &TPageIsoFiles::RebuildCdi);
   connect(m_isoFiles, &TPageIsoFiles::ProjectChanged, this, [this] { SetProjectModified(true); });

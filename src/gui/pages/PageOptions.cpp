@@ -18,6 +18,7 @@
 
 #include "base/TextHelpers.h"
 #include "iso/CdiFiles.h"
+#include "model/PbcSelection.h"
 #include "platform/DiscoveryResults.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
@@ -738,12 +739,14 @@ TPageOptions::TPageOptions(TDiscOptions& options, QWidget* parent)
   connect(m_numericKeys, &QCheckBox::toggled, this, [this](bool on) {
     if (m_updating) return;
     m_options.PbcUseNumericKeys = on;
+    TPbcSelection::SetDefaultUseNumericKeys(on);
     emit NumericKeysDefaultChanged(on);
     Changed();
   });
   connect(m_wait, &QSpinBox::valueChanged, this, [this](int seconds) {
     if (m_updating) return;
     m_options.PbcDefaultWait = seconds;
+    TPbcSelection::SetDefaultWait(seconds);
     emit DefaultWaitChanged(seconds);
     Changed();
   });
@@ -790,6 +793,9 @@ void TPageOptions::ShowOptions() {
   m_svcdBroken->setChecked(m_options.SvcdVcd30Mpegav);
   m_updateScanData->setChecked(m_options.UpdateScanOffsets);
   m_updating = updating;
+  // New selections take the project's defaults.
+  TPbcSelection::SetDefaultWait(m_wait->value());
+  TPbcSelection::SetDefaultUseNumericKeys(m_numericKeys->isChecked());
   m_gaps->ShowOptions();
   m_cdi->ShowOptions();
   UpdateNextVolume();
