@@ -5,14 +5,14 @@
 
 #include "CliCommands.h"
 #include "Version.h"
-#include "platform/Folders.h"
+#include "iso/CdiFiles.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/VcdImagerTools.h"
 
 namespace CliProject {
 
 TIsoDiscOptions DiscOptions(const TDiscOptions& p) {
-  return IsoDiscFolders::OptionsFor(p, Folders::DataSubFolder(QStringLiteral("Cdi")));
+  return IsoDiscFolders::OptionsFor(p, CdiFiles::Folder());
 }
 
 QString MadeWithText() {

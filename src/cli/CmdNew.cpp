@@ -5,6 +5,7 @@
 #include "CliCommands.h"
 #include "CliProject.h"
 #include "base/TextHelpers.h"
+#include "iso/CdiFiles.h"
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
@@ -106,8 +107,14 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
       QStringLiteral("SVCD: update the scan data offsets of the MPEG files (no question about\n"
                      "files encoded with the Chinese specifications, unless the setting\n"
                      "ShowSDOWarning is on)."));
+  QCommandLineOption cdi(
+      QStringLiteral("cdi"),
+      QStringLiteral("VCD 1.1 / 2.0: put the default CD-i application on the disc. Its files\n"
+                     "(CDI_VCD.APP, CDI_TEXT.FNT, CDI_IMAG.RTF, optionally CDI_VCD.CFG) are\n"
+                     "not shipped: they are read from the data folder's Cdi or\n"
+                     "$XDG_DATA_HOME/corvida/Cdi."));
   parser.addOptions(
-      {type, system, pbc, output, isoFile, extFile, relaxed, expert, noChecks, scanOffsets});
+      {type, system, pbc, output, isoFile, extFile, relaxed, expert, noChecks, scanOffsets, cdi});
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
 
@@ -130,6 +137,11 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
     return Usage(QStringLiteral("--no-checks needs --expert"));
   if (parser.isSet(scanOffsets) && discType != VideoCdType::Svcd10)
     return Usage(QStringLiteral("--update-scan-offsets needs an SVCD disc"));
+  if (parser.isSet(cdi) && discType == VideoCdType::Svcd10)
+    return Usage(QStringLiteral("--cdi needs a VCD 1.1 or VCD 2.0 disc"));
+  if (parser.isSet(cdi))
+    if (const QString refusal = CdiFiles::MissingFilesRefusal(); !refusal.isEmpty())
+      return CliProject::Fail(TCliUserInterface::ConsoleWording(refusal));
 
   QString projectName = parser.value(output);
   if (QFileInfo(projectName).suffix().isEmpty()) projectName += QStringLiteral(".cpj");
@@ -209,6 +221,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.ComplianceChecks = complianceChecks;
   p.RelaxedAps = parser.isSet(relaxed);
   p.UpdateScanOffsets = parser.isSet(scanOffsets);
+  p.DefaultCdiApplication = parser.isSet(cdi);
+  if (p.DefaultCdiApplication) p.ApplicationId = CdiFiles::ApplicationId();
   p.VolumeId = VolumeLabel::AfterFirstItem(VolumeLabel::DefaultFor(discType),
                                            items.Item(0)->FileName(), true);
   p.MadeWithText = CliProject::MadeWithText();

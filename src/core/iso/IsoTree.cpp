@@ -64,6 +64,7 @@ void TIsoTree::SetHasCdromRoot(bool has) {
   data.Text = m_title;
   data.Name = m_title;
   data.LastModified = QDateTime::currentDateTime();
+  emit NodeAboutToBeInserted(nullptr, 0);
   m_root.reset(new TIsoTreeNode(nullptr, data));
   m_root->m_expanded = true;
   m_nodeCount = 1;
@@ -327,6 +328,7 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
     if (data.IsFolder ? depth >= MaxFolderTargetDepth : depth >= MaxFileTargetDepth) return nullptr;
   }
 
+  emit NodeAboutToBeInserted(target, target->ChildCount());
   auto owned = std::unique_ptr<TIsoTreeNode>(new TIsoTreeNode(target, data));
   TIsoTreeNode* node = owned.get();
   target->m_children.push_back(std::move(owned));
@@ -448,6 +450,7 @@ void TIsoTree::RemoveNode(TIsoTreeNode* node) {
   CountNodes(node, -1);
   const int at = parent->IndexOf(node);
   parent->m_children.erase(parent->m_children.begin() + at);
+  emit NodeRemoved();
 }
 
 void TIsoTree::CountNodes(const TIsoTreeNode* node, int delta) {
@@ -456,8 +459,10 @@ void TIsoTree::CountNodes(const TIsoTreeNode* node, int delta) {
 }
 
 void TIsoTree::Clear() {
-  if (m_root) emit NodeAboutToBeRemoved(m_root.get());
+  const bool had = m_root != nullptr;
+  if (had) emit NodeAboutToBeRemoved(m_root.get());
   m_root.reset();
+  if (had) emit NodeRemoved();
   m_nodeCount = 0;
   const bool real = m_sizeReal != 0;
   const bool cd = m_sizeCd != 0;
@@ -499,6 +504,7 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
   if (!node) return;
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  emit ChildrenAboutToBeReordered(node);
   std::stable_sort(
       node->m_children.begin(), node->m_children.end(),
       [&collator](const std::unique_ptr<TIsoTreeNode>& a, const std::unique_ptr<TIsoTreeNode>& b) {
@@ -508,4 +514,51 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
   emit ChildrenReordered(node);
   if (recursive)
     for (const auto& child : node->m_children) SortChildren(child.get(), true);
+}
+
+bool TIsoTree::UpdatePaths(TIsoTreeNode* node, const QString& parentPath, bool apply) {
+  QString base = parentPath;
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  const QString path = base + QLatin1Char('/') + node->IsoName();
+  if (path.size() >= MaxIsoPathLength) return false;
+  if (apply) {
+    node->m_data.IsoTreePath = path;
+    node->m_data.IsoLength = static_cast<int>(path.size());
+  }
+  for (const auto& child : node->m_children)
+    if (!UpdatePaths(child.get(), path, apply)) return false;
+  return true;
+}
+
+bool TIsoTree::Rename(TIsoTreeNode* node, const QString& newName) {
+  if (!node || node->IsRoot() || node->BuiltIn()) return false;
+  const QString name = newName.trimmed();
+  auto refuse = [](const QString& why) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + why + Blanks(3));
+    return false;
+  };
+  if (name.isEmpty() || name.contains(QLatin1Char('/')))
+    return refuse(Tr(QStringLiteral("A name must not be empty nor contain \"/\"")) +
+                  QLatin1Char('.'));
+  const QString isoName = CdTreeExtra::IsoName(name, node->IsFolder(), m_mode);
+  const QString text = m_mode == TFileSystem::_Joliet ? name : isoName;
+  if (text == node->Text() && name == node->Name()) return true;
+  for (const auto& sibling : node->m_parent->m_children)
+    if (sibling.get() != node && sibling->Text().compare(text, Qt::CaseInsensitive) == 0)
+      return refuse(FormatS(Tr(QStringLiteral("The name %s is already used in this folder")),
+                            QLatin1Char('"') + text + QLatin1Char('"')) +
+                    QLatin1Char('.'));
+  const TIsoFileData saved = node->m_data;
+  node->m_data.Name = name;
+  node->m_data.IsoName = isoName;
+  node->m_data.Text = text;
+  const QString parentPath = node->m_parent->IsoTreePath();
+  if (m_mode != TFileSystem::_Joliet && !UpdatePaths(node, parentPath, false)) {
+    node->m_data = saved;
+    return refuse(Tr(QStringLiteral("The ISO path would be longer than 255 characters")) +
+                  QLatin1Char('.'));
+  }
+  UpdatePaths(node, parentPath, true);
+  emit NodeChanged(node);
+  return true;
 }

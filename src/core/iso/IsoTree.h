@@ -111,6 +111,10 @@ class TIsoTree : public QObject {
   // bytes; otherwise the user is told and nothing changes. Returns whether it changed.
   bool SetMixedMode(TIsoTreeNode* node, bool mixed);
   void SetExpanded(TIsoTreeNode* node, bool expanded);
+  // Gives a node the user added a new long name; its ISO name, text and the ISO paths below it
+  // follow. Refused (the user is told, nothing changes) for the root, built-in nodes, empty
+  // names, names that clash with a sibling after mapping, and ISO paths that grow too long.
+  bool Rename(TIsoTreeNode* node, const QString& newName);
   // Folders first, then by text ignoring case in the locale's order.
   void SortChildren(TIsoTreeNode* node, bool recursive);
 
@@ -126,8 +130,12 @@ class TIsoTree : public QObject {
   void OnTitleChanged(const QString& title);
   // For views: a node (the root included) was inserted; a node and its subtree are about to
   // go; the children of a node were reordered; a node's own values changed.
+  // A node is about to be inserted at `row` under `parent` (none: the root).
+  void NodeAboutToBeInserted(TIsoTreeNode* parent, int row);
   void NodeInserted(TIsoTreeNode* node);
   void NodeAboutToBeRemoved(TIsoTreeNode* node);
+  void NodeRemoved();
+  void ChildrenAboutToBeReordered(TIsoTreeNode* parent);
   void ChildrenReordered(TIsoTreeNode* parent);
   void NodeChanged(TIsoTreeNode* node);
 
@@ -147,6 +155,9 @@ class TIsoTree : public QObject {
   QString ConflictText(const TIsoTreeNode* existing, const QString& newSource) const;
   bool IsTopLevel(const TIsoTreeNode* node) const;
   void CountNodes(const TIsoTreeNode* node, int delta);
+  // The ISO paths of a node's subtree below parentPath (set only with apply); false when one
+  // would reach the length limit.
+  static bool UpdatePaths(TIsoTreeNode* node, const QString& parentPath, bool apply);
 
   QString m_title = QStringLiteral("CDROM");
   bool m_hasCdromRoot = false;

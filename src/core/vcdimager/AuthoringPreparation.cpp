@@ -9,6 +9,7 @@
 #include "base/Translate.h"
 #include "base/UserInterface.h"
 #include "exec/LogLines.h"
+#include "iso/CdiFiles.h"
 #include "iso/IsoTree.h"
 #include "platform/DiscoveryResults.h"
 #include "platform/FreeSpace.h"
@@ -144,6 +145,14 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
     return false;
   }
   p.Simulate = Simulate;
+
+  // Without its files the image builder would write an empty CDI folder and report success.
+  if (p.DefaultCdiApplication && p.VideoCdType != VideoCdType::Svcd10) {
+    if (const QString refusal = CdiFiles::MissingFilesRefusal(); !refusal.isEmpty()) {
+      ShowAuthoringError(refusal);
+      return false;
+    }
+  }
 
   const bool hasSegments = files.NbSegments() > 0;
   if (hasSegments && in.VideoCdType == VideoCdType::Vcd11) {

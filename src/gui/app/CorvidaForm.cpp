@@ -27,10 +27,14 @@
 #include "exec/LogLines.h"
 #include "exec/UserInterface.h"
 #include "iso/IsoDiscFolders.h"
+#include "model/EntryPointsList.h"
+#include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
 #include "pages/MpegListView.h"
+#include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
+#include "pages/PageOptions.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
@@ -131,10 +135,38 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
 
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
+  AddPage(m_vcdTabs, m_options = new TPageOptions(m_discOptions));
+  AddPage(m_vcdTabs, m_isoFiles = new TPageIsoFiles(m_isoTree, *m_files, m_discOptions));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
-  connect(m_main, &TPageMain::InteractivityChanged, this, [this] { RefreshTabs(); });
+  connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
+    m_options->SetDiscState(CurrentType(), PbcOn());
+    m_isoFiles->SetDiscState(CurrentType(), PbcOn());
+    RefreshTabs();
+  });
+  connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
+  // The default wait and numeric-keys mode reach every selection that follows the defaults.
+  auto forEachSelection = [this](const std::function<void(TPbcSelection*)>& apply) {
+    TPbcUpdateBracket bracket;
+    for (int i = 0; i < m_files->Count(); ++i)
+      if (const TEntryPointsList* entries = m_files->Item(i)->EntryPoints())
+        for (int e = 0; e < entries->Count(); ++e)
+          if (TPbcSelection* selection = entries->Selection(e)) apply(selection);
+  };
+  connect(m_options, &TPageOptions::DefaultWaitChanged, this, [forEachSelection](int seconds) {
+    forEachSelection([seconds](TPbcSelection* s) { s->SetWaitAuto(seconds); });
+  });
+  connect(m_options, &TPageOptions::NumericKeysDefaultChanged, this, [forEachSelection](bool use) {
+    forEachSelection([use](TPbcSelection* s) {
+      if (!s->IsKeysCustom())
+        s->SetNumericKeysMode(use ? NumericKeysMode::Auto : NumericKeysMode::None);
+    });
+  });
+  connect(m_options->CdiPage(), &TPageOptionsCdi::CdiChanged, m_isoFiles,
+          &TPageIsoFiles::RebuildCdi);
+  connect(m_isoFiles, &TPageIsoFiles::ProjectChanged, this, [this] { SetProjectModified(true); });
+  connect(m_isoFiles, &TPageIsoFiles::UserFilesChanged, this, [this] { RefreshSizeBar(); });
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
   connect(m_xml->DockButton(), &QPushButton::clicked, this,
@@ -248,6 +280,11 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
 TCorvidaForm::~TCorvidaForm() {
   // The list (the window's first child) goes before the pages: the view lets go of it first.
   m_main->ListView()->setModel(nullptr);
+  // The pages that edit the tree and the options go before those members do.
+  m_pages.removeOne(m_isoFiles);
+  delete m_isoFiles;
+  m_pages.removeOne(m_options);
+  delete m_options;
 }
 
 void TCorvidaForm::AddPage(QTabWidget* host, TCorvidaTabbedForm* page) {
@@ -387,6 +424,9 @@ void TCorvidaForm::StartUp() {
   RegisterDefaults();
   GuiSettings().Load();
   ReadSettings();
+  m_options->SetDiscState(CurrentType(), PbcOn());
+  m_options->GapsPage()->SetToastMode(ImageType() == CdImageType::Toast);
+  m_isoFiles->SetDiscState(CurrentType(), PbcOn());
   for (TCorvidaTabbedForm* page : m_pages) page->Translate();
   RetranslateCaptions();
   RebuildLanguageMenu();
@@ -566,7 +606,10 @@ void TCorvidaForm::SetVolumeLabel(const QString& label) { m_main->SetVolumeLabel
 QString TCorvidaForm::VolumeLabel() const { return m_main->VolumeLabel(); }
 void TCorvidaForm::SetOutputName(const QString& name) { m_main->SetOutputName(name); }
 QString TCorvidaForm::OutputName() const { return m_authoring.OutputName; }
-void TCorvidaForm::SetImageType(CdImageType type) { m_main->SetImageType(type); }
+void TCorvidaForm::SetImageType(CdImageType type) {
+  m_main->SetImageType(type);
+  m_options->GapsPage()->SetToastMode(type == CdImageType::Toast);
+}
 CdImageType TCorvidaForm::ImageType() const { return m_main->ImageType(); }
 void TCorvidaForm::RefreshSizeBar() { m_main->RefreshSizeBar(); }
 void TCorvidaForm::RefreshFreeSpace() { m_main->RefreshFreeSpace(); }
@@ -639,7 +682,10 @@ void TCorvidaForm::ShowPage(int code) {
     m_logTabs->setCurrentWidget(page);
   } else {
     m_leftBar->setCurrentRow(0);
-    m_vcdTabs->setCurrentWidget(m_main);
+    QWidget* page = m_main;
+    if (code == PageOptionsCode) page = m_options;
+    if (code == PageIsoFilesCode) page = m_isoFiles;
+    m_vcdTabs->setCurrentWidget(page);
   }
   RefreshTabs();
 }

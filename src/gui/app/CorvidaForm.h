@@ -25,6 +25,8 @@ class QTabWidget;
 class TMpegListView;
 class TPageLog;
 class TPageMain;
+class TPageOptions;
+class TPageIsoFiles;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
 
@@ -37,7 +39,13 @@ class TCorvidaForm : public QMainWindow {
 
  public:
   // Page codes of ShowPage.
-  enum PageCode { PageMain = 0, PageLogCode = 7, PageXml = 9 };
+  enum PageCode {
+    PageMain = 0,
+    PageOptionsCode = 1,
+    PageIsoFilesCode = 3,
+    PageLogCode = 7,
+    PageXml = 9
+  };
 
   explicit TCorvidaForm(QWidget* parent = nullptr);
   ~TCorvidaForm() override;
@@ -46,6 +54,12 @@ class TCorvidaForm : public QMainWindow {
   void StartUp();
 
   TMpegFiles& MpegFiles() { return *m_files; }
+  // The project's disc options and ISO file tree: the option pages edit them, Open restores
+  // into them and Save writes from them.
+  TDiscOptions& DiscOptions() { return m_discOptions; }
+  TIsoTree& IsoTree() { return m_isoTree; }
+  TPageOptions* OptionsPage() const { return m_options; }
+  TPageIsoFiles* IsoFilesPage() const { return m_isoFiles; }
   TCommandsManager& Manager() { return m_manager; }
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
@@ -53,11 +67,6 @@ class TCorvidaForm : public QMainWindow {
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
-  // The project's disc options that no control of the main page shows (album, volumes, gaps,
-  // CD-i, ...): the option pages edit them, Open fills them, Save and Go read them.
-  TDiscOptions& DiscOptions() { return m_discOptions; }
-  // The disc's ISO 9660 part: the ISO files page edits it, Open restores it, Save writes it.
-  TIsoTree& IsoTree() { return m_isoTree; }
   TMpegListView* ListView() const;
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
@@ -177,10 +186,10 @@ class TCorvidaForm : public QMainWindow {
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
-  TAuthoringPreparation m_authoring;
-  TAuthoringRun m_run{m_manager, m_authoring};
   TDiscOptions m_discOptions;
   TIsoTree m_isoTree;
+  TAuthoringPreparation m_authoring;
+  TAuthoringRun m_run{m_manager, m_authoring};
 
   // Shell.
   QListWidget* m_leftBar = nullptr;
@@ -190,6 +199,8 @@ class TCorvidaForm : public QMainWindow {
   TPageLog* m_log = nullptr;
   TPageXmlViewer* m_xml = nullptr;
   TPageMain* m_main = nullptr;
+  TPageOptions* m_options = nullptr;
+  TPageIsoFiles* m_isoFiles = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
 

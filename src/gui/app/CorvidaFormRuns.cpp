@@ -14,7 +14,9 @@
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
 #include "pages/PageLog.h"
+#include "pages/PageIsoFiles.h"
 #include "pages/PageMain.h"
+#include "pages/PageOptions.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
@@ -189,8 +191,9 @@ bool TCorvidaForm::NewProject() {
   const VideoCdType type = CurrentType();
   m_discOptions = TDiscOptions();
   m_discOptions.CdImageAs2336 = SettingOn("Use2336BytesForImage");
-  m_isoTree.Clear();
-  m_isoTree.SetHasCdromRoot(true);
+  m_options->ResetPage();
+  m_options->ShowOptions();
+  m_isoFiles->ResetPage();
   if (!m_expertMode) {
     const TSettings& s = GuiSettings();
     m_main->SetXmlOnly(s.GetBool(QStringLiteral("XmlOnly")));
@@ -311,6 +314,8 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
     SetOutputName(properties.OutputBaseName + QLatin1Char('.') +
                   MainOutputExtension(properties.XmlOnly, properties.CdImageType));
   RebuildIsoFolders();
+  m_options->ShowOptions();
+  m_isoFiles->RebuildAll();
   EnableUserInterface(true, QStringLiteral("OpenProject"));
   m_main->ListDependentControls();
   RefreshSizeBar();
