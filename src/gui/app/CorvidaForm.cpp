@@ -30,11 +30,20 @@
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
+#include "settings/DlgSettings.h"
 #include "settings/Language.h"
 #include "settings/LngTranslator.h"
+#include "settings/PageSettingsAuthoring.h"
+#include "settings/PageSettingsCdImage.h"
+#include "settings/PageSettingsExpert.h"
+#include "settings/PageSettingsLog.h"
+#include "settings/PageSettingsSounds.h"
+#include "settings/PageSettingsThemes.h"
+#include "settings/PageSettingsWarnings.h"
 #include "settings/Settings.h"
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
+#include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcd.h"
 
@@ -136,6 +145,16 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] { RefreshTabs(); });
+  // The settings dialog's pages; each new one is one line here.
+  m_settingsDialog = new TDlgSettings(this);
+  AddSettingsPage(new TPageSettingsAuthoring);
+  AddSettingsPage(new TPageSettingsExpert);
+  AddSettingsPage(new TPageSettingsCdImage);
+  AddSettingsPage(new TPageSettingsWarnings);
+  AddSettingsPage(new TPageSettingsLog);
+  AddSettingsPage(new TPageSettingsSounds);
+  AddSettingsPage(new TPageSettingsThemes);
+  ConnectSettingsPages();
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
   connect(m_xml->DockButton(), &QPushButton::clicked, this,
@@ -234,6 +253,41 @@ TCorvidaForm::~TCorvidaForm() {
 void TCorvidaForm::AddPage(QTabWidget* host, TCorvidaTabbedForm* page) {
   host->addTab(page, CaptionOf(page, page->TabCaption()));
   m_pages.append(page);
+}
+
+void TCorvidaForm::AddSettingsPage(TSettingsPage* page) {
+  m_settingsDialog->AddPage(page);
+  m_pages.append(page);
+}
+
+// What the settings pages change reaches the window at once.
+void TCorvidaForm::ConnectSettingsPages() {
+  const TDlgSettings* dlg = m_settingsDialog;
+  if (auto* page = qobject_cast<TPageSettingsAuthoring*>(
+          dlg->Page(QStringLiteral("PageSettingsAuthoring")))) {
+    connect(page, &TPageSettingsAuthoring::MruPathChanged, this, [this] { RebuildRecentMenu(); });
+    connect(page, &TPageSettingsAuthoring::TempFolderChanged, this, [this](const QString& folder) {
+      QString name = QFileInfo(m_authoring.OutputName).fileName().trimmed();
+      if (name.isEmpty()) name = QStringLiteral("videocd.bin");
+      SetOutputName(folder + name);
+    });
+  }
+  if (auto* page =
+          qobject_cast<TPageSettingsCdImage*>(dlg->Page(QStringLiteral("PageSettingsCdImage")))) {
+    connect(page, &TPageSettingsCdImage::ImageTypeChosen, this,
+            [this](CdImageType type) { SetImageType(type); });
+    connect(page, &TPageSettingsCdImage::SectorSizeChanged, this, [this] { RefreshSizeBar(); });
+  }
+  if (auto* page = qobject_cast<TPageSettingsLog*>(dlg->Page(QStringLiteral("PageSettingsLog")))) {
+    connect(page, &TPageSettingsLog::DisplayChanged, this, [this] { RefreshLogOptions(); });
+    connect(page, &TPageSettingsLog::LogFileChanged, this,
+            [this](const QString& file) { m_log->SetLogFile(file); });
+  }
+}
+
+void TCorvidaForm::OpenSettings(const QString& pageName) {
+  if (IsRunning()) return;
+  m_settingsDialog->OpenSettings(pageName);
 }
 
 TMpegListView* TCorvidaForm::ListView() const { return m_main->ListView(); }
@@ -335,6 +389,11 @@ void TCorvidaForm::BuildMenus() {
   });
   m_actRemember = named(m_optionsMenu->addAction(QString()), "ActionRememberSizePosition");
   m_actRemember->setCheckable(true);
+  m_optionsMenu->addSeparator();
+  m_actSettings =
+      named(m_optionsMenu->addAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                                     QString(), this, [this] { OpenSettings(); }),
+            "ActionSettings");
   m_languageMenu = named(menuBar()->addMenu(QString()), "MenuLanguage");
 
   m_helpMenu = named(menuBar()->addMenu(QString()), "MenuHelp");
@@ -359,6 +418,8 @@ void TCorvidaForm::BuildMenus() {
   bar->addAction(m_actSave);
   bar->addSeparator();
   bar->addAction(m_main->ListActions().constFirst());
+  bar->addSeparator();
+  bar->addAction(m_actSettings);
   RetranslateCaptions();
 }
 
@@ -372,6 +433,8 @@ void TCorvidaForm::StartUp() {
   RetranslateCaptions();
   RebuildLanguageMenu();
   RebuildRecentMenu();
+  if (auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar")))
+    bar->setVisible(!TypedSettings::NoToolbar(GuiSettings()));
   m_main->SetVolumeLabel(CurrentType() == VideoCdType::Svcd10 ? QStringLiteral("SUPER_VIDEOCD")
                                                               : QStringLiteral("VIDEOCD"));
   RefreshFreeSpace();
@@ -469,7 +532,8 @@ void TCorvidaForm::RetranslateCaptions() {
                                    {m_actPrint, "&Print XML"},
                                    {m_actExit, "E&xit"},
                                    {m_actExpert, "Expert Mode"},
-                                   {m_actSample, "Open Sample Project"}};
+                                   {m_actSample, "Open Sample Project"},
+                                   {m_actSettings, "&Settings..."}};
   for (const ActionCaption& a : actions)
     a.action->setText(CaptionOf(a.action, QLatin1String(a.english)));
   const QString product = kProduct;
@@ -521,7 +585,9 @@ void TCorvidaForm::RebuildRecentMenu() {
     if (QFileInfo::exists(f) && f.endsWith(QLatin1String(".cpj"), Qt::CaseInsensitive)) kept << f;
   m_recent = kept.mid(0, 8);
   for (const QString& f : m_recent)
-    m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { OpenProject(f); })
+    m_recentMenu
+        ->addAction(TypedSettings::ShowMruPath(GuiSettings()) ? f : QFileInfo(f).completeBaseName(),
+                    this, [this, f] { OpenProject(f); })
         ->setToolTip(f);
   m_recentMenu->setEnabled(!m_recent.isEmpty() && m_uiEnabled);
 }
@@ -566,6 +632,7 @@ void TCorvidaForm::SetExpertMode(bool on, bool ask) {
   }
   m_expertMode = on;
   m_actExpert->setChecked(on);
+  m_settingsDialog->SetExpertMode(on);
   for (TCorvidaTabbedForm* page : m_pages) page->ExpertModeChanged(on);
   SetOutputName(TempFolder() + QStringLiteral("videocd.bin"));
   m_main->RefreshOutputBox();
@@ -595,6 +662,8 @@ void TCorvidaForm::RefreshTabs() {
   const bool logShown = m_mainTabs->currentWidget() == m_logTabs;
   m_goPanel->setVisible(m_manager.IsRunning() || vcdShown || logShown);
   for (TCorvidaTabbedForm* page : m_pages) {
+    // The settings dialog tells its own pages.
+    if (m_settingsDialog->HoldsPage(page)) continue;
     QTabWidget* host = m_vcdTabs->indexOf(page) >= 0   ? m_vcdTabs
                        : m_logTabs->indexOf(page) >= 0 ? m_logTabs
                                                        : nullptr;
@@ -684,11 +753,9 @@ void TCorvidaForm::StopWaiting() {
 
 void TCorvidaForm::RefreshLogOptions() {
   const TSettings& s = GuiSettings();
-  m_logWarnings = s.Find(QStringLiteral("LogWarnings")) && s.GetBool(QStringLiteral("LogWarnings"));
-  m_logVerbose =
-      s.Find(QStringLiteral("Log")) &&
-      s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) ==
-          0;
+  m_logWarnings = TypedSettings::LogWarnings(s);
+  // The Log page stores "Detailed" for its "Verbose" button.
+  m_logVerbose = TypedSettings::LogVerbose(s);
 }
 
 void TCorvidaForm::LogLine(const QString& line) {
@@ -713,7 +780,7 @@ void TCorvidaForm::EnableUserInterface(bool enabled, const QString& traceName) {
   m_uiEnabled = enabled;
   for (TCorvidaTabbedForm* page : m_pages)
     if (page != m_log && page != m_xml) page->SetPageEnabled(enabled);
-  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample})
+  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample, m_actSettings})
     a->setEnabled(enabled);
   // Save on a project never saved is Save As: it can always act.
   m_actSave->setEnabled(enabled);

@@ -23,6 +23,8 @@ class TPageLog;
 class TPageMain;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
+class TDlgSettings;
+class TSettingsPage;
 
 // The main window's shell: menus, toolbar, left bar, status bar, docking, and the list of
 // pages it drives in loops (defaults, settings, language, enabling, expert mode). It owns the
@@ -49,6 +51,9 @@ class TCorvidaForm : public QMainWindow {
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TMpegListView* ListView() const;
+  // The settings dialog and its pages (they are pages of the shell's cycle too).
+  TDlgSettings* SettingsDialog() const { return m_settingsDialog; }
+  void OpenSettings(const QString& pageName = {});
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
   // comes here through the list's RequestAdd.
@@ -124,6 +129,8 @@ class TCorvidaForm : public QMainWindow {
  private:
   // Adds a page to a tab host and to the pages the shell drives.
   void AddPage(QTabWidget* host, TCorvidaTabbedForm* page);
+  void AddSettingsPage(TSettingsPage* page);
+  void ConnectSettingsPages();
   void BuildMenus();
   void BuildBottomPanel(QWidget* panel);
   void BuildStatusBar();
@@ -162,6 +169,7 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* m_main = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
+  TDlgSettings* m_settingsDialog = nullptr;
 
   // Bottom panel and status bar.
   QProgressBar* m_runBar = nullptr;
@@ -182,6 +190,7 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actSample = nullptr;
   QAction* m_actExit = nullptr;
   QAction* m_actAbout = nullptr;
+  QAction* m_actSettings = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_listMenu = nullptr;
   QMenu* m_optionsMenu = nullptr;
