@@ -53,6 +53,8 @@ TDlgSettings::TDlgSettings(QWidget* parent) : QDialog(parent) {
   m_tree->setHeaderHidden(true);
   m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_tree->setMinimumWidth(160);
+  m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   auto* right = new QWidget(splitter);
   auto* rightLayout = new QVBoxLayout(right);
@@ -74,7 +76,7 @@ TDlgSettings::TDlgSettings(QWidget* parent) : QDialog(parent) {
   splitter->addWidget(m_tree);
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({170, 480});
+  splitter->setChildrenCollapsible(false);
   outer->addWidget(splitter, 1);
 
   auto* buttons = new QHBoxLayout;
