@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "../settings/LocalHttpServer.h"
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
 #include "pages/PageLog.h"
@@ -20,6 +21,7 @@
 #include "settings/PageSettingsAuthoring.h"
 #include "settings/PageSettingsCdImage.h"
 #include "settings/PageSettingsExpert.h"
+#include "settings/PageSettingsInternet.h"
 #include "settings/PageSettingsLog.h"
 #include "settings/PageSettingsSounds.h"
 #include "settings/PageSettingsThemes.h"
@@ -120,7 +122,8 @@ class TestSettingsDialog : public QObject {
   void treeAndFrame() {
     window->SetExpertMode(false, false);
     OpenThroughMenu();
-    const QStringList plain{"General", "CD Images", "Warnings", "Log", "Sounds", "Themes"};
+    const QStringList plain{"General", "CD Images", "Warnings", "Log",
+                            "Sounds",  "Themes",    "Internet"};
     QCOMPARE(Dialog()->NodeTexts(), plain);
     QCOMPARE(Dialog()->EmbeddedFormName(), QStringLiteral("PageSettingsAuthoring"));
     QCOMPARE(Dialog()->PageTitle(), QStringLiteral("Authoring"));
@@ -463,6 +466,95 @@ class TestSettingsDialog : public QObject {
     QVERIFY(!Page<TSettingsPage>("PageSettingsLog")->isEnabled());
     window->EnableUserInterface(true, QStringLiteral("test"));
     QVERIFY(Page<TSettingsPage>("PageSettingsLog")->isEnabled());
+  }
+
+  // The Internet page against a local server: a manual check says what it does first, locks
+  // the window while it runs and shows the result; the daily check is silent and runs once a
+  // day, only with its box ticked; nothing but the document is requested.
+  void versionCheckThroughThePage() {
+    TLocalHttpServer server;
+    server.Body = VersionDocument(QStringLiteral("999.0.0"),
+                                  {QStringLiteral("HomePage=https://corvida.invalid/home")});
+    GuiSettings().SetValue(QStringLiteral("VersionCheckUrl"), server.Url().toString());
+    auto* internet = Page<TPageSettingsInternet>("PageSettingsInternet");
+    internet->TimeoutMs = 3000;
+    QSignalSpy ended(internet, &TPageSettingsInternet::CheckEnded);
+
+    window->findChild<QAction*>(QStringLiteral("ActionCheckNewVersion"))->trigger();
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY(ui->Requests.constFirst().ShowDoNotShowAgain);
+    QVERIFY(ui->Requests.constFirst().Text.contains(QStringLiteral("No personal data is sent")));
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("ActionSettings"))->isEnabled());
+    QVERIFY(ended.wait(5000));
+    QVERIFY(window->findChild<QAction*>(QStringLiteral("ActionSettings"))->isEnabled());
+    QCOMPARE(ui->Requests.size(), 2);
+    QVERIFY(ui->Requests.at(1).Text.startsWith(
+        QStringLiteral("A new version is available: 999.0.0 !")));
+    QVERIFY(ui->Requests.at(1).Text.contains(QStringLiteral("https://corvida.invalid/home")));
+    QCOMPARE(ui->SoundNames, QStringList{"SndNewVersion"});
+    QCOMPARE(GuiSettings().GetValue(QStringLiteral("LastVersionCheckDate")).toDate(),
+             internet->Today);
+
+    // The daily check: not again today; tomorrow it runs, silently.
+    QVERIFY(!internet->StartDailyCheck());
+    server.Body = VersionDocument(QStringLiteral("0.0.1"));
+    internet->Today = internet->Today.addDays(1);
+    QVERIFY(internet->StartDailyCheck());
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ui->Requests.size(), 2);
+    // Its box unticked, it does not run.
+    internet->Today = internet->Today.addDays(1);
+    internet->CheckAutomatic()->click();
+    QVERIFY(!GuiSettings().GetBool(QStringLiteral("PerformCheck")));
+    QVERIFY(!internet->StartDailyCheck());
+    internet->CheckAutomatic()->click();
+
+    // A failed manual check says so; "Don't show again" skips the first box from then on.
+    server.Status = 404;
+    ui->DoNotShowAnswers = {true};
+    internet->CheckButton()->click();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(ui->Requests.last().Text.contains(
+        QStringLiteral("The check for new version available failed")));
+    QCOMPARE(ui->SoundCodes, QList<int>{24});
+    const qsizetype boxes = ui->Requests.size();
+    internet->CheckButton()->click();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ui->Requests.size(), boxes + 1);
+    for (const QString& line : server.RequestLines)
+      QCOMPARE(line, QStringLiteral("GET /version.txt HTTP/1.1"));
+    QCOMPARE(server.RequestLines.size(), 4);
+    GuiSettings().SetValue(QStringLiteral("DoNotShowNoPersonalDataAgain"), false);
+    GuiSettings().SetValue(QStringLiteral("LastVersionCheckDate"), QDate());
+  }
+
+  // Online guides and FAQ open with the desktop's handler; the proxy typed reaches the store.
+  void onlinePagesAndProxy() {
+    auto* internet = Page<TPageSettingsInternet>("PageSettingsInternet");
+    QList<QUrl> opened;
+    internet->OpenUrl = [&](const QUrl& url) {
+      opened << url;
+      return true;
+    };
+    window->findChild<QAction*>(QStringLiteral("ActionOnlineGuides"))->trigger();
+    window->findChild<QAction*>(QStringLiteral("ActionOnlineFaq"))->trigger();
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened.at(0).toString().endsWith(QStringLiteral("modules.php?name=_Guides")));
+    QVERIFY(opened.at(1).toString().endsWith(QStringLiteral("modules.php?name=_FAQ")));
+    OpenThroughMenu();
+    QVERIFY(Dialog()->SelectPage(QStringLiteral("PageSettingsInternet")));
+    QTest::keyClicks(internet->ProxyEdit(), QStringLiteral("proxy.lan"));
+    QCOMPARE(GuiSettings().GetString(QStringLiteral("Proxy")), QStringLiteral("proxy.lan"));
+    internet->ProxyPortEdit()->clear();
+    QTest::keyClicks(internet->ProxyPortEdit(), QStringLiteral("31280abc"));
+    QCOMPARE(internet->ProxyPortEdit()->text(), QStringLiteral("31280"));
+    Restart({QStringLiteral("Proxy")});
+    QCOMPARE(Page<TPageSettingsInternet>("PageSettingsInternet")->ProxyEdit()->text(),
+             QStringLiteral("proxy.lan"));
+    Page<TPageSettingsInternet>("PageSettingsInternet")->ProxyEdit()->clear();
+    Page<TPageSettingsInternet>("PageSettingsInternet")
+        ->ProxyPortEdit()
+        ->setText(QStringLiteral("80"));
   }
 
   // Pictures of the dialog for the documentation, when asked for.

@@ -1,64 +1,12 @@
 #include <QDate>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
+#include "LocalHttpServer.h"
 #include "startup/VersionCheck.h"
 
 namespace {
-
-// A stand-in web server on 127.0.0.1: it answers every request with the status and body it
-// is given (or never, to test the time-out) and records the request lines it saw.
-class TLocalHttpServer : public QObject {
- public:
-  int Status = 200;
-  QByteArray Body;
-  bool Silent = false;
-  QStringList RequestLines;
-  QStringList Requests;
-
-  TLocalHttpServer() {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  quint16 Port() const { return m_server.serverPort(); }
-  QUrl Url(const QString& path = QStringLiteral("/version.txt")) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path));
-  }
-
- private:
-  void Read(QTcpSocket* socket) {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n")) return;
-    const QString request = QString::fromLatin1(buffer);
-    Requests << request;
-    RequestLines << request.section(QStringLiteral("\r\n"), 0, 0);
-    buffer.clear();
-    if (Silent) return;
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(Status) +
-                       " X\r\nContent-Length: " + QByteArray::number(Body.size()) +
-                       "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + Body;
-    socket->write(reply);
-    socket->disconnectFromHost();
-  }
-
-  QTcpServer m_server;
-  QHash<QTcpSocket*, QByteArray> m_buffers;
-};
-
-QByteArray Document(const QString& version, const QStringList& lines = {}) {
-  QByteArray doc = QByteArray(VersionCheck::DocumentMarker) + "\n";
-  if (!version.isNull()) doc += "Version=" + version.toUtf8() + "\n";
-  for (const QString& line : lines) doc += VersionCheck::Encipher(line).toLatin1() + "\n";
-  return doc;
-}
 
 TVersionCheckResult RunCheck(TVersionCheckOptions options) {
   TVersionCheck check;
@@ -121,15 +69,15 @@ class TestVersionCheck : public QObject {
   // Document lines: addresses of the wrong scheme are dropped, messages are kept by their
   // version condition, a localised edition's keys replace the plain ones.
   void documentLines() {
-    const QByteArray doc = Document(QStringLiteral("0.2.0"),
-                                    {QStringLiteral("HomePage=https://corvida.invalid/"),
-                                     QStringLiteral("DownloadPage=file:///etc/passwd"),
-                                     QStringLiteral("Distribution=ftp://corvida.invalid/pub"),
-                                     QStringLiteral("InfoMessage=Plain for everyone"),
-                                     QStringLiteral("InfoMessage=<999 Only older than 9.9.9"),
-                                     QStringLiteral("InfoMessage==010 Only 0.1.0"),
-                                     QStringLiteral("InfoMessage=>500 Only newer"),
-                                     QStringLiteral("GuideFR=https://corvida.invalid/fr/guide")});
+    const QByteArray doc = VersionDocument(
+        QStringLiteral("0.2.0"), {QStringLiteral("HomePage=https://corvida.invalid/"),
+                                  QStringLiteral("DownloadPage=file:///etc/passwd"),
+                                  QStringLiteral("Distribution=ftp://corvida.invalid/pub"),
+                                  QStringLiteral("InfoMessage=Plain for everyone"),
+                                  QStringLiteral("InfoMessage=<999 Only older than 9.9.9"),
+                                  QStringLiteral("InfoMessage==010 Only 0.1.0"),
+                                  QStringLiteral("InfoMessage=>500 Only newer"),
+                                  QStringLiteral("GuideFR=https://corvida.invalid/fr/guide")});
     VersionCheck::TVersionDocument parsed =
         VersionCheck::ParseDocument(doc, QStringLiteral("0.1.0"));
     QVERIFY(parsed.Valid);
@@ -156,12 +104,12 @@ class TestVersionCheck : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("success");
     QTest::addColumn<bool>("newVersion");
-    QTest::newRow("newer") << 200 << Document(QStringLiteral("0.10.0")) << true << true;
-    QTest::newRow("equal") << 200 << Document(QStringLiteral("0.9.0")) << true << false;
-    QTest::newRow("older") << 200 << Document(QStringLiteral("0.8.12")) << true << false;
-    QTest::newRow("404") << 404 << Document(QStringLiteral("0.10.0")) << false << false;
+    QTest::newRow("newer") << 200 << VersionDocument(QStringLiteral("0.10.0")) << true << true;
+    QTest::newRow("equal") << 200 << VersionDocument(QStringLiteral("0.9.0")) << true << false;
+    QTest::newRow("older") << 200 << VersionDocument(QStringLiteral("0.8.12")) << true << false;
+    QTest::newRow("404") << 404 << VersionDocument(QStringLiteral("0.10.0")) << false << false;
     QTest::newRow("no marker") << 200 << QByteArray("Version=0.10.0\n") << false << false;
-    QTest::newRow("no version") << 200 << Document(QString()) << false << false;
+    QTest::newRow("no version") << 200 << VersionDocument(QString()) << false << false;
   }
   void checkAgainstLocalServer() {
     QFETCH(int, status);
@@ -220,7 +168,7 @@ class TestVersionCheck : public QObject {
     TLocalHttpServer server;
     server.Status = 404;
     TLocalHttpServer alternate;
-    alternate.Body = Document(QStringLiteral("1.0.0"));
+    alternate.Body = VersionDocument(QStringLiteral("1.0.0"));
     TVersionCheckOptions options;
     options.Url = server.Url();
     options.AlternateUrl = alternate.Url(QStringLiteral("/alt.txt"));
@@ -236,7 +184,7 @@ class TestVersionCheck : public QObject {
   // is never contacted.
   void proxyHonoured() {
     TLocalHttpServer proxy;
-    proxy.Body = Document(QStringLiteral("0.1.0"));
+    proxy.Body = VersionDocument(QStringLiteral("0.1.0"));
     TVersionCheckOptions options;
     options.Url = QUrl(QStringLiteral("http://corvida.invalid/version.txt"));
     options.Proxy = QStringLiteral("127.0.0.1");

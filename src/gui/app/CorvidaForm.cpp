@@ -36,6 +36,7 @@
 #include "settings/PageSettingsAuthoring.h"
 #include "settings/PageSettingsCdImage.h"
 #include "settings/PageSettingsExpert.h"
+#include "settings/PageSettingsInternet.h"
 #include "settings/PageSettingsLog.h"
 #include "settings/PageSettingsSounds.h"
 #include "settings/PageSettingsThemes.h"
@@ -154,6 +155,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   AddSettingsPage(new TPageSettingsLog);
   AddSettingsPage(new TPageSettingsSounds);
   AddSettingsPage(new TPageSettingsThemes);
+  AddSettingsPage(new TPageSettingsInternet);
   ConnectSettingsPages();
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
@@ -283,6 +285,20 @@ void TCorvidaForm::ConnectSettingsPages() {
     connect(page, &TPageSettingsLog::LogFileChanged, this,
             [this](const QString& file) { m_log->SetLogFile(file); });
   }
+  if (auto* page =
+          qobject_cast<TPageSettingsInternet*>(dlg->Page(QStringLiteral("PageSettingsInternet")))) {
+    page->Busy = [this] { return IsRunning(); };
+    connect(page, &TPageSettingsInternet::ManualCheckStarted, this,
+            [this] { EnableUserInterface(false, QStringLiteral("PerformWebCheck")); });
+    connect(page, &TPageSettingsInternet::ManualCheckEnded, this,
+            [this] { EnableUserInterface(true, QStringLiteral("PerformWebCheck")); });
+  }
+}
+
+void TCorvidaForm::StartPeripheryTasks() {
+  if (auto* page = qobject_cast<TPageSettingsInternet*>(
+          m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
+    page->StartDailyCheck();
 }
 
 void TCorvidaForm::OpenSettings(const QString& pageName) {
@@ -399,6 +415,20 @@ void TCorvidaForm::BuildMenus() {
   m_helpMenu = named(menuBar()->addMenu(QString()), "MenuHelp");
   m_actSample = named(m_helpMenu->addAction(QString(), this, &TCorvidaForm::OpenSampleProject),
                       "ActionOpenSampleProject");
+  auto internet = [this] {
+    return qobject_cast<TPageSettingsInternet*>(
+        m_settingsDialog->Page(QStringLiteral("PageSettingsInternet")));
+  };
+  m_actGuides =
+      named(m_helpMenu->addAction(QString(), this, [internet] { internet()->OpenGuides(); }),
+            "ActionOnlineGuides");
+  m_actFaq = named(m_helpMenu->addAction(QString(), this, [internet] { internet()->OpenFaq(); }),
+                   "ActionOnlineFaq");
+  m_actCheckVersion =
+      named(m_helpMenu->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this,
+                                  [internet] { internet()->ButtonCheckNewVersionClick(); }),
+            "ActionCheckNewVersion");
+  m_helpMenu->addSeparator();
   m_actAbout = named(m_helpMenu->addAction(QString(), this,
                                            [this] {
                                              UserInterface().ShowMessage(
@@ -420,6 +450,7 @@ void TCorvidaForm::BuildMenus() {
   bar->addAction(m_main->ListActions().constFirst());
   bar->addSeparator();
   bar->addAction(m_actSettings);
+  bar->addAction(m_actCheckVersion);
   RetranslateCaptions();
 }
 
@@ -533,7 +564,10 @@ void TCorvidaForm::RetranslateCaptions() {
                                    {m_actExit, "E&xit"},
                                    {m_actExpert, "Expert Mode"},
                                    {m_actSample, "Open Sample Project"},
-                                   {m_actSettings, "&Settings..."}};
+                                   {m_actSettings, "&Settings..."},
+                                   {m_actGuides, "Online &guides"},
+                                   {m_actFaq, "Online &FAQ"},
+                                   {m_actCheckVersion, "&Check for a new version"}};
   for (const ActionCaption& a : actions)
     a.action->setText(CaptionOf(a.action, QLatin1String(a.english)));
   const QString product = kProduct;
@@ -780,7 +814,8 @@ void TCorvidaForm::EnableUserInterface(bool enabled, const QString& traceName) {
   m_uiEnabled = enabled;
   for (TCorvidaTabbedForm* page : m_pages)
     if (page != m_log && page != m_xml) page->SetPageEnabled(enabled);
-  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample, m_actSettings})
+  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample, m_actSettings,
+                     m_actCheckVersion})
     a->setEnabled(enabled);
   // Save on a project never saved is Save As: it can always act.
   m_actSave->setEnabled(enabled);

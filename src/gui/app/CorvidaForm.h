@@ -54,6 +54,9 @@ class TCorvidaForm : public QMainWindow {
   // The settings dialog and its pages (they are pages of the shell's cycle too).
   TDlgSettings* SettingsDialog() const { return m_settingsDialog; }
   void OpenSettings(const QString& pageName = {});
+  // After the start-up commands, when no file named on the command line is pending: the
+  // daily check for a new version.
+  void StartPeripheryTasks();
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
   // comes here through the list's RequestAdd.
@@ -191,6 +194,9 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actExit = nullptr;
   QAction* m_actAbout = nullptr;
   QAction* m_actSettings = nullptr;
+  QAction* m_actCheckVersion = nullptr;
+  QAction* m_actGuides = nullptr;
+  QAction* m_actFaq = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_listMenu = nullptr;
   QMenu* m_optionsMenu = nullptr;

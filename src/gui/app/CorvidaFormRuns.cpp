@@ -389,6 +389,7 @@ void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
   if (IsRunning()) return;
   m_manager.Run(QStringLiteral("CommandsAtStart"), true, true, false, 0, 0,
                 [this, pendingProject](TCommandsManager*, bool) {
+                  if (pendingProject.isEmpty()) StartPeripheryTasks();
                   // Opened from the event loop, once the run has fully ended.
                   if (!pendingProject.isEmpty())
                     QTimer::singleShot(0, this,
