@@ -365,6 +365,10 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(window->ImageType(), CdImageType::Toc);
     images->Button(CdImageType::Cue)->click();
     QCOMPARE(window->ImageType(), CdImageType::Cue);
+    // A type set by the window (a project read) shows on the page.
+    window->SetImageType(CdImageType::AdvCue);
+    QCOMPARE(images->ImageType(), CdImageType::AdvCue);
+    window->SetImageType(CdImageType::Cue);
   }
 
   // The output folder: a chosen folder moves the output file; a name with "$" is refused

@@ -646,7 +646,13 @@ void TCorvidaForm::SetVolumeLabel(const QString& label) { m_main->SetVolumeLabel
 QString TCorvidaForm::VolumeLabel() const { return m_main->VolumeLabel(); }
 void TCorvidaForm::SetOutputName(const QString& name) { m_main->SetOutputName(name); }
 QString TCorvidaForm::OutputName() const { return m_authoring.OutputName; }
-void TCorvidaForm::SetImageType(CdImageType type) { m_main->SetImageType(type); }
+void TCorvidaForm::SetImageType(CdImageType type) {
+  m_main->SetImageType(type);
+  // The CD Images page shows the type the window works with (a project may bring its own).
+  if (auto* page = qobject_cast<TPageSettingsCdImage*>(
+          m_settingsDialog->Page(QStringLiteral("PageSettingsCdImage"))))
+    page->SetImageType(type);
+}
 CdImageType TCorvidaForm::ImageType() const { return m_main->ImageType(); }
 void TCorvidaForm::RefreshSizeBar() { m_main->RefreshSizeBar(); }
 void TCorvidaForm::RefreshFreeSpace() { m_main->RefreshFreeSpace(); }
