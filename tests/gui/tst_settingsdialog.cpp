@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "../settings/LocalHttpServer.h"
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
+#include "app/ShellDialogs.h"
 #include "pages/PageLog.h"
 #include "settings/DlgSettings.h"
 #include "settings/Language.h"
@@ -559,6 +561,28 @@ class TestSettingsDialog : public QObject {
     Page<TPageSettingsInternet>("PageSettingsInternet")
         ->ProxyPortEdit()
         ->setText(QStringLiteral("80"));
+  }
+
+  // The Help menu's texts: credits, history and the tip of the day, which moves on at each
+  // opening and keeps its start-up box in the store.
+  void helpDialogs() {
+    window->findChild<QAction*>(QStringLiteral("ActionCredits"))->trigger();
+    auto* credits = window->findChild<QDialog*>(QStringLiteral("DlgCredits"));
+    QVERIFY(credits && credits->isVisible());
+    QVERIFY(ShellDialogs::CreditsText().contains(QStringLiteral("VCDImager")));
+    credits->accept();
+    window->findChild<QAction*>(QStringLiteral("ActionHistory"))->trigger();
+    QVERIFY(window->findChild<QDialog*>(QStringLiteral("DlgHistory")));
+    const QStringList tips = ShellDialogs::Tips();
+    QVERIFY(tips.size() >= 2);
+    GuiSettings().SetValue(QStringLiteral("CurrentTipNumber"), -1);
+    TDlgTipOfTheDay first(GuiSettings());
+    QCOMPARE(first.TipText(), tips.at(0));
+    TDlgTipOfTheDay second(GuiSettings());
+    QCOMPARE(second.TipText(), tips.at(1));
+    second.ShowAtStartup()->setChecked(false);
+    QVERIFY(!GuiSettings().GetBool(QStringLiteral("ShowTipsAtStartup")));
+    second.ShowAtStartup()->setChecked(true);
   }
 
   // Pictures of the dialog for the documentation, when asked for.

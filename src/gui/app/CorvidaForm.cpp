@@ -23,6 +23,7 @@
 
 #include "Version.h"
 #include "app/GuiUserInterface.h"
+#include "app/ShellDialogs.h"
 #include "exec/UserInterface.h"
 #include "pages/MpegListView.h"
 #include "pages/PageLog.h"
@@ -295,7 +296,14 @@ void TCorvidaForm::ConnectSettingsPages() {
   }
 }
 
+void TCorvidaForm::ShowTipOfTheDay() {
+  auto* dialog = new TDlgTipOfTheDay(GuiSettings(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
 void TCorvidaForm::StartPeripheryTasks() {
+  if (GuiSettings().GetBool(QStringLiteral("ShowTipsAtStartup"))) ShowTipOfTheDay();
   if (auto* page = qobject_cast<TPageSettingsInternet*>(
           m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
     page->StartDailyCheck();
@@ -429,6 +437,24 @@ void TCorvidaForm::BuildMenus() {
                                   [internet] { internet()->ButtonCheckNewVersionClick(); }),
             "ActionCheckNewVersion");
   m_helpMenu->addSeparator();
+  m_actTip = named(m_helpMenu->addAction(QString(), this, &TCorvidaForm::ShowTipOfTheDay),
+                   "ActionTipOfTheDay");
+  m_actHistory =
+      named(m_helpMenu->addAction(QString(), this,
+                                  [this] {
+                                    ShellDialogs::ShowText(this, QStringLiteral("DlgHistory"),
+                                                           Tr(QStringLiteral("History")),
+                                                           ShellDialogs::HistoryText());
+                                  }),
+            "ActionHistory");
+  m_actCredits =
+      named(m_helpMenu->addAction(QString(), this,
+                                  [this] {
+                                    ShellDialogs::ShowText(this, QStringLiteral("DlgCredits"),
+                                                           Tr(QStringLiteral("Credits")),
+                                                           ShellDialogs::CreditsText());
+                                  }),
+            "ActionCredits");
   m_actAbout = named(m_helpMenu->addAction(QString(), this,
                                            [this] {
                                              UserInterface().ShowMessage(
@@ -493,6 +519,7 @@ void TCorvidaForm::RegisterDefaults() {
     s.Declare(QLatin1String(d.name), d.type, TSettingStorage::ssIniFile, d.value);
   s.Declare(QStringLiteral("MRUList"), TSettingType::stString, TSettingStorage::ssIniFile,
             QString());
+  TDlgTipOfTheDay::RegisterDefaults(s);
   for (TCorvidaTabbedForm* page : m_pages) {
     page->AttachSettings(&s);
     page->RegisterDefaults();
@@ -567,7 +594,10 @@ void TCorvidaForm::RetranslateCaptions() {
                                    {m_actSettings, "&Settings..."},
                                    {m_actGuides, "Online &guides"},
                                    {m_actFaq, "Online &FAQ"},
-                                   {m_actCheckVersion, "&Check for a new version"}};
+                                   {m_actCheckVersion, "&Check for a new version"},
+                                   {m_actTip, "&Tip of the Day..."},
+                                   {m_actHistory, "&History"},
+                                   {m_actCredits, "Credits"}};
   for (const ActionCaption& a : actions)
     a.action->setText(CaptionOf(a.action, QLatin1String(a.english)));
   const QString product = kProduct;

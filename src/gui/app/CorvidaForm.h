@@ -57,6 +57,7 @@ class TCorvidaForm : public QMainWindow {
   // After the start-up commands, when no file named on the command line is pending: the
   // daily check for a new version.
   void StartPeripheryTasks();
+  void ShowTipOfTheDay();
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
   // comes here through the list's RequestAdd.
@@ -197,6 +198,9 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actCheckVersion = nullptr;
   QAction* m_actGuides = nullptr;
   QAction* m_actFaq = nullptr;
+  QAction* m_actCredits = nullptr;
+  QAction* m_actHistory = nullptr;
+  QAction* m_actTip = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_listMenu = nullptr;
   QMenu* m_optionsMenu = nullptr;
