@@ -590,7 +590,8 @@ class TestSettingsDialog : public QObject {
     const QString folder = qEnvironmentVariable("CORVIDA_SCREENSHOT_DIR");
     if (folder.isEmpty()) QSKIP("CORVIDA_SCREENSHOT_DIR is not set");
     OpenThroughMenu();
-    for (const char* page : {"PageSettingsAuthoring", "PageSettingsLog", "PageSettingsSounds"}) {
+    for (const char* page : {"PageSettingsAuthoring", "PageSettingsLog", "PageSettingsSounds",
+                             "PageSettingsInternet"}) {
       QVERIFY(Dialog()->SelectPage(QLatin1String(page)));
       QTest::qWait(200);
       QVERIFY(Dialog()->grab().save(folder + QStringLiteral("/settings-") +

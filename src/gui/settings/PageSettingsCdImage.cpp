@@ -48,26 +48,28 @@ TPageSettingsCdImage::TPageSettingsCdImage(QWidget* parent) : TSettingsPage(pare
 
 void TPageSettingsCdImage::Translate() {
   TSettingsPage::Translate();
+  // The hints break their lines with CR, as the message boxes do; a tooltip wants "\n".
+  const auto hint = [](QWidget* control, const QString& text) {
+    control->setToolTip(QString(text).replace(CR, QStringLiteral("\n")));
+  };
   QString detailed =
       QStringLiteral("BIN/") + FormatS(Tr(QStringLiteral("detailled %s")), QStringLiteral("CUE"));
   m_advCue->setText(detailed.replace(QStringLiteral("detailled"), QStringLiteral("detailed")));
   m_2336->setText(FormatS(Tr(QStringLiteral("Use %s bytes sectors for CD Image (instead of %s)")),
                           QStringList{QStringLiteral("2336"), QStringLiteral("2352")}));
-  m_cue->setToolTip(Tr(QStringLiteral("CUE file with the minimum required burning directives")) +
-                    CR + CR +
-                    Tr(QStringLiteral("NB: These CUE files are compatible with Fireburner")) + CR +
-                    Tr(QStringLiteral("but may lead to non working chapters when PBC is OFF")));
-  QString hint = Tr(QStringLiteral("CUE file with more burning directives")) + CR +
-                 Tr(QStringLiteral("Be careful, this may lead to burning failure")) + CR + CR +
-                 Tr(QStringLiteral("NB: Detailled CUE files may be incompatible with Fireburner")) +
-                 CR +
-                 Tr(QStringLiteral("but may be required to have working chapters when PBC is OFF"));
-  m_advCue->setToolTip(hint.replace(QStringLiteral("Detailled"), QStringLiteral("Detailed")));
-  m_toast->setToolTip(
-      Tr(QStringLiteral("You will only have to drag the ..._##.img files into Toast")));
-  m_2336->setToolTip(Tr(QStringLiteral("In selecting this option, you will let the burning "
-                                       "application itself computes the missing 16 bytes")) +
-                     CR + Tr(QStringLiteral("This option is mandatory only for 99min CD-R")));
+  hint(m_cue, Tr(QStringLiteral("CUE file with the minimum required burning directives")) + CR +
+                  CR + Tr(QStringLiteral("NB: These CUE files are compatible with Fireburner")) +
+                  CR + Tr(QStringLiteral("but may lead to non working chapters when PBC is OFF")));
+  QString detailedHint =
+      Tr(QStringLiteral("CUE file with more burning directives")) + CR +
+      Tr(QStringLiteral("Be careful, this may lead to burning failure")) + CR + CR +
+      Tr(QStringLiteral("NB: Detailled CUE files may be incompatible with Fireburner")) + CR +
+      Tr(QStringLiteral("but may be required to have working chapters when PBC is OFF"));
+  hint(m_advCue, detailedHint.replace(QStringLiteral("Detailled"), QStringLiteral("Detailed")));
+  hint(m_toast, Tr(QStringLiteral("You will only have to drag the ..._##.img files into Toast")));
+  hint(m_2336, Tr(QStringLiteral("In selecting this option, you will let the burning "
+                                 "application itself computes the missing 16 bytes")) +
+                   CR + Tr(QStringLiteral("This option is mandatory only for 99min CD-R")));
 }
 
 QRadioButton* TPageSettingsCdImage::Button(CdImageType type) const {

@@ -44,13 +44,13 @@ TPageSettingsInternet::TPageSettingsInternet(QWidget* parent) : TSettingsPage(pa
   form->addRow(portLabel, m_port);
   auto* checkGroup = new QGroupBox(this);
   checkGroup->setObjectName(QStringLiteral("LabelCheck"));
-  auto* checkLayout = new QHBoxLayout(checkGroup);
+  auto* checkLayout = new QVBoxLayout(checkGroup);
   m_automatic = new QCheckBox(checkGroup);
   m_automatic->setObjectName(QStringLiteral("CheckBoxCheckAutomatic"));
   m_button = new QPushButton(checkGroup);
   m_button->setObjectName(QStringLiteral("ButtonCheckNewVersion"));
-  checkLayout->addWidget(m_automatic, 1);
-  checkLayout->addWidget(m_button);
+  checkLayout->addWidget(m_automatic);
+  checkLayout->addWidget(m_button, 0, Qt::AlignRight);
   layout->addWidget(proxyGroup);
   layout->addWidget(checkGroup);
   layout->addStretch(1);
