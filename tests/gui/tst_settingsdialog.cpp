@@ -32,6 +32,7 @@
 #include "settings/SettingsCatalogue.h"
 #include "settings/SoundItem.h"
 #include "settings/TypedSettings.h"
+#include "vcdimager/UsefulMpeg.h"
 
 namespace {
 
@@ -234,6 +235,24 @@ class TestSettingsDialog : public QObject {
     // Back to the default for the next rows.
     check->click();
     window->SetExpertMode(false, false);
+  }
+
+  // A warning silenced on the page is silent for the next check at once, and after a restart.
+  void silencedWarningStaysSilent() {
+    auto* warnings = Page<TPageSettingsWarnings>("PageSettingsWarnings");
+    OpenThroughMenu();
+    QVERIFY(Dialog()->SelectPage(QStringLiteral("PageSettingsWarnings")));
+    warnings->NoPaddingWarning()->setChecked(false);
+    MpegChecks::TAcceptanceInput input;
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
+    QVERIFY(!input.NoAutoPaddingWarning);
+    warnings->NoPaddingWarning()->click();
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
+    QVERIFY(input.NoAutoPaddingWarning);
+    Restart({QStringLiteral("NoPaddingWarning")});
+    MpegChecks::TAcceptanceInput after;
+    MpegChecks::ReadWarningSettings(after, GuiSettings());
+    QVERIFY(after.NoAutoPaddingWarning);
   }
 
   // The behaviour each page drives changes with it.
