@@ -246,7 +246,13 @@ class TestSettingsDialog : public QObject {
     MpegChecks::TAcceptanceInput input;
     MpegChecks::ReadWarningSettings(input, GuiSettings());
     QVERIFY(!input.NoAutoPaddingWarning);
-    warnings->NoPaddingWarning()->click();
+    // The wrapped caption beside the box toggles it too.
+    QLabel* caption = nullptr;
+    for (QLabel* label : warnings->findChildren<QLabel*>())
+      if (label->objectName() == QLatin1String("CheckBoxNoAutopaddingWarning")) caption = label;
+    QVERIFY(caption);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    QVERIFY(warnings->NoPaddingWarning()->isChecked());
     MpegChecks::ReadWarningSettings(input, GuiSettings());
     QVERIFY(input.NoAutoPaddingWarning);
     Restart({QStringLiteral("NoPaddingWarning")});
@@ -610,7 +616,7 @@ class TestSettingsDialog : public QObject {
     if (folder.isEmpty()) QSKIP("CORVIDA_SCREENSHOT_DIR is not set");
     OpenThroughMenu();
     for (const char* page : {"PageSettingsAuthoring", "PageSettingsLog", "PageSettingsSounds",
-                             "PageSettingsInternet"}) {
+                             "PageSettingsInternet", "PageSettingsWarnings"}) {
       QVERIFY(Dialog()->SelectPage(QLatin1String(page)));
       QTest::qWait(200);
       QVERIFY(Dialog()->grab().save(folder + QStringLiteral("/settings-") +

@@ -1,6 +1,10 @@
 #include "settings/SettingsPage.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 
 #include "settings/LngTranslator.h"
 #include "settings/Settings.h"
@@ -15,6 +19,41 @@ void TSettingsPage::BindBox(QCheckBox* box, const QString& key, bool defaultValu
   m_boxes.append({box, key, defaultValue});
   box->setChecked(defaultValue);
   connect(box, &QCheckBox::toggled, this, [this, key](bool on) { StoreNow(key, on); });
+}
+
+namespace {
+
+class TBoxCaption : public QLabel {
+ public:
+  TBoxCaption(QCheckBox* box, QWidget* parent) : QLabel(parent), m_box(box) {
+    setWordWrap(true);
+    setBuddy(box);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && m_box->isEnabled()) m_box->click();
+    QLabel::mouseReleaseEvent(event);
+  }
+
+ private:
+  QCheckBox* m_box;
+};
+
+}  // namespace
+
+QCheckBox* TSettingsPage::AddWrappedBox(QWidget* holder, const QString& name,
+                                        const QString& english) {
+  auto* row = new QHBoxLayout;
+  auto* box = new QCheckBox(holder);
+  box->setObjectName(name);
+  auto* caption = new TBoxCaption(box, holder);
+  caption->setObjectName(name);
+  row->addWidget(box, 0, Qt::AlignTop);
+  row->addWidget(caption, 1);
+  if (auto* layout = qobject_cast<QBoxLayout*>(holder->layout())) layout->addLayout(row);
+  SetCaption(caption, english);
+  return box;
 }
 
 void TSettingsPage::StoreNow(const QString& key, const QVariant& value) {

@@ -48,6 +48,10 @@ class TSettingsPage : public TCorvidaTabbedForm {
   // default, reads and writes it, and every click reaches the store at once, so that what
   // reads the store sees the change without waiting for the next save.
   void BindBox(QCheckBox* box, const QString& key, bool defaultValue);
+  // A check box whose caption wraps within the page's width (the dialog's fonts grow with it,
+  // so a long caption would never fit on one line): the box and a label beside it, which
+  // carries the box's name (its key in the language files) and toggles the box when clicked.
+  QCheckBox* AddWrappedBox(QWidget* holder, const QString& name, const QString& english);
   // Stores a value at once (the page's state is live).
   void StoreNow(const QString& key, const QVariant& value);
 
