@@ -27,3 +27,4 @@ int CmdBuild(const QStringList& arguments, TCliContext& context);
 int CmdAnalyse(const QStringList& arguments, TCliContext& context);
 int CmdNew(const QStringList& arguments, TCliContext& context);
 int CmdAuthor(const QStringList& arguments, TCliContext& context);
+int CmdSettings(const QStringList& arguments, TCliContext& context);

@@ -30,6 +30,7 @@ const TCommandEntry kCommands[] = {
      &CmdAuthor},
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
+    {"settings", "settings [--list | --get NAME | --set NAME=VALUE | --reset NAME]", &CmdSettings},
 };
 
 // The command being run, for its usage lines.

@@ -78,10 +78,23 @@ void DeclareCorvidaSettings(TSettings& settings) {
       {"SaveLogFilename", T::stString, File, none},
       {"Themes", T::stString, File, QStringLiteral("Default")},
       {"XpStyles", T::stBoolean, File, true},
+      // The General page.
+      {"FillVolumeLabel", T::stBoolean, File, false},
+      {"FillAlbumName", T::stBoolean, File, false},
+      {"ShowMruPath", T::stBoolean, File, false},
+      {"NoMpegAnalyseStorage", T::stBoolean, File, false},
+      {"AutoRotateImages", T::stBoolean, File, true},
+      // Empty: the system's temporary folder.
+      {"LastTempFolder", T::stString, File, none},
       // Version check.
       {"Proxy", T::stString, File, none},
       {"ProxyPort", T::stString, File, QStringLiteral("80")},
       {"PerformCheck", T::stBoolean, Registry, true},
+      {"DoNotShowNoPersonalDataAgain", T::stBoolean, File, false},
+      // The program's own release addresses (the guides and FAQ are pages of the home page).
+      {"VersionCheckUrl", T::stString, File, QStringLiteral("https://corvida.invalid/version.txt")},
+      {"VersionCheckAlternateUrl", T::stString, File, none},
+      {"HomePageUrl", T::stString, File, QStringLiteral("https://corvida.invalid/")},
       // A null date: no check has been made yet.
       {"LastVersionCheckDate", T::stDate, Registry, QVariant(QDate())},
       {"CdWriterConf", T::stInteger, Registry, 0},

@@ -35,6 +35,7 @@ class TSilentSoundBackend : public TSoundBackend {
  public:
   void Play(const QString&, const QByteArray&) override {}
   void Stop() override {}
+  bool OutputAvailable() const override { return false; }
 };
 
 }  // namespace
@@ -227,6 +228,22 @@ void TSoundEvents::WriteSettings(TSettings& settings) const {
 void TSoundEvents::SetBackend(std::unique_ptr<TSoundBackend> backend) {
   m_backend = std::move(backend);
 }
+
+bool TSoundBackend::OutputAvailable() const { return SystemAudioOutputPresent(); }
+
+bool SystemAudioOutputPresent() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
+                             QFileInfo::exists(runtime + QStringLiteral("/pipewire-0"))))
+    return true;
+  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+  QFile cards(QStringLiteral("/proc/asound/cards"));
+  if (!cards.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = cards.read(4096).trimmed();
+  return !text.isEmpty() && !text.contains("no soundcards");
+}
+
+bool TSoundEvents::OutputAvailable() { return Backend().OutputAvailable(); }
 
 TSoundBackend& TSoundEvents::Backend() {
   if (!m_backend) m_backend = std::make_unique<TSilentSoundBackend>();

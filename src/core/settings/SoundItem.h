@@ -26,7 +26,13 @@ class TSoundBackend {
   virtual ~TSoundBackend() = default;
   virtual void Play(const QString& name, const QByteArray& wav) = 0;
   virtual void Stop() = 0;
+  // Whether played sounds can be heard at all: the base asks the system for a sound server or
+  // a sound card; a backend that plays nothing says no.
+  virtual bool OutputAvailable() const;
 };
+
+// Whether this machine has a sound server (PulseAudio or PipeWire) or an ALSA sound card.
+bool SystemAudioOutputPresent();
 
 // The process-wide list of sound events.
 class TSoundEvents {
@@ -67,6 +73,8 @@ class TSoundEvents {
   // Plays an event's loaded sound whatever its use flag (the settings page's play button).
   void PlayLoaded(const QString& name);
   void Stop();
+  // Whether sounds can be heard here; without an output they are silent, never an error.
+  bool OutputAvailable();
 
   // Sets every displayed description from the translation service.
   void Translate();

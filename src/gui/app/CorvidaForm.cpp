@@ -23,6 +23,7 @@
 
 #include "Version.h"
 #include "app/GuiUserInterface.h"
+#include "app/ShellDialogs.h"
 #include "base/TextHelpers.h"
 #include "exec/LogLines.h"
 #include "exec/UserInterface.h"
@@ -38,11 +39,21 @@
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
+#include "settings/DlgSettings.h"
 #include "settings/Language.h"
 #include "settings/LngTranslator.h"
+#include "settings/PageSettingsAuthoring.h"
+#include "settings/PageSettingsCdImage.h"
+#include "settings/PageSettingsExpert.h"
+#include "settings/PageSettingsInternet.h"
+#include "settings/PageSettingsLog.h"
+#include "settings/PageSettingsSounds.h"
+#include "settings/PageSettingsThemes.h"
+#include "settings/PageSettingsWarnings.h"
 #include "settings/Settings.h"
 #include "settings/SoundItem.h"
 #include "settings/Translate.h"
+#include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
 
 namespace {
@@ -167,6 +178,17 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
           &TPageIsoFiles::RebuildCdi);
   connect(m_isoFiles, &TPageIsoFiles::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_isoFiles, &TPageIsoFiles::UserFilesChanged, this, [this] { RefreshSizeBar(); });
+  // The settings dialog's pages; each new one is one line here.
+  m_settingsDialog = new TDlgSettings(this);
+  AddSettingsPage(new TPageSettingsAuthoring);
+  AddSettingsPage(new TPageSettingsExpert);
+  AddSettingsPage(new TPageSettingsCdImage);
+  AddSettingsPage(new TPageSettingsWarnings);
+  AddSettingsPage(new TPageSettingsLog);
+  AddSettingsPage(new TPageSettingsSounds);
+  AddSettingsPage(new TPageSettingsThemes);
+  AddSettingsPage(new TPageSettingsInternet);
+  ConnectSettingsPages();
   connect(m_log->DockButton(), &QPushButton::clicked, this,
           [this] { DockPage(m_log, m_log->window() != this); });
   connect(m_xml->DockButton(), &QPushButton::clicked, this,
@@ -292,6 +314,62 @@ void TCorvidaForm::AddPage(QTabWidget* host, TCorvidaTabbedForm* page) {
   m_pages.append(page);
 }
 
+void TCorvidaForm::AddSettingsPage(TSettingsPage* page) {
+  m_settingsDialog->AddPage(page);
+  m_pages.append(page);
+}
+
+// What the settings pages change reaches the window at once.
+void TCorvidaForm::ConnectSettingsPages() {
+  const TDlgSettings* dlg = m_settingsDialog;
+  if (auto* page = qobject_cast<TPageSettingsAuthoring*>(
+          dlg->Page(QStringLiteral("PageSettingsAuthoring")))) {
+    connect(page, &TPageSettingsAuthoring::MruPathChanged, this, [this] { RebuildRecentMenu(); });
+    connect(page, &TPageSettingsAuthoring::TempFolderChanged, this, [this](const QString& folder) {
+      QString name = QFileInfo(m_authoring.OutputName).fileName().trimmed();
+      if (name.isEmpty()) name = QStringLiteral("videocd.bin");
+      SetOutputName(folder + name);
+    });
+  }
+  if (auto* page =
+          qobject_cast<TPageSettingsCdImage*>(dlg->Page(QStringLiteral("PageSettingsCdImage")))) {
+    connect(page, &TPageSettingsCdImage::ImageTypeChosen, this,
+            [this](CdImageType type) { SetImageType(type); });
+    connect(page, &TPageSettingsCdImage::SectorSizeChanged, this, [this] { RefreshSizeBar(); });
+  }
+  if (auto* page = qobject_cast<TPageSettingsLog*>(dlg->Page(QStringLiteral("PageSettingsLog")))) {
+    connect(page, &TPageSettingsLog::DisplayChanged, this, [this] { RefreshLogOptions(); });
+    connect(page, &TPageSettingsLog::LogFileChanged, this,
+            [this](const QString& file) { m_log->SetLogFile(file); });
+  }
+  if (auto* page =
+          qobject_cast<TPageSettingsInternet*>(dlg->Page(QStringLiteral("PageSettingsInternet")))) {
+    page->Busy = [this] { return IsRunning(); };
+    connect(page, &TPageSettingsInternet::ManualCheckStarted, this,
+            [this] { EnableUserInterface(false, QStringLiteral("PerformWebCheck")); });
+    connect(page, &TPageSettingsInternet::ManualCheckEnded, this,
+            [this] { EnableUserInterface(true, QStringLiteral("PerformWebCheck")); });
+  }
+}
+
+void TCorvidaForm::ShowTipOfTheDay() {
+  auto* dialog = new TDlgTipOfTheDay(GuiSettings(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
+void TCorvidaForm::StartPeripheryTasks() {
+  if (GuiSettings().GetBool(QStringLiteral("ShowTipsAtStartup"))) ShowTipOfTheDay();
+  if (auto* page = qobject_cast<TPageSettingsInternet*>(
+          m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
+    page->StartDailyCheck();
+}
+
+void TCorvidaForm::OpenSettings(const QString& pageName) {
+  if (IsRunning()) return;
+  m_settingsDialog->OpenSettings(pageName);
+}
+
 TMpegListView* TCorvidaForm::ListView() const { return m_main->ListView(); }
 
 void TCorvidaForm::BuildBottomPanel(QWidget* panel) {
@@ -391,11 +469,48 @@ void TCorvidaForm::BuildMenus() {
   });
   m_actRemember = named(m_optionsMenu->addAction(QString()), "ActionRememberSizePosition");
   m_actRemember->setCheckable(true);
+  m_optionsMenu->addSeparator();
+  m_actSettings =
+      named(m_optionsMenu->addAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                                     QString(), this, [this] { OpenSettings(); }),
+            "ActionSettings");
   m_languageMenu = named(menuBar()->addMenu(QString()), "MenuLanguage");
 
   m_helpMenu = named(menuBar()->addMenu(QString()), "MenuHelp");
   m_actSample = named(m_helpMenu->addAction(QString(), this, &TCorvidaForm::OpenSampleProject),
                       "ActionOpenSampleProject");
+  auto internet = [this] {
+    return qobject_cast<TPageSettingsInternet*>(
+        m_settingsDialog->Page(QStringLiteral("PageSettingsInternet")));
+  };
+  m_actGuides =
+      named(m_helpMenu->addAction(QString(), this, [internet] { internet()->OpenGuides(); }),
+            "ActionOnlineGuides");
+  m_actFaq = named(m_helpMenu->addAction(QString(), this, [internet] { internet()->OpenFaq(); }),
+                   "ActionOnlineFaq");
+  m_actCheckVersion =
+      named(m_helpMenu->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this,
+                                  [internet] { internet()->ButtonCheckNewVersionClick(); }),
+            "ActionCheckNewVersion");
+  m_helpMenu->addSeparator();
+  m_actTip = named(m_helpMenu->addAction(QString(), this, &TCorvidaForm::ShowTipOfTheDay),
+                   "ActionTipOfTheDay");
+  m_actHistory =
+      named(m_helpMenu->addAction(QString(), this,
+                                  [this] {
+                                    ShellDialogs::ShowText(this, QStringLiteral("DlgHistory"),
+                                                           Tr(QStringLiteral("History")),
+                                                           ShellDialogs::HistoryText());
+                                  }),
+            "ActionHistory");
+  m_actCredits =
+      named(m_helpMenu->addAction(QString(), this,
+                                  [this] {
+                                    ShellDialogs::ShowText(this, QStringLiteral("DlgCredits"),
+                                                           Tr(QStringLiteral("Credits")),
+                                                           ShellDialogs::CreditsText());
+                                  }),
+            "ActionCredits");
   m_actAbout = named(m_helpMenu->addAction(QString(), this,
                                            [] {
                                              UserInterface().ShowMessage(
@@ -415,6 +530,9 @@ void TCorvidaForm::BuildMenus() {
   bar->addAction(m_actSave);
   bar->addSeparator();
   bar->addAction(m_main->ListActions().constFirst());
+  bar->addSeparator();
+  bar->addAction(m_actSettings);
+  bar->addAction(m_actCheckVersion);
   RetranslateCaptions();
 }
 
@@ -431,9 +549,10 @@ void TCorvidaForm::StartUp() {
   RetranslateCaptions();
   RebuildLanguageMenu();
   RebuildRecentMenu();
+  if (auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar")))
+    bar->setVisible(!TypedSettings::NoToolbar(GuiSettings()));
   m_main->SetVolumeLabel(::VolumeLabel::DefaultFor(CurrentType()));
-  m_discOptions.CdImageAs2336 = GuiSettings().Find(QStringLiteral("Use2336BytesForImage")) &&
-                                GuiSettings().GetBool(QStringLiteral("Use2336BytesForImage"));
+  m_discOptions.CdImageAs2336 = TypedSettings::Use2336BytesForImage(GuiSettings());
   RefreshFreeSpace();
   SetProjectModified(false);
 }
@@ -459,6 +578,7 @@ void TCorvidaForm::RegisterDefaults() {
     s.Declare(QLatin1String(d.name), d.type, TSettingStorage::ssIniFile, d.value);
   s.Declare(QStringLiteral("MRUList"), TSettingType::stString, TSettingStorage::ssIniFile,
             QString());
+  TDlgTipOfTheDay::RegisterDefaults(s);
   for (TCorvidaTabbedForm* page : m_pages) {
     page->AttachSettings(&s);
     page->RegisterDefaults();
@@ -529,7 +649,14 @@ void TCorvidaForm::RetranslateCaptions() {
                                    {m_actPrint, "&Print XML"},
                                    {m_actExit, "E&xit"},
                                    {m_actExpert, "Expert Mode"},
-                                   {m_actSample, "Open Sample Project"}};
+                                   {m_actSample, "Open Sample Project"},
+                                   {m_actSettings, "&Settings..."},
+                                   {m_actGuides, "Online &guides"},
+                                   {m_actFaq, "Online &FAQ"},
+                                   {m_actCheckVersion, "&Check for a new version"},
+                                   {m_actTip, "&Tip of the Day..."},
+                                   {m_actHistory, "&History"},
+                                   {m_actCredits, "Credits"}};
   for (const ActionCaption& a : actions)
     a.action->setText(CaptionOf(a.action, QLatin1String(a.english)));
   const QString product = kProduct;
@@ -581,7 +708,9 @@ void TCorvidaForm::RebuildRecentMenu() {
     if (QFileInfo::exists(f) && f.endsWith(QLatin1String(".cpj"), Qt::CaseInsensitive)) kept << f;
   m_recent = kept.mid(0, 8);
   for (const QString& f : m_recent)
-    m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { OpenProject(f); })
+    m_recentMenu
+        ->addAction(TypedSettings::ShowMruPath(GuiSettings()) ? f : QFileInfo(f).completeBaseName(),
+                    this, [this, f] { OpenProject(f); })
         ->setToolTip(f);
   m_recentMenu->setEnabled(!m_recent.isEmpty() && m_uiEnabled);
 }
@@ -609,6 +738,10 @@ QString TCorvidaForm::OutputName() const { return m_authoring.OutputName; }
 void TCorvidaForm::SetImageType(CdImageType type) {
   m_main->SetImageType(type);
   m_options->GapsPage()->SetToastMode(type == CdImageType::Toast);
+  // The CD Images page shows the type the window works with (a project may bring its own).
+  if (auto* page = qobject_cast<TPageSettingsCdImage*>(
+          m_settingsDialog->Page(QStringLiteral("PageSettingsCdImage"))))
+    page->SetImageType(type);
 }
 CdImageType TCorvidaForm::ImageType() const { return m_main->ImageType(); }
 void TCorvidaForm::RefreshSizeBar() { m_main->RefreshSizeBar(); }
@@ -629,6 +762,7 @@ void TCorvidaForm::SetExpertMode(bool on, bool ask) {
   }
   m_expertMode = on;
   m_actExpert->setChecked(on);
+  m_settingsDialog->SetExpertMode(on);
   for (TCorvidaTabbedForm* page : m_pages) page->ExpertModeChanged(on);
   SetOutputName(TempFolder() + QStringLiteral("videocd.bin"));
   m_main->RefreshOutputBox();
@@ -658,6 +792,8 @@ void TCorvidaForm::RefreshTabs() {
   const bool logShown = m_mainTabs->currentWidget() == m_logTabs;
   m_goPanel->setVisible(m_manager.IsRunning() || vcdShown || logShown);
   for (TCorvidaTabbedForm* page : m_pages) {
+    // The settings dialog tells its own pages.
+    if (m_settingsDialog->HoldsPage(page)) continue;
     QTabWidget* host = m_vcdTabs->indexOf(page) >= 0   ? m_vcdTabs
                        : m_logTabs->indexOf(page) >= 0 ? m_logTabs
                                                        : nullptr;
@@ -750,11 +886,9 @@ void TCorvidaForm::StopWaiting() {
 
 void TCorvidaForm::RefreshLogOptions() {
   const TSettings& s = GuiSettings();
-  m_logWarnings = s.Find(QStringLiteral("LogWarnings")) && s.GetBool(QStringLiteral("LogWarnings"));
-  m_logVerbose =
-      s.Find(QStringLiteral("Log")) &&
-      s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) ==
-          0;
+  m_logWarnings = TypedSettings::LogWarnings(s);
+  // The Log page stores "Detailed" for its "Verbose" button.
+  m_logVerbose = TypedSettings::LogVerbose(s);
 }
 
 void TCorvidaForm::LogLine(const QString& line) {
@@ -779,7 +913,8 @@ void TCorvidaForm::EnableUserInterface(bool enabled, const QString& traceName) {
   m_uiEnabled = enabled;
   for (TCorvidaTabbedForm* page : m_pages)
     if (page != m_log && page != m_xml) page->SetPageEnabled(enabled);
-  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample})
+  for (QAction* a : {m_actNew, m_actOpen, m_actSaveAs, m_actExpert, m_actSample, m_actSettings,
+                     m_actCheckVersion})
     a->setEnabled(enabled);
   // Save on a project never saved is Save As: it can always act.
   m_actSave->setEnabled(enabled);
@@ -803,9 +938,6 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   // from the project; the main page's controls give the rest.
   in.Options() = m_discOptions;
   const TSettings& s = GuiSettings();
-  auto flag = [&](const char* name, bool fallback) {
-    return s.Find(QLatin1String(name)) ? s.GetBool(QLatin1String(name)) : fallback;
-  };
   in.ExpertMode = m_expertMode;
   in.ComplianceChecks = m_main->ComplianceTicked();
   in.XmlOnly = m_expertMode && m_main->XmlOnlyTicked();
@@ -818,11 +950,8 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   in.IsoTree = const_cast<TIsoTree*>(&m_isoTree);
   in.IsoRootNode = m_isoTree.RootNode();
   in.UserIsoSectors = IsoDiscFolders::UserFilesSectors(m_isoTree, in.VideoCdType);
-  in.XmlComments = flag("XmlComments", true);
-  in.LogVerbose =
-      s.Find(QStringLiteral("Log")) &&
-      s.GetString(QStringLiteral("Log")).compare(QLatin1String("Verbose"), Qt::CaseInsensitive) ==
-          0;
+  in.XmlComments = TypedSettings::XmlComments(s);
+  in.LogVerbose = TypedSettings::LogVerbose(s);
   in.ImagerVariant = Discovery().ImagerVariant;
   in.MadeWithText = kProduct + QStringLiteral(" v") + QStringLiteral(CORVIDA_VERSION);
   in.SimulateEnabled = m_main->SimulateEnabled();
@@ -830,8 +959,8 @@ TAuthoringInput TCorvidaForm::CollectAuthoringInput() const {
   in.BurnEnabled = m_main->BurnEnabled();
   in.BurnTicked = m_main->BurnTicked();
   in.Copies = m_main->Copies();
-  in.DeleteImagesSetting = flag("EraseCdImageFiles", true);
-  in.DeleteXmlSetting = flag("EraseXmlFile", true);
+  in.DeleteImagesSetting = TypedSettings::EraseCdImageFiles(s);
+  in.DeleteXmlSetting = TypedSettings::EraseXmlFile(s);
   in.TempFolder = TempFolder();
   return in;
 }

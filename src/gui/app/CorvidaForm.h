@@ -29,6 +29,8 @@ class TPageOptions;
 class TPageIsoFiles;
 class TPageXmlViewer;
 class TCorvidaTabbedForm;
+class TDlgSettings;
+class TSettingsPage;
 
 // The main window's shell: menus, toolbar, left bar, status bar, docking, and the list of
 // pages it drives in loops (defaults, settings, language, enabling, expert mode). It owns the
@@ -68,6 +70,13 @@ class TCorvidaForm : public QMainWindow {
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
   TMpegListView* ListView() const;
+  // The settings dialog and its pages (they are pages of the shell's cycle too).
+  TDlgSettings* SettingsDialog() const { return m_settingsDialog; }
+  void OpenSettings(const QString& pageName = {});
+  // After the start-up commands, when no file named on the command line is pending: the
+  // daily check for a new version.
+  void StartPeripheryTasks();
+  void ShowTipOfTheDay();
 
   // Workflows. Every add request (Add Files, files dropped on the list, the sample project)
   // comes here through the list's RequestAdd.
@@ -151,6 +160,8 @@ class TCorvidaForm : public QMainWindow {
  private:
   // Adds a page to a tab host and to the pages the shell drives.
   void AddPage(QTabWidget* host, TCorvidaTabbedForm* page);
+  void AddSettingsPage(TSettingsPage* page);
+  void ConnectSettingsPages();
   void BuildMenus();
   void BuildBottomPanel(QWidget* panel);
   void BuildStatusBar();
@@ -203,6 +214,7 @@ class TCorvidaForm : public QMainWindow {
   TPageIsoFiles* m_isoFiles = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
+  TDlgSettings* m_settingsDialog = nullptr;
 
   // Bottom panel and status bar.
   QProgressBar* m_runBar = nullptr;
@@ -223,6 +235,13 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actSample = nullptr;
   QAction* m_actExit = nullptr;
   QAction* m_actAbout = nullptr;
+  QAction* m_actSettings = nullptr;
+  QAction* m_actCheckVersion = nullptr;
+  QAction* m_actGuides = nullptr;
+  QAction* m_actFaq = nullptr;
+  QAction* m_actCredits = nullptr;
+  QAction* m_actHistory = nullptr;
+  QAction* m_actTip = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_listMenu = nullptr;
   QMenu* m_optionsMenu = nullptr;

@@ -13,14 +13,15 @@
 #include "iso/IsoTree.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
-#include "pages/PageLog.h"
 #include "pages/PageIsoFiles.h"
+#include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageOptions.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
+#include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectAnalyses.h"
@@ -65,6 +66,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   }
   TMinfoEnvironment environment;
   environment.ImagerVersionText = Discovery().ImagerVersionText;
+  environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
   environment.WaitingIndicator = [this](bool on) {
     if (on)
       StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
@@ -190,7 +192,7 @@ bool TCorvidaForm::NewProject() {
   // The options no control of the main page shows start again from a new disc's.
   const VideoCdType type = CurrentType();
   m_discOptions = TDiscOptions();
-  m_discOptions.CdImageAs2336 = SettingOn("Use2336BytesForImage");
+  m_discOptions.CdImageAs2336 = TypedSettings::Use2336BytesForImage(GuiSettings());
   m_options->ResetPage();
   m_options->ShowOptions();
   m_isoFiles->ResetPage();
@@ -243,6 +245,7 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   auto analyses = std::make_shared<TProjectAnalyses>();
   TMinfoEnvironment environment;
   environment.ImagerVersionText = Discovery().ImagerVersionText;
+  environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
   environment.WaitingIndicator = [this](bool on) {
     if (on)
       StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
@@ -437,6 +440,7 @@ void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
   options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
+    if (pendingProject.isEmpty()) StartPeripheryTasks();
     // Opened from the event loop, once the run has fully ended.
     if (!pendingProject.isEmpty())
       QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });

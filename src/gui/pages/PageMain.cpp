@@ -32,6 +32,7 @@
 #include "platform/FreeSpace.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
+#include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/AuthoringPreparation.h"
 
@@ -249,10 +250,7 @@ void TPageMain::Build() {
   connect(m_model, &QAbstractItemModel::rowsInserted, this, &TPageMain::RefreshSelectionActions);
 }
 
-bool TPageMain::FillVolumeLabelOn() {
-  const TSettings& s = GuiSettings();
-  return s.Find(QStringLiteral("FillVolumeLabel")) && s.GetBool(QStringLiteral("FillVolumeLabel"));
-}
+bool TPageMain::FillVolumeLabelOn() { return TypedSettings::FillVolumeLabel(GuiSettings()); }
 
 void TPageMain::ConnectList() {
   connect(&m_files, &TMpegFiles::OnNewNotify, this, [this](TMpegFile* item) {
