@@ -243,14 +243,16 @@ void TPageXmlViewer::SaveClicked() {
                                     QLatin1Char('"') + file + QLatin1Char('"')));
 }
 
+TPageXmlViewer::~TPageXmlViewer() = default;
+
 void TPageXmlViewer::PrintClicked() {
-  if (!m_printer) m_printer = new QPrinter(QPrinter::HighResolution);
-  QPrintDialog dialog(m_printer, this);
-  if (dialog.exec() == QDialog::Accepted) Print(m_printer);
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(m_printer.get(), this);
+  if (dialog.exec() == QDialog::Accepted) Print(m_printer.get());
 }
 
 void TPageXmlViewer::PageSetupClicked() {
-  if (!m_printer) m_printer = new QPrinter(QPrinter::HighResolution);
-  QPageSetupDialog dialog(m_printer, this);
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPageSetupDialog dialog(m_printer.get(), this);
   dialog.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pages/CorvidaFormTabbed.h"
 
 class QCheckBox;
@@ -15,6 +17,7 @@ class TPageXmlViewer : public TCorvidaTabbedForm {
 
  public:
   explicit TPageXmlViewer(QWidget* parent = nullptr);
+  ~TPageXmlViewer() override;
 
   QString TabCaption() const override { return QStringLiteral("Xml Viewer"); }
 
@@ -55,7 +58,7 @@ class TPageXmlViewer : public TCorvidaTabbedForm {
   QCheckBox* m_colourBox;
   QPushButton* m_dock;
   TXmlHighlighter* m_highlighter;
-  QPrinter* m_printer = nullptr;
+  std::unique_ptr<QPrinter> m_printer;
   bool m_colours = false;
   // The text given to ShowXml when it parsed; empty otherwise.
   QString m_source;
