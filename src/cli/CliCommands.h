@@ -27,3 +27,5 @@ int CmdBuild(const QStringList& arguments, TCliContext& context);
 int CmdAnalyse(const QStringList& arguments, TCliContext& context);
 int CmdNew(const QStringList& arguments, TCliContext& context);
 int CmdAuthor(const QStringList& arguments, TCliContext& context);
+int CmdRip(const QStringList& arguments, TCliContext& context);
+int CmdDatToMpg(const QStringList& arguments, TCliContext& context);

@@ -30,6 +30,11 @@ const TCommandEntry kCommands[] = {
      &CmdAuthor},
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
+    {"rip",
+     "rip IMAGE.cue|IMAGE.bin -o DESCRIPTION.xml [--xml-only] [--no-sequences]\n"
+     "      [--no-segments] [--no-files] [--no-ext-psd] [--sector-2336]",
+     &CmdRip},
+    {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},
 };
 
 // The command being run, for its usage lines.
