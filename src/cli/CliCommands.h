@@ -29,3 +29,4 @@ int CmdNew(const QStringList& arguments, TCliContext& context);
 int CmdAuthor(const QStringList& arguments, TCliContext& context);
 int CmdRip(const QStringList& arguments, TCliContext& context);
 int CmdDatToMpg(const QStringList& arguments, TCliContext& context);
+int CmdImport(const QStringList& arguments, TCliContext& context);

@@ -35,6 +35,7 @@ const TCommandEntry kCommands[] = {
      "      [--no-segments] [--no-files] [--no-ext-psd] [--sector-2336]",
      &CmdRip},
     {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},
+    {"import", "import DESCRIPTION.xml -o PROJECT.cpj", &CmdImport},
 };
 
 // The command being run, for its usage lines.

@@ -251,6 +251,7 @@ class TestRip : public QObject {
     QVERIFY2(run.Succeeded, qPrintable(run.Log.join('\n')));
     QVERIFY(QFileInfo(p->XmlFile).size() > 0);
     QCOMPARE(p->ExtractedFiles, (QStringList{folder + "/avseq01.mpg", folder + "/avseq02.mpg"}));
+    QCOMPARE(TCommandVcdXRip::DescribedFiles(p->XmlFile), p->ExtractedFiles);
     QVERIFY(SameBytes(p->ExtractedFiles[0], TestMediaPath(QStringLiteral("pal_vcd_6s.mpg"))));
     QVERIFY(SameBytes(p->ExtractedFiles[1], TestMediaPath(QStringLiteral("pal_vcd.mpg"))));
     QCOMPARE(m_ui->Requests.size(), 1);

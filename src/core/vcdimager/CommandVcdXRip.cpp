@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -20,6 +22,14 @@ bool Has(const QString& text, const char* what) {
 bool IsSectorModeSymptom(const QString& text) {
   return Has(text, "unexpected descriptor type") || Has(text, "unexcected descriptor type") ||
          Has(text, "unexpected PVD type") || Has(text, "unexpected ID signature encountered");
+}
+
+// How vcdxrip names what it extracts: "avseq01.mpg", "item0001.mpg", and the other files
+// with a leading "_" ("_extras_readme.txt").
+bool IsRipperName(const QString& name) {
+  static const QRegularExpression form(QStringLiteral("^(avseq\\d+\\.mpg|item\\d+\\.mpg|_.+)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  return form.match(name).hasMatch();
 }
 
 void DeleteFiles(const QStringList& files) {
@@ -91,8 +101,40 @@ QStringList TCommandVcdXRip::GetParameters() {
   return a;
 }
 
+QStringList TCommandVcdXRip::DescribedFiles(const QString& xmlFile) {
+  QStringList files;
+  QFile file(xmlFile);
+  if (!file.open(QIODevice::ReadOnly)) return files;
+  const QDir folder = QFileInfo(xmlFile).absoluteDir();
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd() && files.size() < 100000) {
+    if (!xml.readNext() || !xml.isStartElement()) continue;
+    const QString src = xml.attributes().value(QLatin1String("src")).toString();
+    if (!src.isEmpty() &&
+        (xml.name() == QLatin1String("sequence-item") ||
+         xml.name() == QLatin1String("segment-item") || xml.name() == QLatin1String("file")))
+      files << QDir::cleanPath(folder.absoluteFilePath(src));
+  }
+  return files;
+}
+
+QStringList TCommandVcdXRip::MadeFiles(const QString& folder, const QSet<QString>& before,
+                                       const QStringList& progressFiles) {
+  QStringList files = progressFiles;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+    const QString path = dir.filePath(name);
+    if (!before.contains(name) && IsRipperName(name) && !files.contains(path)) files << path;
+  }
+  return files;
+}
+
 void TCommandVcdXRip::Prepare(bool& ok) {
   m_param->ExtractedFiles.clear();
+  m_progressFiles.clear();
+  const QStringList before =
+      QDir(QFileInfo(m_param->XmlFile).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+  m_filesBefore = QSet<QString>(before.cbegin(), before.cend());
   if (ok && !TAuthoringPreparation::PrepareOutputFile(m_param->XmlFile)) ok = false;
   if (ok && !m_param->ImagerVersionText.isEmpty())
     Log(this, MakeLogTag({}, LogLevel::Information, m_param->ImagerVersionText));
@@ -116,7 +158,7 @@ void TCommandVcdXRip::FilterLine(QString& line) {
     if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String("..") &&
         id != QLatin1String(".")) {
       const QString path = QDir(GetWorkingDirectory()).filePath(id);
-      if (!m_param->ExtractedFiles.contains(path)) m_param->ExtractedFiles << path;
+      if (!m_progressFiles.contains(path)) m_progressFiles << path;
     }
   }
   TCommandVcd::FilterLine(line);
@@ -164,6 +206,7 @@ void TCommandVcdXRip::Finished(QObject* sender, quint32 exitCode) {
 }
 
 void TCommandVcdXRip::OnSucceeded() {
+  m_param->ExtractedFiles = DescribedFiles(m_param->XmlFile);
   WithdrawOverwriteConfirmation(m_param->XmlFile, {QStringLiteral("xml"), QStringLiteral("bin"),
                                                    QStringLiteral("toc"), QStringLiteral("cue")});
   const QString text = Tr(QStringLiteral("VideoCD description")) + QStringLiteral(": ") +
@@ -182,7 +225,7 @@ void TCommandVcdXRip::OnSucceeded() {
 }
 
 void TCommandVcdXRip::RemoveOutputs() {
-  DeleteFiles(m_param->ExtractedFiles);
+  DeleteFiles(MadeFiles(GetWorkingDirectory(), m_filesBefore, m_progressFiles));
   QFile::remove(m_param->XmlFile);
   if (m_param->DeleteImageOnFailure) {
     QFile::remove(m_param->Image);
@@ -199,8 +242,9 @@ void TCommandVcdXRip::OnCancelled() { RemoveOutputs(); }
 std::function<void()> TCommandVcdXRip::CleanupAfterStop() {
   // The ripper may still write for a moment after a cancel; the files it had named then are
   // deleted once it is gone, and so is the description.
-  return [param = m_param] {
-    DeleteFiles(param->ExtractedFiles);
-    QFile::remove(param->XmlFile);
+  return [folder = GetWorkingDirectory(), before = m_filesBefore, named = m_progressFiles,
+          xml = m_param->XmlFile] {
+    DeleteFiles(MadeFiles(folder, before, named));
+    QFile::remove(xml);
   };
 }

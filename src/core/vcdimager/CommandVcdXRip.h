@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 
 #include "vcdimager/CommandVcd.h"
@@ -18,7 +19,8 @@ struct TRipParam : TVcdImagerParam {
   bool DeleteImageOnFailure = false;
   // The VCDImager version text logged when the rip starts.
   QString ImagerVersionText;
-  // The files the tool extracted in this run, full paths, in the order it wrote them.
+  // After a successful rip: the files the description names (segments, sequences, then the
+  // other files), full paths.
   QStringList ExtractedFiles;
 };
 
@@ -30,6 +32,8 @@ class TCommandVcdXRip : public TCommandVcd {
  public:
   // Name "VideoCD ripping", start message "Ripping DESCRIPTION...", a result of its own.
   static TOptions RipOptions(const QString& xmlFile, TLogSink sink = {});
+  // The files a description names by "src", full paths, in the order it names them.
+  static QStringList DescribedFiles(const QString& xmlFile);
   // The plain-words notes shown next to a rip.
   static QString DescriptionOnlyNote();
   static QString Sector2336Note();
@@ -51,6 +55,12 @@ class TCommandVcdXRip : public TCommandVcd {
 
  private:
   void RemoveOutputs();
+  // The files this run made so far: those the progress named, and the new files of the
+  // folder that are named as the ripper names its files.
+  static QStringList MadeFiles(const QString& folder, const QSet<QString>& before,
+                               const QStringList& progressFiles);
 
   std::shared_ptr<TRipParam> m_param;
+  QStringList m_progressFiles;
+  QSet<QString> m_filesBefore;
 };
