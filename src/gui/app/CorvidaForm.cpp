@@ -27,6 +27,7 @@
 #include "pages/MpegListView.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
@@ -118,6 +119,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   addBar(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') + Tr(QStringLiteral("Authoring")),
          QStyle::SP_DriveCDIcon);
   addBar(Tr(QStringLiteral("Log")), QStyle::SP_FileDialogDetailedView);
+  // The tools are there only when their programs are.
+  addBar(Tr(QStringLiteral("Tools")), QStyle::SP_ComputerIcon)
+      ->setHidden(Discovery().ImagerVariant == 0 && !Discovery().BurningEnabled);
   body->addWidget(m_leftBar);
 
   m_mainTabs = new QStackedWidget(central);
@@ -129,11 +133,18 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   m_logTabs = new QTabWidget(m_mainTabs);
   m_logTabs->setObjectName(QStringLiteral("PageControlLog"));
   m_mainTabs->addWidget(m_logTabs);
+  m_toolsTabs = new QTabWidget(m_mainTabs);
+  m_toolsTabs->setObjectName(QStringLiteral("PageControlTools"));
+  m_mainTabs->addWidget(m_toolsTabs);
 
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
+  const TToolsHost toolsHost{&m_manager, [this](QObject*, const QString& line) { LogLine(line); },
+                             [this] { ShowPage(PageLogCode); }, m_log->CommandLines()};
+  AddPage(m_toolsTabs, m_toolsBuildRip = new TPageToolsBuildRip(toolsHost));
+  AddPage(m_toolsTabs, m_toolsMpeg = new TPageToolsMpeg(toolsHost));
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] { RefreshTabs(); });
   connect(m_log->DockButton(), &QPushButton::clicked, this,
@@ -359,6 +370,13 @@ void TCorvidaForm::BuildMenus() {
   bar->addAction(m_actSave);
   bar->addSeparator();
   bar->addAction(m_main->ListActions().constFirst());
+  m_actAnalyseMpeg = bar->addAction(QString(), this, [this] {
+    m_leftBar->setCurrentRow(2);
+    m_toolsTabs->setCurrentWidget(m_toolsMpeg);
+    m_toolsMpeg->BrowseAndAnalyse();
+  });
+  m_actAnalyseMpeg->setObjectName(QStringLiteral("ActionAnalyseMpeg"));
+  m_actAnalyseMpeg->setEnabled(Discovery().ImagerVariant != 0);
   RetranslateCaptions();
 }
 
@@ -443,12 +461,14 @@ void TCorvidaForm::SavePreferences() {
 void TCorvidaForm::RetranslateCaptions() {
   if (!IsRunning()) m_go->setText(CaptionOf(m_go, QStringLiteral("Go")));
   for (TCorvidaTabbedForm* page : m_pages)
-    for (QTabWidget* host : {m_vcdTabs, m_logTabs})
+    for (QTabWidget* host : {m_vcdTabs, m_logTabs, m_toolsTabs})
       if (host->indexOf(page) >= 0)
         host->setTabText(host->indexOf(page), CaptionOf(page, page->TabCaption()));
   m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') +
                               Tr(QStringLiteral("Authoring")));
   m_leftBar->item(1)->setText(Tr(QStringLiteral("Log")));
+  m_leftBar->item(2)->setText(Tr(QStringLiteral("Tools")));
+  m_actAnalyseMpeg->setText(Tr(QStringLiteral("Analyse MPEG")));
   struct MenuCaption {
     QMenu* menu;
     const char* english;
@@ -595,9 +615,10 @@ void TCorvidaForm::RefreshTabs() {
   const bool logShown = m_mainTabs->currentWidget() == m_logTabs;
   m_goPanel->setVisible(m_manager.IsRunning() || vcdShown || logShown);
   for (TCorvidaTabbedForm* page : m_pages) {
-    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0   ? m_vcdTabs
-                       : m_logTabs->indexOf(page) >= 0 ? m_logTabs
-                                                       : nullptr;
+    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0     ? m_vcdTabs
+                       : m_logTabs->indexOf(page) >= 0   ? m_logTabs
+                       : m_toolsTabs->indexOf(page) >= 0 ? m_toolsTabs
+                                                         : nullptr;
     page->SetDisplayed(host && m_mainTabs->currentWidget() == host &&
                        host->currentWidget() == page);
   }

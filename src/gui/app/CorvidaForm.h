@@ -22,6 +22,8 @@ class TMpegListView;
 class TPageLog;
 class TPageMain;
 class TPageXmlViewer;
+class TPageToolsBuildRip;
+class TPageToolsMpeg;
 class TCorvidaTabbedForm;
 
 // The main window's shell: menus, toolbar, left bar, status bar, docking, and the list of
@@ -46,6 +48,8 @@ class TCorvidaForm : public QMainWindow {
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
   TPageMain* MainPage() const { return m_main; }
+  TPageToolsBuildRip* ToolsBuildRipPage() const { return m_toolsBuildRip; }
+  TPageToolsMpeg* ToolsMpegPage() const { return m_toolsMpeg; }
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TMpegListView* ListView() const;
@@ -160,6 +164,10 @@ class TCorvidaForm : public QMainWindow {
   TPageLog* m_log = nullptr;
   TPageXmlViewer* m_xml = nullptr;
   TPageMain* m_main = nullptr;
+  QTabWidget* m_toolsTabs = nullptr;
+  TPageToolsBuildRip* m_toolsBuildRip = nullptr;
+  TPageToolsMpeg* m_toolsMpeg = nullptr;
+  QAction* m_actAnalyseMpeg = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
 
