@@ -28,3 +28,6 @@ int CmdAnalyse(const QStringList& arguments, TCliContext& context);
 int CmdNew(const QStringList& arguments, TCliContext& context);
 int CmdAuthor(const QStringList& arguments, TCliContext& context);
 int CmdSettings(const QStringList& arguments, TCliContext& context);
+int CmdRip(const QStringList& arguments, TCliContext& context);
+int CmdDatToMpg(const QStringList& arguments, TCliContext& context);
+int CmdImport(const QStringList& arguments, TCliContext& context);

@@ -31,6 +31,12 @@ const TCommandEntry kCommands[] = {
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
     {"settings", "settings [--list | --get NAME | --set NAME=VALUE | --reset NAME]", &CmdSettings},
+    {"rip",
+     "rip IMAGE.cue|IMAGE.bin -o DESCRIPTION.xml [--xml-only] [--no-sequences]\n"
+     "      [--no-segments] [--no-files] [--no-ext-psd] [--sector-2336]",
+     &CmdRip},
+    {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},
+    {"import", "import DESCRIPTION.xml -o PROJECT.cpj", &CmdImport},
 };
 
 // The command being run, for its usage lines.

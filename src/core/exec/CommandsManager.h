@@ -17,6 +17,8 @@ enum class TRunSound {
   AuthoringFailure = 4,
   Success = 5,
   Failure = 6,
+  RipSuccess = 15,
+  RipFailure = 16,
 };
 
 class TCommandsManager;

@@ -92,7 +92,7 @@ class TAuthoringPreparation {
   QString CheckOutputName(const QString& name, const QString& extension, bool askOverwrite = true);
   // Deletes an existing output file and makes sure it can be created; shows the box and
   // returns false when it cannot.
-  bool PrepareOutputFile(const QString& path);
+  static bool PrepareOutputFile(const QString& path);
   // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check),
   // a reading that fails is unknown.
   void RefreshFreeSpace();

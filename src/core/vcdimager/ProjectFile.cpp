@@ -444,10 +444,10 @@ std::optional<ELoadProjectError> RestoreItem(const TProjectItem& source, TMpegFi
           FormatS(Tr(QStringLiteral("The MPEG file %s could not be analysed")), Quoted(source.Src));
     return ELoadProjectError(refusal);
   }
-  if (item.RealFileSize() != source.Size)
+  if (source.CheckFingerprint && item.RealFileSize() != source.Size)
     return ELoadProjectError(BadFileMessage(
         source.Src, QStringLiteral("The MPEG file expected is not the one found (bad size)")));
-  if (item.Crc().compare(source.Crc, Qt::CaseInsensitive) != 0) {
+  if (source.CheckFingerprint && item.Crc().compare(source.Crc, Qt::CaseInsensitive) != 0) {
     UserInterface().ShowMessage(TMsgKind::Information,
                                 QStringLiteral("CRC Expected: ") + source.Crc.toUpper() + CR +
                                     QStringLiteral("CRC Found: ") + item.Crc());

@@ -97,6 +97,9 @@ struct TProjectItem {
   QString Crc;
   qint64 Size = -1;
   QList<TProjectEntry> Entries;
+  // A project file names the very file (size and fingerprint); an imported description does
+  // not, and its files are taken as they are found.
+  bool CheckFingerprint = true;
 };
 
 struct TProjectFsNode {

@@ -36,6 +36,7 @@
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageOptions.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
@@ -132,6 +133,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   addBar(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') + Tr(QStringLiteral("Authoring")),
          QStyle::SP_DriveCDIcon);
   addBar(Tr(QStringLiteral("Log")), QStyle::SP_FileDialogDetailedView);
+  // The tools are there only when their programs are.
+  addBar(Tr(QStringLiteral("Tools")), QStyle::SP_ComputerIcon)
+      ->setHidden(Discovery().ImagerVariant == 0 && !Discovery().BurningEnabled);
   body->addWidget(m_leftBar);
 
   m_mainTabs = new QStackedWidget(central);
@@ -143,6 +147,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   m_logTabs = new QTabWidget(m_mainTabs);
   m_logTabs->setObjectName(QStringLiteral("PageControlLog"));
   m_mainTabs->addWidget(m_logTabs);
+  m_toolsTabs = new QTabWidget(m_mainTabs);
+  m_toolsTabs->setObjectName(QStringLiteral("PageControlTools"));
+  m_mainTabs->addWidget(m_toolsTabs);
 
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
@@ -150,6 +157,17 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   AddPage(m_vcdTabs, m_isoFiles = new TPageIsoFiles(m_isoTree, *m_files, m_discOptions));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
+  const TToolsHost toolsHost{&m_manager, [this](QObject*, const QString& line) { LogLine(line); },
+                             [this] { ShowPage(PageLogCode); }, m_log->CommandLines()};
+  AddPage(m_toolsTabs, m_toolsBuildRip = new TPageToolsBuildRip(toolsHost));
+  AddPage(m_toolsTabs, m_toolsMpeg = new TPageToolsMpeg(toolsHost));
+  // A ripped disc opened as a project, once the rip's run has ended.
+  connect(m_toolsBuildRip, &TPageToolsBuildRip::OpenDescriptionRequested, this,
+          [this](const QString& xmlFile) {
+            QTimer::singleShot(0, this, [this, xmlFile] {
+              if (OpenDescription(xmlFile)) ShowPage(PageMain);
+            });
+          });
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
     m_options->SetDiscState(CurrentType(), PbcOn());
@@ -533,6 +551,13 @@ void TCorvidaForm::BuildMenus() {
   bar->addSeparator();
   bar->addAction(m_actSettings);
   bar->addAction(m_actCheckVersion);
+  m_actAnalyseMpeg = bar->addAction(QString(), this, [this] {
+    m_leftBar->setCurrentRow(2);
+    m_toolsTabs->setCurrentWidget(m_toolsMpeg);
+    m_toolsMpeg->BrowseAndAnalyse();
+  });
+  m_actAnalyseMpeg->setObjectName(QStringLiteral("ActionAnalyseMpeg"));
+  m_actAnalyseMpeg->setEnabled(Discovery().ImagerVariant != 0);
   RetranslateCaptions();
 }
 
@@ -623,12 +648,14 @@ void TCorvidaForm::SavePreferences() {
 void TCorvidaForm::RetranslateCaptions() {
   if (!IsRunning()) m_go->setText(CaptionOf(m_go, QStringLiteral("Go")));
   for (TCorvidaTabbedForm* page : m_pages)
-    for (QTabWidget* host : {m_vcdTabs, m_logTabs})
+    for (QTabWidget* host : {m_vcdTabs, m_logTabs, m_toolsTabs})
       if (host->indexOf(page) >= 0)
         host->setTabText(host->indexOf(page), CaptionOf(page, page->TabCaption()));
   m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') +
                               Tr(QStringLiteral("Authoring")));
   m_leftBar->item(1)->setText(Tr(QStringLiteral("Log")));
+  m_leftBar->item(2)->setText(Tr(QStringLiteral("Tools")));
+  m_actAnalyseMpeg->setText(Tr(QStringLiteral("Analyse MPEG")));
   struct MenuCaption {
     QMenu* menu;
     const char* english;
@@ -794,9 +821,10 @@ void TCorvidaForm::RefreshTabs() {
   for (TCorvidaTabbedForm* page : m_pages) {
     // The settings dialog tells its own pages.
     if (m_settingsDialog->HoldsPage(page)) continue;
-    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0   ? m_vcdTabs
-                       : m_logTabs->indexOf(page) >= 0 ? m_logTabs
-                                                       : nullptr;
+    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0     ? m_vcdTabs
+                       : m_logTabs->indexOf(page) >= 0   ? m_logTabs
+                       : m_toolsTabs->indexOf(page) >= 0 ? m_toolsTabs
+                                                         : nullptr;
     page->SetDisplayed(host && m_mainTabs->currentWidget() == host &&
                        host->currentWidget() == page);
   }

@@ -28,6 +28,8 @@ class TPageMain;
 class TPageOptions;
 class TPageIsoFiles;
 class TPageXmlViewer;
+class TPageToolsBuildRip;
+class TPageToolsMpeg;
 class TCorvidaTabbedForm;
 class TDlgSettings;
 class TSettingsPage;
@@ -66,6 +68,8 @@ class TCorvidaForm : public QMainWindow {
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
   TPageMain* MainPage() const { return m_main; }
+  TPageToolsBuildRip* ToolsBuildRipPage() const { return m_toolsBuildRip; }
+  TPageToolsMpeg* ToolsMpegPage() const { return m_toolsMpeg; }
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
@@ -92,6 +96,8 @@ class TCorvidaForm : public QMainWindow {
   // Project actions; they return false when cancelled or refused.
   bool NewProject();
   bool OpenProject(const QString& fileName = {});
+  // Opens a VideoCD description (a ripped disc's) as a new, unnamed project.
+  bool OpenDescription(const QString& xmlFile);
   bool SaveProject();
   bool SaveProjectAs(const QString& fileName = {});
   QString ProjectFileName() const { return m_projectFileName; }
@@ -171,6 +177,8 @@ class TCorvidaForm : public QMainWindow {
   void WriteSettings();
   void SavePreferences();
   bool AskSaveChanges(bool playSound);
+  // A read project (or imported description) loaded as a run; fileName empty for an import.
+  bool StartProjectLoad(const std::shared_ptr<TProjectDocument>& doc, const QString& fileName);
   // The second half of a project load, once its analyses have run.
   void RestoreLoadedProject(const TProjectDocument& doc, const QString& fileName,
                             const TProjectItemAnalyser& analyser, int itemsRemoved,
@@ -212,6 +220,10 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* m_main = nullptr;
   TPageOptions* m_options = nullptr;
   TPageIsoFiles* m_isoFiles = nullptr;
+  QTabWidget* m_toolsTabs = nullptr;
+  TPageToolsBuildRip* m_toolsBuildRip = nullptr;
+  TPageToolsMpeg* m_toolsMpeg = nullptr;
+  QAction* m_actAnalyseMpeg = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
   TDlgSettings* m_settingsDialog = nullptr;

@@ -24,6 +24,7 @@
 #include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXMinfo.h"
+#include "vcdimager/ImportDescription.h"
 #include "vcdimager/ProjectAnalyses.h"
 #include "vcdimager/ProjectFile.h"
 #include "vcdimager/ProjectMissingItems.h"
@@ -231,6 +232,28 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
     return false;
   }
+  return StartProjectLoad(doc, QFileInfo(name).absoluteFilePath());
+}
+
+bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
+  if (IsRunning()) return false;
+  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  auto doc = std::make_shared<TProjectDocument>();
+  QString error;
+  std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
+  if (!refused &&
+      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+    refused = ELoadProjectError(error);
+  if (refused) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
+    return false;
+  }
+  // An imported disc is a new, unnamed project: Save asks where it goes.
+  return StartProjectLoad(doc, QString());
+}
+
+bool TCorvidaForm::StartProjectLoad(const std::shared_ptr<TProjectDocument>& doc,
+                                    const QString& absolute) {
   // Files that moved are located or removed by the user's word, before anything changes.
   m_loadingProject = true;
   const TMissingItemsOutcome missing = ResolveMissingItems(*doc);
@@ -259,7 +282,6 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
   m_log->ClearLog();
   const int removed = static_cast<int>(missing.Removed.size());
   const bool located = !missing.Located.isEmpty();
-  const QString absolute = QFileInfo(name).absoluteFilePath();
   m_loadingProject = false;  // the manager's run stands for the load from here on
   TRunOptions options;
   options.RunName = QStringLiteral("OpenProject");
@@ -309,6 +331,8 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
     EndProjectLoad(false);
     return;
   }
+  const bool imported = fileName.isEmpty();
+  if (imported) ImportDescription::AdoptTvSystem(*m_files, properties);
   m_projectFileName = fileName;
   m_projectNameConfirmed = false;
   m_discOptions = properties.Options();
@@ -322,10 +346,11 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   EnableUserInterface(true, QStringLiteral("OpenProject"));
   m_main->ListDependentControls();
   RefreshSizeBar();
-  AddRecent(m_projectFileName);
-  // A project that lost items, or whose items moved, differs from its file.
-  m_projectItemsLost = itemsRemoved + result.ItemsRefused;
-  SetProjectModified(m_projectItemsLost > 0 || locatedItems);
+  if (!imported) AddRecent(m_projectFileName);
+  // A project that lost items, or whose items moved, differs from its file; an imported disc
+  // has no file yet.
+  m_projectItemsLost = imported ? 0 : itemsRemoved + result.ItemsRefused;
+  SetProjectModified(imported || m_projectItemsLost > 0 || locatedItems);
   EndProjectLoad(true);
 }
 

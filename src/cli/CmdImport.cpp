@@ -1,0 +1,90 @@
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "CliCommands.h"
+#include "CliProject.h"
+#include "CliSignals.h"
+#include "base/TextHelpers.h"
+#include "base/UserInterface.h"
+#include "iso/IsoTree.h"
+#include "model/MpegFiles.h"
+#include "model/PbcSelection.h"
+#include "vcdimager/ImportDescription.h"
+#include "vcdimager/ProjectFile.h"
+#include "vcdimager/SyncAnalysis.h"
+
+int CmdImport(const QStringList& arguments, TCliContext& context) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Makes an editable project of a VideoCD description (one a rip wrote, or any the image\n"
+      "builder accepts): its items analysed again, entries as chapters, its play lists with\n"
+      "their links and keys, the files of its ISO 9660 part and its options."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("description"),
+                               QStringLiteral("The VideoCD description (.xml)."));
+  QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                            QStringLiteral("The project file to write (.cpj)."),
+                            QStringLiteral("PROJECT"));
+  parser.addOption(output);
+  AddCommonOptions(parser);
+  if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1 || !parser.isSet(output))
+    return Usage(QStringLiteral("import needs one description and -o PROJECT"));
+
+  const QString description = QFileInfo(positional.first()).absoluteFilePath();
+  TProjectDocument doc;
+  if (const auto error = ImportDescription::Read(description, doc))
+    return CliProject::Fail(error->Message());
+  QString linkError;
+  if (!ImportDescription::LinkDiscNames(doc, ImportDescription::LinkFolderFor(description),
+                                        &linkError))
+    return CliProject::Fail(linkError);
+  SetCurrentVideoCdType(doc.Properties.VideoCdType);
+  TPbcSelection::SetDefaultWait(doc.Properties.PbcDefaultWait);
+  TPbcSelection::SetDefaultUseNumericKeys(doc.Properties.PbcUseNumericKeys);
+
+  TMpegFiles items;
+  items.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+  TIsoTree tree;
+  tree.SetHasCdromRoot(true);
+  const TIsoDiscOptions discOptions = CliProject::DiscOptions(doc.Properties);
+  IsoDiscFolders::RebuildAll(tree, items, discOptions);
+  TVcdProperties restored;
+  TProjectLoadTarget target;
+  target.MpegFiles = &items;
+  target.IsoTree = &tree;
+  target.Properties = &restored;
+  const TLogSink sink = context.Runner.LogSink();
+  const bool relaxed = doc.Properties.RelaxedAps;
+  target.Analyser = [relaxed, &sink](TMpegFile& item, QString& refusal) {
+    if (const TCliSignals* interruption = TCliSignals::Instance();
+        interruption && interruption->Received()) {
+      refusal = QStringLiteral("interrupted");
+      return false;
+    }
+    return AnalyseSynchronously(item, relaxed, refusal, sink);
+  };
+  const TProjectLoadResult loaded = RestoreProject(doc, target);
+  context.Runner.EndProgress();
+  if (loaded.Aborted || loaded.ItemsRefused > 0)
+    return CliProject::Fail(
+        QStringLiteral("no project was written: %1 of the description's MPEG files could not be "
+                       "taken.")
+            .arg(loaded.ItemsRefused));
+  ImportDescription::AdoptTvSystem(items, restored);
+  IsoDiscFolders::RebuildAll(tree, items, CliProject::DiscOptions(restored));
+  items.DeriveLinks();
+
+  TVcdProperties p = ProjectFile::Snapshot(restored, &items, QString(), CliProject::MadeWithText());
+  p.IsoTree = &tree;
+  p.IsoRootNode = tree.RootNode();
+  const QString project = QFileInfo(parser.value(output)).absoluteFilePath();
+  QString error;
+  if (!ProjectFile::SaveProject(project, p, &error))
+    return CliProject::Fail(
+        QStringLiteral("the project \"%1\" cannot be written: %2").arg(project, error));
+  QTextStream(stdout) << project << "\n";
+  return kExitOk;
+}

@@ -1,0 +1,91 @@
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "CliCommands.h"
+#include "CliRunner.h"
+#include "startup/ToolDiscovery.h"
+#include "vcdimager/CommandCdxaToMpeg.h"
+#include "vcdimager/CommandVcdXRip.h"
+
+int CmdRip(const QStringList& arguments, TCliContext& context) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Takes a VideoCD image apart: a description and the extracted MPEG files and other\n"
+      "files, written into the description's folder."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("image"),
+                               QStringLiteral("The image (.cue, .bin, .toc or .nrg)."));
+  QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                            QStringLiteral("The description to write (.xml)."),
+                            QStringLiteral("DESCRIPTION"));
+  QCommandLineOption xmlOnly(
+      QStringLiteral("xml-only"),
+      QStringLiteral("Write the description only (its chapter times are then all 0)."));
+  QCommandLineOption noSequences(QStringLiteral("no-sequences"),
+                                 QStringLiteral("Do not extract the sequences."));
+  QCommandLineOption noSegments(QStringLiteral("no-segments"),
+                                QStringLiteral("Do not extract the segments."));
+  QCommandLineOption noFiles(QStringLiteral("no-files"),
+                             QStringLiteral("Do not extract the other files."));
+  QCommandLineOption noExtPsd(QStringLiteral("no-ext-psd"),
+                              QStringLiteral("Ignore the file /EXT/PSD_X.VCD."));
+  QCommandLineOption sector2336(QStringLiteral("sector-2336"),
+                                QStringLiteral("The image has 2336-byte sectors."));
+  parser.addOptions({output, xmlOnly, noSequences, noSegments, noFiles, noExtPsd, sector2336});
+  AddCommonOptions(parser);
+  if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1 || !parser.isSet(output))
+    return Usage(QStringLiteral("rip needs one image and -o DESCRIPTION"));
+  if (!QFileInfo(positional.first()).isFile()) {
+    QTextStream(stderr) << "error: the image \"" << positional.first() << "\" does not exist.\n";
+    return kExitFailure;
+  }
+  auto param = std::make_shared<TRipParam>();
+  param->Image = QFileInfo(positional.first()).absoluteFilePath();
+  param->XmlFile = QFileInfo(parser.value(output)).absoluteFilePath();
+  param->XmlOnly = parser.isSet(xmlOnly);
+  param->NoSequences = parser.isSet(noSequences);
+  param->NoSegments = parser.isSet(noSegments);
+  param->NoFiles = parser.isSet(noFiles);
+  param->NoExtPsd = parser.isSet(noExtPsd);
+  param->Sector2336 = parser.isSet(sector2336);
+  param->ImagerVersionText = Discovery().ImagerVersionText;
+  auto* command = new TCommandVcdXRip(
+      nullptr, param, TCommandVcdXRip::RipOptions(param->XmlFile, context.Runner.LogSink()));
+  const bool ok = context.Runner.Run({command}, QStringLiteral("Rip"));
+  if (ok) {
+    QTextStream out(stdout);
+    out << param->XmlFile << "\n";
+    for (const QString& f : param->ExtractedFiles) out << f << "\n";
+  }
+  return ok ? kExitOk : kExitFailure;
+}
+
+int CmdDatToMpg(const QStringList& arguments, TCliContext& context) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Converts a track copied from a VideoCD (a RIFF CD-XA \".dat\" file) into an MPEG file."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The .dat file."));
+  parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The MPEG file."));
+  AddCommonOptions(parser);
+  if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 2) return Usage(QStringLiteral("dat2mpg needs IN.dat and OUT.mpg"));
+  if (!QFileInfo(positional[0]).isFile()) {
+    QTextStream(stderr) << "error: the file \"" << positional[0] << "\" does not exist.\n";
+    return kExitFailure;
+  }
+  auto param = std::make_shared<TDatToMpgParam>();
+  param->InputFile = QFileInfo(positional[0]).absoluteFilePath();
+  param->OutputFile = QFileInfo(positional[1]).absoluteFilePath();
+  param->ImagerVersionText = Discovery().ImagerVersionText;
+  auto* command = new TCommandCdxaToMpeg(
+      nullptr, param, TCommandCdxaToMpeg::ConversionOptions({}, context.Runner.LogSink()));
+  const bool ok = context.Runner.Run({command}, QStringLiteral("DatToMpg"));
+  if (ok) QTextStream(stdout) << param->OutputFile << "\n";
+  return ok ? kExitOk : kExitFailure;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "vcdimager/ProjectFile.h"
+
+// Any VideoCD description the image builder accepts, in particular one a rip wrote (ids such as
+// "sequence-00", "entry-001", "segment-0000", "selection-01", "end-1"), read as a project
+// document: the items with their entry points as chapters, the selections with their links and
+// numeric keys, the user's files of the ISO 9660 part and the disc's options. RestoreProject
+// then makes the editable project (every item analysed again).
+//
+// What the project model cannot express is refused with a message that names the element and
+// its line: a play list of several items, a selection that plays nothing or what no item is,
+// two selections playing the same item, a link to an unknown list, an entry at the time 0 (a
+// description-only rip writes every chapter time as 0).
+namespace ImportDescription {
+
+// The most items, entries and lists a description may hold; more is refused (a VideoCD holds
+// at most 1980 segments, 98 sequences and 500 entries).
+inline constexpr int MaxElements = 5000;
+// The deepest folder nesting of the file system taken.
+inline constexpr int MaxFolderDepth = 16;
+
+// Relative "src" paths are taken from `folder` (the description's).
+std::optional<ELoadProjectError> Parse(const QByteArray& text, const QString& folder,
+                                       TProjectDocument& doc);
+std::optional<ELoadProjectError> Read(const QString& fileName, TProjectDocument& doc);
+
+// A rip names the files it extracts after their place on the disc ("_extras_readme.txt" for
+// EXTRAS/README.TXT), and the project's file tree names a file as the file is named. A file
+// whose name differs from its name on the disc is reached through a symbolic link of that
+// name, made below `linkFolder` in the folders of the disc; the document then names the link.
+// False with the reason when a link cannot be made.
+bool LinkDiscNames(TProjectDocument& doc, const QString& linkFolder, QString* error = nullptr);
+// The folder LinkDiscNames is given for a description: beside it, "NAME_files".
+QString LinkFolderFor(const QString& descriptionFile);
+
+// A description does not name the TV system: the first video item's frame rate tells it.
+// The options are left as they are when no item has a known rate.
+void AdoptTvSystem(const TMpegFiles& files, TDiscOptions& options);
+
+}  // namespace ImportDescription

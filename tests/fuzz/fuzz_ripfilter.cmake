@@ -1,0 +1,1 @@
+corvida_add_fuzzer(NAME fuzz_ripfilter SOURCES fuzz_ripfilter.cpp SEEDS tests/fuzz/seeds/ripfilter)
