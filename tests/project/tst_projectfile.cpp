@@ -743,6 +743,63 @@ class TestProjectFile : public QObject {
              QStringList{"atomic.cpj"});
   }
 
+  // A save on a full disk fails with the reason, keeps the previous project as it was and
+  // leaves no temporary file behind.
+  void saveOnFullDiskKeepsPreviousFile() {
+    TSmallDisk disk(64);
+    if (!disk.Mounted()) QSKIP("mounting a small tmpfs needs root");
+    const QString file = disk.Path(QStringLiteral("full.cpj"));
+    TTestProject small;
+    QVERIFY(ProjectFile::SaveProject(file, *small.Properties));
+    const QByteArray previous = ReadAll(file);
+    QVERIFY(!previous.isEmpty());
+
+    TTestProject large;
+    TIsoTreeNode* folder =
+        large.Tree.AddVirtualFolder(large.Tree.RootNode(), QStringLiteral("many"), false, false);
+    for (int i = 0; i < 300; ++i)
+      large.Tree.AddVirtualFile(folder, QStringLiteral("f%1.txt").arg(i), false, false, 10,
+                                QStringLiteral("/x"));
+    disk.Fill(8192);
+    QString error;
+    QVERIFY(!ProjectFile::SaveProject(file, *large.Properties, &error));
+    QVERIFY2(error.contains(QLatin1String("No space left on device")), qPrintable(error));
+    QCOMPARE(ReadAll(file), previous);
+    QCOMPARE(QDir(disk.Path()).entryList({QStringLiteral("full.cpj*")}, QDir::Files),
+             QStringList{"full.cpj"});
+  }
+
+  // Temporaries that a killed save left beside the project are removed at the next save of
+  // the same file; names of another form, another file's, and a fresh one (a save running in
+  // another instance) stay.
+  void staleTemporariesRemovedAtNextSave() {
+    const QString folder = dir.filePath(QStringLiteral("stale"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/proj.cpj");
+    const auto make = [&](const QString& name, bool old) {
+      const QString path = folder + QLatin1Char('/') + name;
+      WriteAll(path, "partial");
+      if (old) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                              QFileDevice::FileModificationTime));
+      }
+    };
+    make(QStringLiteral("proj.cpj.Ab12Cd"), true);
+    make(QStringLiteral("proj.cpj.x9YZ0q"), true);
+    make(QStringLiteral("proj.cpj.N3wOne"), false);
+    make(QStringLiteral("proj.cpj.backup"), true);
+    make(QStringLiteral("proj.cpj.Ab12C"), true);
+    make(QStringLiteral("other.cpj.Ab12Cd"), true);
+    TTestProject t;
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"other.cpj.Ab12Cd", "proj.cpj", "proj.cpj.Ab12C", "proj.cpj.N3wOne",
+                                "proj.cpj.backup"}));
+  }
+
   void emptyProjectLoads() {
     TTestProject t(VideoCdType::Svcd10);
     const QString file = dir.filePath(QStringLiteral("empty.cpj"));

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "settings/IniFile.h"
 
 class TestIniFile : public QObject {
@@ -207,6 +208,25 @@ class TestIniFile : public QObject {
     QVERIFY(!ini.Save(&error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(Read(folder), QByteArray("a file where the folder was"));
+  }
+
+  // On a full disk the settings file stays as it was and the reason is told.
+  void saveOnFullDiskKeepsTheOldFile() {
+    TSmallDisk disk(64);
+    if (!disk.Mounted()) QSKIP("mounting a small tmpfs needs root");
+    const QString path = disk.Path(QStringLiteral("Corvida.ini"));
+    Write(path, "[Corvida]\nKeep=1\n");
+    TIniFile ini(path);
+    for (int i = 0; i < 2000; ++i)
+      ini.WriteString(QStringLiteral("Section%1").arg(i), QStringLiteral("Key"),
+                      QStringLiteral("a value long enough to fill a few pages"));
+    disk.Fill(4096);
+    QString error;
+    QVERIFY(!ini.Save(&error));
+    QVERIFY2(error.contains(QLatin1String("No space left on device")), qPrintable(error));
+    QCOMPARE(Read(path), QByteArray("[Corvida]\nKeep=1\n"));
+    QCOMPARE(QDir(disk.Path()).entryList({QStringLiteral("Corvida.ini*")}, QDir::Files),
+             QStringList{"Corvida.ini"});
   }
 };
 

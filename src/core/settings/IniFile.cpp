@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+
+#include "base/SafeSave.h"
 
 namespace {
 
@@ -130,15 +131,8 @@ QByteArray TIniFile::Serialize() const {
 }
 
 bool TIniFile::Save(QString* error) const {
-  QSaveFile file(m_fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = Serialize();
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
+  if (const auto failure = SafeSave::WriteFile(m_fileName, Serialize())) {
+    if (error) *error = *failure;
     return false;
   }
   return true;

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "base/SafeSave.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
@@ -71,19 +71,13 @@ QStringList ProjectLines(TVcdProperties& properties) {
 }
 
 bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
-  const QStringList lines = ProjectLines(properties);
-  QSaveFile file(fileName);
-  bool ok = file.open(QIODevice::WriteOnly);
-  for (const QString& line : lines) {
-    if (!ok) break;
-    ok = file.write(line.toUtf8() + "\r\n") >= 0;
+  QByteArray bytes;
+  for (const QString& line : ProjectLines(properties)) bytes += line.toUtf8() + "\r\n";
+  if (const auto failure = SafeSave::WriteFile(fileName, bytes)) {
+    if (error) *error = *failure;
+    return false;
   }
-  if (ok) ok = file.commit();
-  if (!ok) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace ProjectFile
