@@ -139,6 +139,50 @@ class TestBuildFilter : public QObject {
     QCOMPARE(QString::fromUtf8(f.readAll()), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"disc.cue"});
   }
+
+  // The data files of a table of contents are found by the literal names its DATAFILE lines
+  // give, in the folder of the base: look-alikes (another disc's, the user's, a pattern in
+  // the base) and names elsewhere are neither listed nor deleted.
+  void tocDataFilesAreLiteral_data() {
+    QTest::addColumn<QString>("base");
+    QTest::newRow("plain") << "holiday";
+    QTest::newRow("brackets") << "disc[1]";
+    QTest::newRow("star") << "a*";
+  }
+  void tocDataFilesAreLiteral() {
+    QFETCH(QString, base);
+    QTemporaryDir dir;
+    const auto touch = [&](const QString& name) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("x");
+    };
+    QFile toc(dir.filePath(base + ".toc"));
+    QVERIFY(toc.open(QIODevice::WriteOnly));
+    toc.write(("CD_ROM_XA\n\nTRACK MODE2_RAW\n COPY\n DATAFILE \"" + base +
+               "_01.img\"\n\nTRACK MODE2_RAW\n DATAFILE \"sub/" + base +
+               "_02_pregap.img\"\n START\n DATAFILE \"" + dir.filePath(base + "_02.img") +
+               "\"\n DATAFILE \"/etc/passwd\"\n DATAFILE \"notes.img\"\n")
+                  .toUtf8());
+    toc.close();
+    const QStringList own{base + "_01.img", base + "_02_pregap.img", base + "_02.img"};
+    const QStringList others{base + "_2_01.img",  base + "_notes.txt", "holiday_2_01.img",
+                             "holiday_notes.img", "disc1_01.img",      "notes.img",
+                             "ab_01.img"};
+    for (const QString& f : own + others) touch(f);
+    QStringList expected{dir.filePath(base + ".toc")};
+    for (const QString& f : own) expected << dir.filePath(f);
+    QCOMPARE(TCommandVcdXBuild::ImageFiles(dir.filePath(base), CdImageType::Toc), expected);
+
+    TCommandVcdXBuild::DeleteImage(dir.filePath(base), CdImageType::Toc);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList kept = others;
+    kept.removeDuplicates();
+    kept.sort();
+    QCOMPARE(left, kept);
+    QVERIFY(QFileInfo::exists("/etc/passwd"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestBuildFilter)

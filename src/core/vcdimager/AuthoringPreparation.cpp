@@ -12,6 +12,7 @@
 #include "iso/IsoTree.h"
 #include "platform/DiscoveryResults.h"
 #include "platform/FreeSpace.h"
+#include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/UsefulMpeg.h"
 
 namespace {
@@ -339,11 +340,9 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
   if (Extension != QLatin1String("xml")) outputs << base + QStringLiteral(".xml");
   if (!p.XmlOnly) {
     if (p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast) {
-      outputs << base + QStringLiteral(".toc");
-      const QFileInfo b(base);
-      const QDir dir(b.absolutePath());
-      for (const QString& f : dir.entryList({b.fileName() + QStringLiteral("_*.img")}, QDir::Files))
-        outputs << dir.filePath(f);
+      // The table of contents being replaced and the data files it names: other files that
+      // merely look alike (another disc's, the user's) are not touched.
+      outputs << TCommandVcdXBuild::TocDataFiles(base) << base + QStringLiteral(".toc");
     } else {
       outputs << base + QStringLiteral(".bin") << base + QStringLiteral(".cue");
     }

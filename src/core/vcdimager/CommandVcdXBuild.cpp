@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 
 #include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
@@ -252,6 +254,7 @@ void TCommandVcdXBuild::OnSucceeded() {
   WithdrawOverwriteConfirmation(
       base + QStringLiteral(".xml"),
       {QStringLiteral("xml"), QStringLiteral("bin"), QStringLiteral("toc"), QStringLiteral("cue")});
+  QStringList named;
   switch (m_param->ImageType) {
     case CdImageType::Cue:
     case CdImageType::AdvCue:
@@ -259,19 +262,19 @@ void TCommandVcdXBuild::OnSucceeded() {
                      m_param->LongBinNameOnly);
       break;
     case CdImageType::Toast: {
+      // The files the table of contents names are read before it goes.
+      named = ImageFiles(base, m_param->ImageType);
       QFile::remove(base + QStringLiteral(".toc"));
-      const QFileInfo info(base);
-      QDir dir(info.absolutePath());
-      for (const QString& f :
-           dir.entryList({info.fileName() + QStringLiteral("_*_pregap.img")}, QDir::Files))
-        dir.remove(f);
+      for (const QString& f : named)
+        if (f.endsWith(QLatin1String("_pregap.img"))) QFile::remove(f);
       break;
     }
-    case CdImageType::Toc: PostProcessToc(base + QStringLiteral(".toc")); break;
+    case CdImageType::Toc: break;
   }
+  if (named.isEmpty()) named = ImageFiles(base, m_param->ImageType);
   // The result and the log say where the image is.
   m_param->WrittenFiles.clear();
-  for (const QString& f : ImageFiles(base, m_param->ImageType))
+  for (const QString& f : named)
     if (QFileInfo::exists(f)) m_param->WrittenFiles << QDir::toNativeSeparators(f);
   if (!m_param->WrittenFiles.isEmpty()) {
     const QString text = Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") +
@@ -308,11 +311,34 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
   });
 }
 
-bool TCommandVcdXBuild::PostProcessToc(const QString& tocFile) {
-  return RewriteLines(tocFile, [](QString& line) {
-    line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return true;
-  });
+QStringList TCommandVcdXBuild::TocDataFiles(const QString& outputBase) {
+  // Only the builder's own names count: "BASE_..." ending in ".img", in the folder of the
+  // base. Whatever else a table of contents names (another disc's files, a path elsewhere)
+  // is not this program's to replace or delete.
+  const QFileInfo info(outputBase);
+  const QDir dir(info.absolutePath());
+  const QString prefix = info.fileName() + QLatin1Char('_');
+  QFile toc(outputBase + QStringLiteral(".toc"));
+  constexpr qint64 kTocSizeLimit = 1024 * 1024;
+  if (!QFileInfo(toc.fileName()).isFile() || toc.size() > kTocSizeLimit ||
+      !toc.open(QIODevice::ReadOnly))
+    return {};
+  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\"([^\"]*)\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+  QStringList files;
+  const QStringList lines = QString::fromUtf8(toc.readAll()).split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = dataFile.match(line);
+    if (!match.hasMatch()) continue;
+    const QString named = match.captured(1);
+    const QString name = named.mid(named.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.size() <= prefix.size() + 4 || !name.startsWith(prefix) ||
+        !name.endsWith(QLatin1String(".img")))
+      continue;
+    const QString path = dir.filePath(name);
+    if (!files.contains(path)) files << path;
+  }
+  return files;
 }
 
 QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType type) {
@@ -320,18 +346,16 @@ QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType
   if (type == CdImageType::Cue || type == CdImageType::AdvCue) {
     files << outputBase + QStringLiteral(".cue") << outputBase + QStringLiteral(".bin");
   } else {
-    files << outputBase + QStringLiteral(".toc");
-    const QFileInfo info(outputBase);
-    const QDir dir(info.absolutePath());
-    for (const QString& f :
-         dir.entryList({info.fileName() + QStringLiteral("_*.img")}, QDir::Files))
-      files << dir.filePath(f);
+    files << outputBase + QStringLiteral(".toc") << TocDataFiles(outputBase);
   }
   return files;
 }
 
 void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type) {
-  for (const QString& f : ImageFiles(outputBase, type)) QFile::remove(f);
+  // The table of contents last: it names the data files.
+  QStringList files = ImageFiles(outputBase, type);
+  std::reverse(files.begin(), files.end());
+  for (const QString& f : files) QFile::remove(f);
 }
 
 void TCommandVcdXBuild::OnFailed() { DeleteImage(m_param->OutputBase, m_param->ImageType); }

@@ -48,10 +48,13 @@ class TCommandVcdXBuild : public TCommandVcd {
 
   TBuildParam& Param() const { return *m_param; }
 
-  // Cue sheet and toc rewriting after a build, usable on their own.
+  // Cue sheet rewriting after a build, usable on its own.
   static bool PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName);
-  static bool PostProcessToc(const QString& tocFile);
-  // The image files of an output base for an image type.
+  // The data files "BASE_NN.img" that the table of contents BASE.toc names, by their literal
+  // names in the folder of the base (never a pattern).
+  static QStringList TocDataFiles(const QString& outputBase);
+  // The image files of an output base for an image type: for a table of contents, the .toc
+  // and the data files it names.
   static QStringList ImageFiles(const QString& outputBase, CdImageType type);
   static void DeleteImage(const QString& outputBase, CdImageType type);
 
