@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "exec/CommandsManager.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
 namespace {
@@ -182,6 +183,99 @@ class TestBuildFilter : public QObject {
     kept.sort();
     QCOMPARE(left, kept);
     QVERIFY(QFileInfo::exists("/etc/passwd"));
+  }
+
+  // An exit code that says success is not enough: the image files must be there, the bin of
+  // the size the builder reported. A stand-in vcdxbuild on the search path plays each case.
+  void successNeedsTheImage_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("script");  // after the argument parsing
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("says");
+    const QString report = QStringLiteral(
+        "echo '<log level=\"information\">finished ok, image created with 10 sectors "
+        "[00:00:10]</log>'\n");
+    QTest::newRow("nothing written, exit 0") << "cue"
+                                             << "echo 'all is well'\nexit 0\n"
+                                             << false << "was not written";
+    QTest::newRow("finished ok reported, exit 2, nothing written") << "cue" << report + "exit 2\n"
+                                                                   << false << "was not written";
+    QTest::newRow("bin shorter than reported")
+        << "cue"
+        << "head -c 100 /dev/zero > \"$bin\"; echo x > \"$cue\"\n" + report + "exit 0\n"
+        << false << "reported an image of 10 sectors (23520 bytes)";
+    QTest::newRow("bin as reported")
+        << "cue"
+        << "head -c 23520 /dev/zero > \"$bin\"; echo x > \"$cue\"\n" + report + "exit 0\n"
+        << true << "";
+    QTest::newRow("toc without its data file")
+        << "toc"
+        << "printf 'TRACK MODE2_RAW\\n DATAFILE \"%s_01.img\"\\n' \"$img\" > \"$toc\"\n" + report +
+               "exit 0\n"
+        << false << "_01.img\" was not written";
+    QTest::newRow("toc and its data file")
+        << "toc"
+        << "printf 'TRACK MODE2_RAW\\n DATAFILE \"%s_01.img\"\\n' \"$img\" > \"$toc\"\n"
+           "head -c 23520 /dev/zero > \"${img}_01.img\"\n" +
+               report + "exit 0\n"
+        << true << "";
+  }
+  void successNeedsTheImage() {
+    QFETCH(QString, type);
+    QFETCH(QString, script);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("tools")));
+    const QString tool = dir.filePath("tools/vcdxbuild");
+    {
+      QFile f(tool);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(("#!/bin/sh\nbin=; cue=; img=; toc=\n"
+               "for a in \"$@\"; do case \"$a\" in bin=*) bin=\"${a#bin=}\";; "
+               "cue=*) cue=\"${a#cue=}\";; img_base=*) img=\"${a#img_base=}\"; "
+               "toc=\"$img.toc\";; esac; done\necho 'building the image'\n" +
+               script)
+                  .toUtf8());
+    }
+    QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath("tools")) + ':' + path);
+    const QString xml = dir.filePath("disc.xml");
+    QFile(xml).open(QIODevice::WriteOnly);
+
+    TScriptedUserInterface ui;
+    auto param = std::make_shared<TBuildParam>();
+    param->XmlFile = xml;
+    param->OutputBase = dir.filePath("disc");
+    param->ImageType = type == "toc" ? CdImageType::Toc : CdImageType::Cue;
+    TCommandsManager manager;
+    manager.Add(new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {})));
+    bool done = false;
+    bool ok = false;
+    TRunOptions options;
+    options.RunName = "Build";
+    options.OnAllDone = [&](TCommandsManager*, bool succeeded) {
+      done = true;
+      ok = succeeded;
+    };
+    manager.Run(std::move(options));
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    qputenv("PATH", path);
+    QCOMPARE(ok, succeeds);
+    QVERIFY(!ui.Requests.isEmpty());
+    const QString text = ui.Requests.last().Text;
+    if (succeeds) {
+      QVERIFY(!param->WrittenFiles.isEmpty());
+    } else {
+      QCOMPARE(ui.Requests.last().Kind, TMsgKind::Error);
+      QVERIFY2(text.contains(says), qPrintable(text));
+      // The tool's own last lines come with the reason.
+      QVERIFY2(text.contains("building the image"), qPrintable(text));
+      QCOMPARE(
+          QDir(dir.path()).entryList({"disc.bin", "disc.cue", "disc.toc", "disc_*"}, QDir::Files),
+          QStringList{});
+    }
   }
 };
 

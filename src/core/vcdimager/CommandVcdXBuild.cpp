@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
 
@@ -94,6 +95,8 @@ QStringList TCommandVcdXBuild::GetParameters() {
 }
 
 void TCommandVcdXBuild::Prepare(bool& ok) {
+  m_reportedSectors = -1;
+  m_lastLines.clear();
   m_lastEntryKey.clear();
   m_pendingAssertion.clear();
   m_param->ChaptersMerged = false;
@@ -104,6 +107,20 @@ void TCommandVcdXBuild::Prepare(bool& ok) {
 }
 
 void TCommandVcdXBuild::FilterLine(QString& line) {
+  // The builder's own last lines, told when its result is missing.
+  constexpr qsizetype kLastLines = 6;
+  constexpr qsizetype kLastLineLength = 300;
+  if (!line.trimmed().isEmpty()) {
+    m_lastLines << line.trimmed().left(kLastLineLength);
+    if (m_lastLines.size() > kLastLines) m_lastLines.removeFirst();
+  }
+  if (const qsizetype at = line.indexOf(QLatin1String("image created with ")); at >= 0) {
+    bool number = false;
+    const qsizetype start = at + 19;
+    const qsizetype end = line.indexOf(QLatin1String(" sectors"), start);
+    const qint64 sectors = end > start ? line.mid(start, end - start).toLongLong(&number) : -1;
+    if (number && sectors >= 0) m_reportedSectors = sectors;
+  }
   if (!m_pendingAssertion.isEmpty()) {
     Log(this, m_pendingAssertion);
     m_pendingAssertion.clear();
@@ -283,6 +300,46 @@ void TCommandVcdXBuild::OnSucceeded() {
     m_status.Outcome = text;
     Log(this, MakeLogTag({}, LogLevel::Information, text));
   }
+}
+
+QStringList TCommandVcdXBuild::MissingResult() {
+  const QString base = m_param->OutputBase;
+  QStringList reasons;
+  const auto missing = [&](const QString& file) {
+    reasons << FormatS(Tr(QStringLiteral("%s ended without error, but the image file %s was "
+                                         "not written.")),
+                       {QStringLiteral("vcdxbuild"), Quoted(file)});
+  };
+  const qint64 sectorSize = m_param->As2336 ? 2336 : 2352;
+  if (m_param->ImageType == CdImageType::Cue || m_param->ImageType == CdImageType::AdvCue) {
+    const QString cue = base + QStringLiteral(".cue");
+    const QFileInfo bin(base + QStringLiteral(".bin"));
+    if (!QFileInfo(cue).isFile()) missing(cue);
+    if (!bin.isFile()) {
+      missing(bin.filePath());
+    } else if (m_reportedSectors >= 0 && bin.size() != m_reportedSectors * sectorSize) {
+      reasons << FormatS(Tr(QStringLiteral("%s reported an image of %s sectors (%s bytes), but "
+                                           "the image file %s has %s bytes.")),
+                         {QStringLiteral("vcdxbuild"), QString::number(m_reportedSectors),
+                          QString::number(m_reportedSectors * sectorSize), Quoted(bin.filePath()),
+                          QString::number(bin.size())});
+    }
+  } else {
+    const QString toc = base + QStringLiteral(".toc");
+    const QStringList data = TocDataFiles(base);
+    if (!QFileInfo(toc).isFile()) {
+      missing(toc);
+    } else if (data.isEmpty()) {
+      missing(base + QStringLiteral("_01.img"));
+    }
+    for (const QString& f : data)
+      if (!QFileInfo(f).isFile()) missing(f);
+  }
+  if (!reasons.isEmpty() && !m_lastLines.isEmpty()) {
+    reasons << Tr(QStringLiteral("The last lines of the tool were:"));
+    for (const QString& line : m_lastLines) reasons << QStringLiteral("  ") + line;
+  }
+  return reasons;
 }
 
 bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName) {

@@ -41,6 +41,7 @@ class TCommandVcdXBuild : public TCommandVcd {
   QStringList GetParameters() override;
   QString GetWorkingDirectory() override;
   void OnSucceeded() override;
+  QStringList MissingResult() override;
   void OnFailed() override;
   void OnCancelled() override;
   void AfterRun() override;
@@ -64,4 +65,7 @@ class TCommandVcdXBuild : public TCommandVcd {
   std::shared_ptr<TBuildParam> m_param;
   QString m_lastEntryKey;
   QString m_pendingAssertion;
+  // The sectors of the finished image the builder reported (-1: none), and its last lines.
+  qint64 m_reportedSectors = -1;
+  QStringList m_lastLines;
 };
