@@ -34,6 +34,33 @@ QString BaseOf(const QString& name) {
 
 }  // namespace
 
+bool HasControlCharacter(const QString& name) {
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  return false;
+}
+
+// The name shown with its control characters spelt out ("\n").
+QString ControlCharacterText(const QString& name) {
+  QString shown;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('\n'))
+      shown += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r'))
+      shown += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t'))
+      shown += QStringLiteral("\\t");
+    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else
+      shown += c;
+  }
+  return Blanks(3) +
+         Tr(QStringLiteral("This name holds a line break or another control character, which "
+                           "the VideoCD tools cannot handle: please rename it")) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + shown + CR;
+}
+
 void ShowAuthoringError(const QString& message) {
   if (!message.isEmpty()) UserInterface().ShowMessage(TMsgKind::Error, CR + message);
 }
@@ -167,6 +194,13 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
     return false;
   }
   p.EmptySegmentFolder = p.AlwaysSegmentFolder && !hasSegments;
+  // A line break in a file name breaks the description and the cue sheet the tools read.
+  for (int i = 0; i < files.Count(); ++i) {
+    if (HasControlCharacter(files.Item(i)->FullPath())) {
+      ShowAuthoringError(ControlCharacterText(files.Item(i)->FullPath()));
+      return false;
+    }
+  }
   if (files.NbSequences() == 0) {
     if (hasSegments) {
       const QString stock = StockVideoPath(in.TvSystem, in.VideoCdType);
@@ -263,6 +297,10 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
   };
   QString n = Unquoted(name);
   if (n.isEmpty()) return invalid(n);
+  if (HasControlCharacter(n)) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + ControlCharacterText(n));
+    return {};
+  }
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
   if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.')))
