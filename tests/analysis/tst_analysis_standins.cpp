@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,14 @@ class TestAnalysisStandIns : public QObject {
     QVERIFY2(refusal.contains(says), qPrintable(refusal));
     QVERIFY2(refusal.contains(path), qPrintable(refusal));
     QVERIFY(!QFile::exists(AnalysisCache::FileName(path, false)));
+  }
+
+  // A cache file that is a named pipe is no cache: it is not read (which would block).
+  void cacheThatIsAPipeIsIgnored() {
+    const QString path = Clip(QStringLiteral("piped.mpg"));
+    const QString cache = AnalysisCache::FileName(path, false);
+    QCOMPARE(mkfifo(QFile::encodeName(cache).constData(), 0600), 0);
+    QVERIFY(AnalysisCache::Load(path, false).isEmpty());
   }
 
   // A good analysis is cached; a cache that does not read as one (stored by an older version)

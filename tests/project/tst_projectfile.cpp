@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -798,6 +799,61 @@ class TestProjectFile : public QObject {
     left.sort();
     QCOMPARE(left, (QStringList{"other.cpj.Ab12Cd", "proj.cpj", "proj.cpj.Ab12C", "proj.cpj.N3wOne",
                                 "proj.cpj.backup"}));
+  }
+
+  // What is not a project of ours is refused before it is read whole: a named pipe (which
+  // would block), a device that never ends, a file far larger than any project, and folders
+  // nested far deeper than a disc allows (the readers walk the tree recursively).
+  void unboundedInputRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("named pipe") << "fifo"
+                                << "is not a regular file";
+    QTest::newRow("device") << "/dev/zero"
+                            << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+    QTest::newRow("1 GB file") << "large"
+                               << "is larger than 16.0 MB";
+    QTest::newRow("100,000 nested folders") << "deep"
+                                            << "nested deeper than 256 levels";
+  }
+  void unboundedInputRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QString file =
+        dir.filePath(QStringLiteral("unbounded-%1.cpj").arg(kind.section(QLatin1Char('/'), -1)));
+    QFile::remove(file);
+    if (kind == QLatin1String("fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(file));
+    } else if (kind == QLatin1String("large")) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QVERIFY(f.resize(qint64(1) << 30));  // sparse
+    } else if (kind == QLatin1String("deep")) {
+      TTestProject t;
+      t.Tree.AddVirtualFolder(t.Tree.RootNode(), QStringLiteral("user"), false, false);
+      QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+      QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+      QVERIFY(ProjectFile::TakeIntegrity(lines));
+      const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("\\s*<filesystem>")));
+      QVERIFY(at >= 0);
+      const int levels = 100000;
+      lines.insert(at + 1, QStringLiteral("<folder><name>D</name>").repeated(levels) +
+                               QStringLiteral("</folder>").repeated(levels));
+      lines << ProjectFile::IntegrityLine(lines);
+      WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    } else {
+      file = kind;
+    }
+    TProjectDocument doc;
+    const auto error = ReadProjectFile(file, doc);
+    QVERIFY(error.has_value());
+    QVERIFY2(error->Message().contains(message), qPrintable(error->Message()));
+    QVERIFY2(error->Message().contains(file), qPrintable(error->Message()));
+    if (kind == QLatin1String("large")) QFile::remove(file);
   }
 
   void emptyProjectLoads() {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -208,6 +210,34 @@ class TestIniFile : public QObject {
     QVERIFY(!ini.Save(&error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(Read(folder), QByteArray("a file where the folder was"));
+  }
+
+  // A settings or language file that is a named pipe, a device or larger than the limit is
+  // refused (Load is false, the table empty) without blocking or reading it.
+  void unboundedFilesRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("past the size limit") << "large";
+  }
+  void unboundedFilesRefused() {
+    QFETCH(QString, kind);
+    QString path = Path("unbounded.ini");
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+      Write(path, "[Corvida]\nKeep=1\n");
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.resize(TIniFile::MaxFileSize + 1));  // sparse
+    } else {
+      path = kind;
+    }
+    TIniFile ini;
+    QVERIFY(!ini.Load(path));
+    QVERIFY(ini.Sections().isEmpty());
+    QFile::remove(Path("unbounded.ini"));
   }
 
   // On a full disk the settings file stays as it was and the reason is told.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "base/BoundedFile.h"
 #include "base/SafeSave.h"
 
 namespace {
@@ -72,10 +73,10 @@ QStringList TIniFile::SplitLines(const QByteArray& bytes) {
 }
 
 QByteArray TIniFile::ReadFileBytes(const QString& fileName, bool* opened) {
-  QFile file(fileName);
-  const bool ok = file.open(QIODevice::ReadOnly);
-  if (opened) *opened = ok;
-  return ok ? file.read(MaxFileSize) : QByteArray();
+  // A named pipe, a device or a file past the limit is refused before it is read.
+  BoundedFile::TRead read = BoundedFile::Read(fileName, MaxFileSize);
+  if (opened) *opened = read.Ok();
+  return std::move(read.Bytes);
 }
 
 void TIniFile::Parse(const QByteArray& bytes) { ParseLines(SplitLines(bytes)); }

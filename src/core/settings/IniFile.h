@@ -21,7 +21,8 @@ class TIniFile {
  public:
   enum class TValueMode { Quoted, Raw };
 
-  // Longer lines are damage and are dropped; a file is read up to MaxFileSize bytes.
+  // Longer lines are damage and are dropped; a larger file, and one that is not a regular
+  // file (a named pipe, a device), is not read at all.
   static constexpr qsizetype MaxLineLength = 1 << 20;
   static constexpr qint64 MaxFileSize = qint64(64) << 20;
 

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "base/BoundedFile.h"
 #include "base/SafeSave.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -83,6 +84,9 @@ bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* e
 }  // namespace ProjectFile
 
 namespace {
+
+// Folder levels a project may nest.
+constexpr int kMaxFolderDepth = 256;
 
 bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
 
@@ -282,7 +286,7 @@ class TProjectParser {
     QList<TProjectFsNode> nodes;
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file"))
-        nodes << FsNode();
+        nodes << FsNode(1);
       else
         m_xml.skipCurrentElement();
     }
@@ -290,8 +294,14 @@ class TProjectParser {
   }
 
   // One folder or file element whose start tag has just been read.
-  TProjectFsNode FsNode() {
+  TProjectFsNode FsNode(int depth) {
     TProjectFsNode node;
+    // ISO 9660 allows 8 levels; a file nested far deeper was not written by this program
+    // (and would exhaust the stack of the readers that walk the tree).
+    if (depth > kMaxFolderDepth) {
+      m_xml.raiseError(QStringLiteral("folders nested deeper than %1 levels").arg(kMaxFolderDepth));
+      return node;
+    }
     node.IsFolder = m_xml.name() == QLatin1String("folder");
     node.Src = Attr("src");
     node.Mixed = Attr("format") == QLatin1String("mixed");
@@ -300,7 +310,7 @@ class TProjectParser {
         node.Name = m_xml.readElementText();
       else if (node.IsFolder &&
                (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file")))
-        node.Children << FsNode();
+        node.Children << FsNode(depth + 1);
       else
         m_xml.skipCurrentElement();
     }
@@ -589,11 +599,18 @@ std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QStr
 }
 
 std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProjectDocument& doc) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  // Far above any real project (900 ISO files make 80 KB), far below what a 1 GB file costs.
+  constexpr qint64 kProjectSizeLimit = qint64(16) << 20;
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, kProjectSizeLimit);
+  if (read.Refusal == BoundedFile::TRefusal::Missing ||
+      read.Refusal == BoundedFile::TRefusal::Unreadable)
     return ELoadProjectError(
-        FormatS(Tr(QStringLiteral("Unable to open the project file %s.")), Quoted(fileName)));
-  const QString text = QString::fromUtf8(file.readAll());
+        FormatS(Tr(QStringLiteral("Unable to open the project file %s.")), Quoted(fileName)) +
+        QStringLiteral(" (") + read.Reason + QLatin1Char(')'));
+  if (!read.Ok())
+    return ELoadProjectError(FormatS(Tr(QStringLiteral("The project file %s is refused: %s.")),
+                                     {Quoted(fileName), read.Reason}));
+  const QString text = QString::fromUtf8(read.Bytes);
   return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
 }
 
