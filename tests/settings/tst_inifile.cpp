@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -238,6 +239,35 @@ class TestIniFile : public QObject {
     QVERIFY(!ini.Load(path));
     QVERIFY(ini.Sections().isEmpty());
     QFile::remove(Path("unbounded.ini"));
+  }
+
+  // Reading, looking up and writing are linear in the number of sections (40,000 sections
+  // took 28 s to read when each header searched all sections before it); a language file is
+  // read by the same reader.
+  void manySectionsAreLinear() {
+    QByteArray text;
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) text += "[Section" + QByteArray::number(i) + "]\nKey=v\n";
+    text += "[section0]\nOther=w\n";  // a repeated header continues the first section
+    QElapsedTimer timer;
+    timer.start();
+    TIniFile ini;
+    ini.Parse(text);
+    QCOMPARE(ini.Sections().size(), count);
+    for (int i = 0; i < count; i += 97)
+      QCOMPARE(ini.ReadString(QStringLiteral("SECTION%1").arg(i), QStringLiteral("key")),
+               QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Section0"), QStringLiteral("Other")),
+             QStringLiteral("w"));
+    for (int i = 0; i < count; ++i)
+      QVERIFY(ini.WriteString(QStringLiteral("New%1").arg(i), QStringLiteral("K"),
+                              QStringLiteral("x")));
+    ini.EraseSection(QStringLiteral("section1"));
+    QVERIFY(!ini.ValueExists(QStringLiteral("Section1"), QStringLiteral("Key")));
+    QCOMPARE(ini.ReadString(QStringLiteral("Section2"), QStringLiteral("Key")),
+             QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("new39999"), QStringLiteral("k")), QStringLiteral("x"));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
   }
 
   // On a full disk the settings file stays as it was and the reason is told.

@@ -43,6 +43,7 @@ TIniFile::TIniFile(const QString& fileName, TValueMode mode) : m_mode(mode) { Lo
 bool TIniFile::Load(const QString& fileName) {
   m_fileName = fileName;
   m_sections.clear();
+  m_index.clear();
   if (!QFileInfo::exists(fileName)) return true;
   bool opened = false;
   const QByteArray bytes = ReadFileBytes(fileName, &opened);
@@ -83,6 +84,7 @@ void TIniFile::Parse(const QByteArray& bytes) { ParseLines(SplitLines(bytes)); }
 
 void TIniFile::ParseLines(const QStringList& lines) {
   m_sections.clear();
+  m_index.clear();
   m_sections.append(TSection{});
   TSection* current = &m_sections.last();
   for (const QString& line : lines) {
@@ -93,10 +95,7 @@ void TIniFile::ParseLines(const QStringList& lines) {
       const QString name = trimmed.mid(1, close - 1).trimmed();
       // A repeated header continues the first section of that name.
       current = FindSection(name);
-      if (!current) {
-        m_sections.append(TSection{name, true, {}});
-        current = &m_sections.last();
-      }
+      if (!current) current = &AppendSection(name);
       continue;
     }
     TLine entry;
@@ -203,8 +202,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     const bool lastIsBlank = !last.Lines.isEmpty() && !last.Lines.last().IsEntry &&
                              last.Lines.last().Raw.trimmed().isEmpty();
     if ((last.HasHeader || !last.Lines.isEmpty()) && !lastIsBlank) last.Lines.append(TLine{});
-    m_sections.append(TSection{name, true, {}});
-    target = &m_sections.last();
+    target = &AppendSection(name);
   }
   const qsizetype index = FindEntry(*target, k);
   if (index >= 0) {
@@ -237,13 +235,22 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  for (qsizetype i = 0; i < m_sections.size(); ++i) {
-    if (m_sections[i].HasHeader &&
-        m_sections[i].Name.compare(section.trimmed(), Qt::CaseInsensitive) == 0) {
-      m_sections.removeAt(i);
-      return;
-    }
-  }
+  const auto found = m_index.constFind(section.trimmed().toCaseFolded());
+  if (found == m_index.constEnd()) return;
+  m_sections.removeAt(found.value());
+  RebuildIndex();
+}
+
+TIniFile::TSection& TIniFile::AppendSection(const QString& name) {
+  m_sections.append(TSection{name, true, {}});
+  m_index.insert(name.trimmed().toCaseFolded(), m_sections.size() - 1);
+  return m_sections.last();
+}
+
+void TIniFile::RebuildIndex() {
+  m_index.clear();
+  for (qsizetype i = 0; i < m_sections.size(); ++i)
+    if (m_sections[i].HasHeader) m_index.insert(m_sections[i].Name.trimmed().toCaseFolded(), i);
 }
 
 QString TIniFile::EncodeValue(const QString& value) {
@@ -302,11 +309,8 @@ QString TIniFile::DecodeValue(const QString& text) {
 }
 
 TIniFile::TSection* TIniFile::FindSection(const QString& name) {
-  const QString n = name.trimmed();
-  for (TSection& section : m_sections) {
-    if (section.HasHeader && section.Name.compare(n, Qt::CaseInsensitive) == 0) return &section;
-  }
-  return nullptr;
+  const auto found = m_index.constFind(name.trimmed().toCaseFolded());
+  return found == m_index.constEnd() ? nullptr : &m_sections[found.value()];
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& name) const {
