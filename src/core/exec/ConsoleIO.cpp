@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "exec/LogLines.h"
+
 namespace {
 
 // Serialises starting, writing to and killing console processes.
@@ -23,6 +25,8 @@ constexpr int kTerminateGraceMs = 3000;
 // Bytes handled per event-loop turn, so that a tool that floods its output never freezes
 // the window.
 constexpr qint64 kChunkBytes = 64 * 1024;
+// A tool line longer than this is cut.
+constexpr qsizetype kMaxLineBytes = 1024 * 1024;
 
 void SignalGroup(qint64 pid, int sig) {
   if (pid > 0) ::kill(static_cast<pid_t>(-pid), sig);
@@ -226,7 +230,11 @@ class TConsoleRun : public QObject {
     for (qsizetype i = 0; i < n; ++i) {
       const char c = data[i];
       if (c != '\r' && c != '\n') continue;
-      if (m_tail.isEmpty()) {
+      if (m_cutting) {
+        // The rest of a line already cut ends here.
+        m_cutting = false;
+        m_tail.clear();
+      } else if (m_tail.isEmpty()) {
         if (i > start) DeliverLine(QByteArray::fromRawData(data + start, i - start));
       } else {
         m_tail.append(data + start, i - start);
@@ -236,8 +244,32 @@ class TConsoleRun : public QObject {
       start = i + 1;
       if (m_detached) return;
     }
-    if (start < n) m_tail.append(data + start, n - start);
-    m_promptMatched = MatchesPrompt(QString::fromUtf8(m_tail));
+    if (start < n && !m_cutting) {
+      m_tail.append(data + start, n - start);
+      if (m_tail.size() > kMaxLineBytes) CutLongLine();
+    }
+    // Only the end of the unfinished line can hold the prompt: it is not decoded again for
+    // every chunk of a long line.
+    m_promptMatched = !m_promptBytes.isEmpty() && m_tail.endsWith(m_promptBytes);
+  }
+
+  // A line longer than the limit: its first kMaxLineBytes go on as a line, the rest up to the
+  // next line break is dropped, and the log says so.
+  void CutLongLine() {
+    const QByteArray head = m_tail.left(kMaxLineBytes);
+    m_tail.clear();
+    m_cutting = true;
+    DeliverLine(head);
+    if (m_detached) return;
+    const QString note =
+        QStringLiteral("A line of %1 longer than %2 MiB was cut; the rest of it is not shown.")
+            .arg(QFileInfo(m_application).fileName())
+            .arg(kMaxLineBytes / (1024 * 1024));
+    if (m_onLine) m_onLine(m_owner, MakeLogTag({}, LogLevel::Warning, note));
+    if (m_log.isOpen()) {
+      m_log.write(note.toUtf8());
+      m_log.write("\r\n", 2);
+    }
   }
 
   void DeliverLine(const QByteArray& bytes) {
@@ -331,6 +363,9 @@ class TConsoleRun : public QObject {
   QFile m_log;
   QTimer m_idle;
   QByteArray m_tail;
+  // Dropping the rest of a line that was cut.
+  bool m_cutting = false;
+  const QByteArray m_promptBytes = m_prompt.toUtf8();
   qint64 m_pid = 0;
   int m_idleMs = 0;
   bool m_promptMatched = false;
