@@ -965,6 +965,35 @@ class TestCliEndToEnd : public QObject {
     QCOMPARE(ImageFilesIn(folder), QStringList{});
   }
 
+  // A corvida-cli that is killed outright (no chance to stop anything) takes its tools along:
+  // the builder runs in a session of its own, but dies with its parent.
+  void killedCliTakesItsToolsAlong() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const QString tools = folder + QStringLiteral("/tools");
+    QVERIFY(QDir().mkpath(tools));
+    const QString builder = WriteFile(tools + QStringLiteral("/vcdxbuild"), kSlowBuilder);
+    QVERIFY(QFile::setPermissions(builder, QFile::permissions(builder) | QFile::ExeOwner));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CORVIDA_CLI_PATH), {QStringLiteral("author"), project});
+    QVERIFY(cli.waitForStarted(30000));
+    const QString pidFile = folder + QStringLiteral("/p.bin.pid");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
+    const qint64 builderPid = ReadAll(pidFile).trimmed().toLongLong();
+    QVERIFY(builderPid > 0);
+    QVERIFY(!ProcessGone(builderPid));
+    QCOMPARE(::kill(static_cast<pid_t>(cli.processId()), SIGKILL), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(builderPid), 10000);
+  }
+
   // "new" asks only the questions the settings store lets through: the window's warning
   // settings (Corvida.ini in the settings folder), overridden by --set. Without a terminal a
   // question is answered no and refuses the file.

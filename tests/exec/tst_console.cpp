@@ -100,10 +100,18 @@ class TestConsole : public QObject {
                                 << 7u;
     QTest::newRow("missing program")
         << QStringLiteral("/nonexistent/tool") << QStringList{}
-        << QStringList{"start", "error:Error Creating Process  Error Code :2", "done"} << 1u;
+        << QStringList{"start",
+                       "error:Error Creating Process \"/nonexistent/tool\": No such file or "
+                       "directory  Error Code :2",
+                       "done"}
+        << 1u;
     QTest::newRow("not executable")
         << TestDataPath() << QStringList{}
-        << QStringList{"start", "error:Error Creating Process  Error Code :13", "done"} << 1u;
+        << QStringList{"start",
+                       "error:Error Creating Process \"" + TestDataPath() +
+                           "\": Permission denied  Error Code :13",
+                       "done"}
+        << 1u;
     QTest::newRow("crash") << helper << QStringList{"crash"}
                            << QStringList{"start", "preterminate",
                                           "status:Normal Thread Termination", "done"}

@@ -1,7 +1,9 @@
 #include "exec/CommandGui2Console.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "base/TextHelpers.h"
 #include "base/Translate.h"
 
 namespace {
@@ -82,7 +84,11 @@ void TCommandGui2Console::ConsoleError(const QString& message) {
       QStringLiteral("ERROR: ") +
           FormatS(Tr(QStringLiteral("Error while trying to execute \"%s\". Execution aborted...")),
                   Name()));
-  if (!message.trimmed().isEmpty()) HandleLine(this, QStringLiteral("ERROR: ") + message);
+  if (!message.trimmed().isEmpty()) {
+    HandleLine(this, QStringLiteral("ERROR: ") + message);
+    // The reason (the tool's name and the system's words) is shown, not only logged.
+    if (!m_status.Errors.contains(message.trimmed())) m_status.Errors << message.trimmed();
+  }
   m_status.SetFailed();
 }
 
@@ -125,6 +131,12 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
 
 void TCommandGui2Console::Finished(QObject* sender, quint32 exitCode) {
   DetachConsole();
+  // A tool that crashed says so, with the signal's name.
+  if (!Cancelled && m_console && m_console->CrashSignal() != 0) {
+    m_status.Errors << FormatS(Tr(QStringLiteral("%s was ended by the signal %s.")),
+                               {Quoted(QFileInfo(m_console->Application).fileName()),
+                                TGUI2Console::SignalText(m_console->CrashSignal())});
+  }
   // The image builder reports a finished image with exit code 2.
   if (exitCode == 2 && !m_status.Infos.isEmpty() && m_status.Errors.isEmpty()) {
     for (const QString& info : m_status.Infos) {

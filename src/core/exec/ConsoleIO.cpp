@@ -1,6 +1,8 @@
 #include "exec/ConsoleIO.h"
 
 #include <signal.h>
+#include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -48,8 +50,14 @@ int StartErrorCode(const QString& program) {
 
 void SetUpProcess(QProcess& process) {
   process.setProcessChannelMode(QProcess::MergedChannels);
-  // Its own process group, so that stopping the run ends every process of a pipeline.
-  process.setChildProcessModifier([] { ::setsid(); });
+  // Its own process group, so that stopping the run ends every process of a pipeline; and
+  // the tool dies with this program (killed, crashed) instead of running on as an orphan.
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([parent] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // this program ended before the line above
+  });
 }
 
 bool IsSafeShellChar(QChar c) {
@@ -199,9 +207,11 @@ class TConsoleRun : public QObject {
   void StartFailed() {
     m_idle.stop();
     if (!m_detached && m_onError) {
-      m_onError(m_owner, QStringLiteral("%1  Error Code :%2")
-                             .arg(QStringLiteral("Error Creating Process"))
-                             .arg(StartErrorCode(m_application)));
+      // The tool's name and the system's reason, not just a number.
+      const int code = StartErrorCode(m_application);
+      m_onError(m_owner, QStringLiteral("Error Creating Process \"%1\": %2  Error Code :%3")
+                             .arg(m_application, QString::fromLocal8Bit(strerror(code)))
+                             .arg(code));
     }
     Done(1);
   }
@@ -321,6 +331,7 @@ class TConsoleRun : public QObject {
     }
     const quint32 exitCode = status == QProcess::NormalExit ? static_cast<quint32>(code)
                                                             : 128u + static_cast<quint32>(code);
+    if (m_owner) m_owner->m_crashSignal = status == QProcess::NormalExit ? 0 : code;
     if (!m_detached && m_onPreTerminate) m_onPreTerminate(m_owner);
     if (!m_detached && m_onStatus) m_onStatus(m_owner, QStringLiteral("Normal Thread Termination"));
     Done(exitCode);
@@ -387,11 +398,20 @@ TGUI2Console::~TGUI2Console() {
 
 QString TGUI2Console::Command() const { return CommandLineText(Application, Arguments); }
 
+QString TGUI2Console::SignalText(int signalNumber) {
+  const char* abbreviation = sigabbrev_np(signalNumber);
+  const QString name = abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                                    : QStringLiteral("signal %1").arg(signalNumber);
+  return name + QStringLiteral(" (") + QString::fromLocal8Bit(strsignal(signalNumber)) +
+         QLatin1Char(')');
+}
+
 void TGUI2Console::Start() {
   if (m_run) {
     if (OnError) OnError(this, QStringLiteral("Process Already Running"));
     return;
   }
+  m_crashSignal = 0;
   auto* run = new TConsoleRun(this);
   m_run = run;
   QTimer::singleShot(0, run, [run] { run->Begin(); });

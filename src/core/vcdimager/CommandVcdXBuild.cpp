@@ -67,7 +67,9 @@ TCommandVcdXBuild::TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam
 }
 
 QString TCommandVcdXBuild::GetExecutable() {
-  return VcdImagerTools::Executable(TVcdTool::Build, m_flavour);
+  const QString found = VcdImagerTools::Executable(TVcdTool::Build, m_flavour);
+  // A tool that is not found is named in the failure, not left blank.
+  return found.isEmpty() ? VcdImagerTools::ProgramName(TVcdTool::Build) : found;
 }
 
 QString TCommandVcdXBuild::GetWorkingDirectory() {

@@ -58,7 +58,8 @@ QString TCommandVcdXMinfo::GetExecutable() {
   // Looked up once per command (the working folder is the tool's folder too).
   if (m_executable.isNull()) {
     m_executable = VcdImagerTools::Executable(TVcdTool::MpegInfo, m_flavour);
-    if (m_executable.isNull()) m_executable = QLatin1String("");
+    // A tool that is not found is named in the failure, not left blank.
+    if (m_executable.isEmpty()) m_executable = VcdImagerTools::ProgramName(TVcdTool::MpegInfo);
   }
   return m_executable;
 }
