@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,51 @@ int CountContaining(const QStringList& lines, const QString& what) {
   int n = 0;
   for (const QString& l : lines) n += l.contains(what) ? 1 : 0;
   return n;
+}
+
+// Runs a build with a stand-in vcdxbuild whose script follows the argument parsing.
+struct TStandInBuild {
+  QTemporaryDir dir;
+  std::shared_ptr<TBuildParam> param = std::make_shared<TBuildParam>();
+  bool ok = false;
+};
+void RunStandIn(TStandInBuild& run, const QString& type, const QString& script) {
+  QTemporaryDir& dir = run.dir;
+  QVERIFY(QDir().mkpath(dir.filePath("tools")));
+  const QString tool = dir.filePath("tools/vcdxbuild");
+  {
+    QFile f(tool);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("#!/bin/sh\nbin=; cue=; img=; toc=\n"
+             "for a in \"$@\"; do case \"$a\" in bin=*) bin=\"${a#bin=}\";; "
+             "cue=*) cue=\"${a#cue=}\";; img_base=*) img=\"${a#img_base=}\"; "
+             "toc=\"$img.toc\";; esac; done\necho 'building the image'\n" +
+             script)
+                .toUtf8());
+  }
+  QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(dir.filePath("tools")) + ':' + path);
+  const QString xml = dir.filePath("disc.xml");
+  QFile(xml).open(QIODevice::WriteOnly);
+
+  auto& param = run.param;
+  param->XmlFile = xml;
+  param->OutputBase = dir.filePath("disc");
+  param->ImageType = type == "toc" ? CdImageType::Toc : CdImageType::Cue;
+  TCommandsManager manager;
+  manager.Add(new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {})));
+  bool done = false;
+  bool& ok = run.ok;
+  TRunOptions options;
+  options.RunName = "Build";
+  options.OnAllDone = [&](TCommandsManager*, bool succeeded) {
+    done = true;
+    ok = succeeded;
+  };
+  manager.Run(std::move(options));
+  QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+  qputenv("PATH", path);
 }
 
 }  // namespace
@@ -225,43 +271,12 @@ class TestBuildFilter : public QObject {
     QFETCH(QString, script);
     QFETCH(bool, succeeds);
     QFETCH(QString, says);
-    QTemporaryDir dir;
-    QVERIFY(QDir().mkpath(dir.filePath("tools")));
-    const QString tool = dir.filePath("tools/vcdxbuild");
-    {
-      QFile f(tool);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(("#!/bin/sh\nbin=; cue=; img=; toc=\n"
-               "for a in \"$@\"; do case \"$a\" in bin=*) bin=\"${a#bin=}\";; "
-               "cue=*) cue=\"${a#cue=}\";; img_base=*) img=\"${a#img_base=}\"; "
-               "toc=\"$img.toc\";; esac; done\necho 'building the image'\n" +
-               script)
-                  .toUtf8());
-    }
-    QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath("tools")) + ':' + path);
-    const QString xml = dir.filePath("disc.xml");
-    QFile(xml).open(QIODevice::WriteOnly);
-
+    TStandInBuild run;
     TScriptedUserInterface ui;
-    auto param = std::make_shared<TBuildParam>();
-    param->XmlFile = xml;
-    param->OutputBase = dir.filePath("disc");
-    param->ImageType = type == "toc" ? CdImageType::Toc : CdImageType::Cue;
-    TCommandsManager manager;
-    manager.Add(new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {})));
-    bool done = false;
-    bool ok = false;
-    TRunOptions options;
-    options.RunName = "Build";
-    options.OnAllDone = [&](TCommandsManager*, bool succeeded) {
-      done = true;
-      ok = succeeded;
-    };
-    manager.Run(std::move(options));
-    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
-    qputenv("PATH", path);
+    RunStandIn(run, type, script);
+    const bool ok = run.ok;
+    const auto& param = run.param;
+    QTemporaryDir& dir = run.dir;
     QCOMPARE(ok, succeeds);
     QVERIFY(!ui.Requests.isEmpty());
     const QString text = ui.Requests.last().Text;
@@ -276,6 +291,49 @@ class TestBuildFilter : public QObject {
           QDir(dir.path()).entryList({"disc.bin", "disc.cue", "disc.toc", "disc_*"}, QDir::Files),
           QStringList{});
     }
+  }
+
+  // The watchdog: a builder silent for longer than its limit is stopped and the run fails
+  // naming it; one that keeps writing lines is left to finish however long it takes.
+  void silentBuilderIsTakenAsHung_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("silent") << "echo $$ > \"$bin.pid\"\nexec sleep 60\n" << false;
+    QTest::newRow("slow but talking")
+        << "for i in 1 2 3 4 5 6; do sleep 0.4; echo \"<progress operation=\\\"write\\\" "
+           "position=\\\"$i\\\" size=\\\"6\\\"/>\"; done\n"
+           "head -c 23520 /dev/zero > \"$bin\"; echo x > \"$cue\"\nexit 0\n"
+        << true;
+  }
+  void silentBuilderIsTakenAsHung() {
+    QFETCH(QString, script);
+    QFETCH(bool, succeeds);
+    const int limit = TCommandVcdXBuild::DefaultHangSeconds;
+    TCommandVcdXBuild::DefaultHangSeconds = 1;
+    TStandInBuild run;
+    TScriptedUserInterface ui;
+    QElapsedTimer timer;
+    timer.start();
+    RunStandIn(run, "cue", script);
+    TCommandVcdXBuild::DefaultHangSeconds = limit;
+    QCOMPARE(run.ok, succeeds);
+    if (succeeds) return;
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(!ui.Requests.isEmpty());
+    const QString text = ui.Requests.last().Text;
+    QVERIFY2(text.contains("\"vcdxbuild\" gave no sign of life"), qPrintable(text));
+    QVERIFY2(text.contains("for 1 seconds"), qPrintable(text));
+    QFile pidFile(run.dir.filePath("disc.bin.pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QByteArray pid = pidFile.readAll().trimmed();
+    const auto gone = [&pid] {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+      if (!stat.open(QIODevice::ReadOnly)) return true;
+      const QByteArray state = stat.readAll();
+      const qsizetype close = state.lastIndexOf(')');
+      return close < 0 || state.mid(close + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(gone(), 10000);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
+#include "exec/LogLines.h"
 
 namespace {
 
@@ -106,7 +107,14 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   m_console->Arguments = GetParameters();
   m_console->OnDone = [this](TGUI2Console* sender, quint32 code) { Finished(sender, code); };
   m_console->OnError = [this](TGUI2Console*, const QString& message) { ConsoleError(message); };
+  if (HangSeconds > 0 && !m_watchdog) {
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    connect(m_watchdog, &QTimer::timeout, this, [this] { Hung(); });
+  }
+  if (m_watchdog) m_watchdog->setInterval(HangSeconds * 1000);
   m_console->OnLine = [this](TGUI2Console* sender, const QString& line) {
+    if (m_watchdog) m_watchdog->start();  // a sign of life
     HandleLine(sender, line);
   };
 
@@ -126,10 +134,27 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   if (!Cancelled) {
     m_status.Executed = true;
     m_console->Start();
+    if (m_watchdog) m_watchdog->start();
   }
 }
 
+void TCommandGui2Console::Hung() {
+  if (!m_console || Cancelled || !m_console->IsRunning()) return;
+  const QString tool = QFileInfo(m_console->Application).fileName();
+  Failed = true;
+  const QString message =
+      FormatS(Tr(QStringLiteral("%s gave no sign of life (no output, no progress) for %s "
+                                "seconds: it was taken as hung and stopped.")),
+              {Quoted(tool), QString::number(HangSeconds)});
+  Log(this, MakeLogTag({}, LogLevel::Error, message));
+  m_status.Errors << message;
+  DetachConsole();
+  m_console->Stop(CleanupAfterStop());
+  Finished(this, 1);
+}
+
 void TCommandGui2Console::Finished(QObject* sender, quint32 exitCode) {
+  if (m_watchdog) m_watchdog->stop();
   DetachConsole();
   // A tool that crashed says so, with the signal's name.
   if (!Cancelled && m_console && m_console->CrashSignal() != 0) {
@@ -171,6 +196,7 @@ void TCommandGui2Console::Terminate() {
 }
 
 void TCommandGui2Console::Release() {
+  if (m_watchdog) m_watchdog->stop();
   m_completion = nullptr;
   if (!m_console) return;
   DetachConsole();

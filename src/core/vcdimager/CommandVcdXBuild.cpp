@@ -64,6 +64,7 @@ TCommandVcdXBuild::TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam
                                      TOptions options)
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   CommandKind = 3;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandVcdXBuild::GetExecutable() {

@@ -33,6 +33,10 @@ class TCommandVcdXBuild : public TCommandVcd {
   // The authoring run's build command: named, with its start message, reporting its result.
   static TOptions AuthoringOptions(TCommandFinishedHandler buildEnded, TLogSink sink);
 
+  // Seconds without a line from the tool before it is taken as hung (the setting
+  // "BuildHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 600;
+
   TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam> parameter, TOptions options);
 
   void FilterLine(QString& line) override;

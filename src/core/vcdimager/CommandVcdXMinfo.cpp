@@ -52,6 +52,7 @@ TCommandVcdXMinfo::TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   const QString path = m_param->Item ? m_param->Item->FullPath() : m_param->MpegPath;
   Cancellable = QFileInfo(path.trimmed()).size() >= CancellableFromBytes;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandVcdXMinfo::GetExecutable() {

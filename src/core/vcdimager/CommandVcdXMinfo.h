@@ -66,6 +66,10 @@ class TCommandVcdXMinfo : public TCommandVcd {
   // Whether a file of this size is refused as too big.
   static bool IsTooBig(qint64 bytes);
 
+  // Seconds without a line from the tool before it is taken as hung (the setting
+  // "AnalysisHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 300;
+
   TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam> parameter, TOptions options);
 
   void FilterLine(QString& line) override;
