@@ -563,6 +563,49 @@ class TestProjectFile : public QObject {
     QVERIFY(ui.Requests.isEmpty());
   }
 
+  // A sealed project with a value the program never writes is refused naming the value,
+  // not read as something else (a non-numeric wait as 0, a 1 MB album id kept whole).
+  void valuesTheProgramNeverWritesRefused_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("non-numeric wait") << ">5</wait>"
+                                      << ">soon</wait>"
+                                      << "the wait \"soon\" is not a whole number";
+    QTest::newRow("wait out of range") << ">5</wait>"
+                                       << ">99999999999</wait>"
+                                       << "the wait \"99999999999\" is not a whole number";
+    QTest::newRow("restriction") << "<restriction>2</restriction>"
+                                 << "<restriction>9</restriction>"
+                                 << "the restriction \"9\" is not a whole number from 0 to 3";
+    QTest::newRow("1 MB album id") << "<album-id>SUMMER</album-id>"
+                                   << "<album-id>" + QString(1 << 20, 'A') + "</album-id>"
+                                   << "the album id \"AAAA";
+  }
+  void valuesTheProgramNeverWritesRefused() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    const QString file = SaveStandardProject(QStringLiteral("sealed.cpj"));
+    QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+    QVERIFY(ProjectFile::TakeIntegrity(lines));
+    bool replaced = false;
+    for (QString& line : lines) {
+      if (!replaced && line.contains(from)) {
+        line.replace(from, to);
+        replaced = true;
+      }
+    }
+    QVERIFY(replaced);
+    lines << ProjectFile::IntegrityLine(lines);
+    WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    TProjectDocument doc;
+    const auto error = ReadProjectFile(file, doc);
+    QVERIFY(error.has_value());
+    QVERIFY2(error->Message().contains(message), qPrintable(error->Message().left(300)));
+    QVERIFY(error->Message().size() < 1000);
+  }
+
   void otherFormatRefused() {
     const QString file = SaveStandardProject(QStringLiteral("format.cpj"));
     Rewrite(file, QStringLiteral("<corvida format=\"1.2\">"),

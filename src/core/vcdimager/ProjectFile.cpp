@@ -87,6 +87,8 @@ namespace {
 
 // Folder levels a project may nest.
 constexpr int kMaxFolderDepth = 256;
+// The longest free text (an album id) a project may hold.
+constexpr qsizetype kMaxTextLength = 256;
 
 bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
 
@@ -145,6 +147,36 @@ class TProjectParser {
  private:
   QString Attr(const char* name) const {
     return m_xml.attributes().value(QLatin1String(name)).toString();
+  }
+
+  // A whole number the program wrote: empty gives the fallback; anything else that is not a
+  // number from `low` to `high` refuses the file, naming the value.
+  int Number(const QString& text, int fallback, int low, int high, const char* what) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return fallback;
+    bool ok = false;
+    const qlonglong value = trimmed.toLongLong(&ok);
+    if (ok && value >= low && value <= high) return static_cast<int>(value);
+    if (!m_xml.hasError())
+      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
+                           .arg(QLatin1String(what), Shown(trimmed))
+                           .arg(low)
+                           .arg(high));
+    return fallback;
+  }
+
+  // A text the program wrote, at most `limit` characters; a longer one refuses the file.
+  QString Text(const QString& text, qsizetype limit, const char* what) {
+    if (text.size() > limit && !m_xml.hasError())
+      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is longer than %3 characters")
+                           .arg(QLatin1String(what), Shown(text))
+                           .arg(limit));
+    return text.left(limit);
+  }
+
+  // A value as a message shows it: at most 40 characters.
+  static QString Shown(const QString& value) {
+    return value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
   }
   bool AttrBool(const char* name) const {
     return ToBool(m_xml.attributes().value(QLatin1String(name)));
@@ -255,13 +287,13 @@ class TProjectParser {
     while (m_xml.readNextStartElement()) {
       const QStringView name = m_xml.name();
       if (name == QLatin1String("album-id"))
-        p.AlbumId = m_xml.readElementText();
+        p.AlbumId = Text(m_xml.readElementText(), kMaxTextLength, "album id");
       else if (name == QLatin1String("volume-count"))
-        p.VolumeCount = ToInt(m_xml.readElementText(), 1);
+        p.VolumeCount = Number(m_xml.readElementText(), 1, 1, 65535, "volume count");
       else if (name == QLatin1String("volume-number"))
-        p.VolumeNumber = ToInt(m_xml.readElementText(), 1);
+        p.VolumeNumber = Number(m_xml.readElementText(), 1, 1, 65535, "volume number");
       else if (name == QLatin1String("restriction"))
-        p.RestrictionCategory = ToInt(m_xml.readElementText(), 0);
+        p.RestrictionCategory = Number(m_xml.readElementText(), 0, 0, 3, "restriction");
       else {
         if (name == QLatin1String("next-volume-use-sequence2")) p.NextVolumeUseSequence2 = true;
         if (name == QLatin1String("next-volume-use-lid2")) p.NextVolumeUseLid2 = true;
@@ -370,7 +402,7 @@ class TProjectParser {
         if (name == QLatin1String("bsn")) {
           s.HasBsn = true;
           s.BsnDefault = AttrBool("default");
-          s.Bsn = ToInt(m_xml.readElementText(), 0);
+          s.Bsn = Number(m_xml.readElementText(), 0, 0, 99999, "selection base");
         } else if (name == QLatin1String("prev")) {
           s.Prev = Link();
         } else if (name == QLatin1String("next")) {
@@ -384,10 +416,10 @@ class TProjectParser {
         } else if (name == QLatin1String("wait")) {
           s.HasWait = true;
           s.WaitIsAuto = AttrBool("default");
-          s.Wait = ToInt(m_xml.readElementText(), 0);
+          s.Wait = Number(m_xml.readElementText(), 0, -1, 99999, "wait");
         } else if (name == QLatin1String("loop")) {
           s.LoopImmediate = Attr("jump-timing") != QLatin1String("delayed");
-          s.LoopCount = ToInt(m_xml.readElementText(), 1);
+          s.LoopCount = Number(m_xml.readElementText(), 1, 0, 99999, "loop count");
         } else if (name == QLatin1String("play-item")) {
           s.PlayItem = Attr("ref");
           m_xml.skipCurrentElement();
