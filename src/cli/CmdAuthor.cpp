@@ -14,6 +14,7 @@
 #include "settings/Translate.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/AuthoringRun.h"
+#include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/ProjectFile.h"
 #include "vcdimager/SyncAnalysis.h"
 #include "vcdimager/VcdImagerTools.h"
@@ -50,6 +51,60 @@ QString MissingUserFile(const QList<TProjectFsNode>& nodes, bool skipCdi) {
   return {};
 }
 
+// The files an authoring run on this base replaces.
+QStringList OutputFiles(const QString& base, const TAuthoringInput& input) {
+  QStringList files{base + QStringLiteral(".xml")};
+  if (input.XmlOnly) return files;
+  if (input.CdImageType == CdImageType::Toc || input.CdImageType == CdImageType::Toast)
+    files << base + QStringLiteral(".toc") << TCommandVcdXBuild::TocDataFiles(base);
+  else
+    files << base + QStringLiteral(".bin") << base + QStringLiteral(".cue");
+  return files;
+}
+
+// The output base must be a plain file name in a writable folder, its files plain files;
+// existing files under a name the user did not give are replaced only when confirmed.
+int CheckOutputBase(const QString& base, const TAuthoringInput& input, bool suggested) {
+  const QFileInfo info(base);
+  const QString name = info.fileName();
+  if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+    return CliProject::Fail(
+        QStringLiteral("the output name \"%1\" is not a file name: give one with -o.").arg(base));
+  for (const QChar c : base)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      return CliProject::Fail(QStringLiteral("the output name \"%1\" holds a control character "
+                                             "(a line break or the like): give another with -o.")
+                                  .arg(base));
+  const QFileInfo folder(info.absolutePath());
+  if (!folder.isDir() || !folder.isWritable())
+    return CliProject::Fail(
+        QStringLiteral("the output folder \"%1\" does not exist or cannot be written.")
+            .arg(folder.filePath()));
+  QStringList existing;
+  for (const QString& f : OutputFiles(base, input)) {
+    const QFileInfo file(f);
+    if (!file.exists() && !file.isSymLink()) continue;
+    if (!file.isFile() || file.isSymLink())
+      return CliProject::Fail(
+          QStringLiteral("\"%1\" is not a plain file: it is not replaced; give another name "
+                         "with -o.")
+              .arg(f));
+    existing << f;
+  }
+  if (!suggested || existing.isEmpty()) return kExitOk;
+  const QString question =
+      QStringLiteral(
+          "The project's output name would replace existing files:\n  %1\nReplace "
+          "them?")
+          .arg(existing.join(QStringLiteral("\n  ")));
+  if (UserInterface().Ask(TMsgKind::Warning, question, TMsgButton::Yes | TMsgButton::No,
+                          TMsgButton::No) == TMsgButton::Yes)
+    return kExitOk;
+  return CliProject::Fail(
+      QStringLiteral("existing files were not replaced: give an output "
+                     "name with -o, or --yes to replace them."));
+}
+
 }  // namespace
 
 int CmdAuthor(const QStringList& arguments, TCliContext& context) {
@@ -59,8 +114,9 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
       "description (BASE.xml) and builds the disc image (BASE.bin and BASE.cue, or BASE.toc\n"
       "and its BASE_NN.img files). Options not given are taken from the project.\n"
       "BASE defaults to the project's output name, else to the project file's path without\n"
-      "\".cpj\". Existing output files of that name are replaced: naming them is the\n"
-      "confirmation. A project file changed outside the program is refused, and so is a\n"
+      "\".cpj\". Existing output files of a name given with -o are replaced: naming them is\n"
+      "the confirmation; those of the project's own output name only with --yes.\n"
+      "A project file changed outside the program is refused, and so is a\n"
       "project one of whose MPEG files is missing or has changed."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("project"),
@@ -157,18 +213,23 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   input.IsoRootNode = tree.RootNode();
   input.UserIsoSectors = IsoDiscFolders::UserFilesSectors(tree, input.VideoCdType);
 
-  // The output base: the user's, the project's own, or the project file's path.
+  // The output base: the user's, the project's own, or the project file's path. A name that
+  // comes from the project file is only a suggestion: a received project must not choose
+  // which files are replaced.
   QString base = TAuthoringPreparation::Unquoted(parser.value(output));
+  bool suggested = false;
   if (base.isEmpty()) {
     base = restored.OutputBaseName.trimmed();
-    if (!base.isEmpty() && QFileInfo(base).isRelative())
-      base = projectInfo.absoluteDir().filePath(base);
+    suggested = !base.isEmpty();
+    if (suggested && QFileInfo(base).isRelative()) base = projectInfo.absoluteDir().filePath(base);
   }
   if (base.isEmpty()) {
     base = projectPath;
     if (base.endsWith(QStringLiteral(".cpj"), Qt::CaseInsensitive)) base.chop(4);
   }
-  base = QFileInfo(base).absoluteFilePath();
+  base = QDir::cleanPath(QFileInfo(base).absoluteFilePath());
+  if (const int refused = CheckOutputBase(base, input, suggested); refused != kExitOk)
+    return refused;
 
   TAuthoringPreparation preparation;
   preparation.Log = [&sink](const QString& line) { sink(nullptr, line); };

@@ -62,8 +62,7 @@ int CmdBuild(const QStringList& arguments, TCliContext& context) {
       nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, context.Runner.LogSink()));
   const bool ok = context.Runner.Run({command}, QStringLiteral("BuildImage"));
   if (ok) {
-    for (const QString& f : TCommandVcdXBuild::ImageFiles(param->OutputBase, param->ImageType))
-      QTextStream(stdout) << f << "\n";
+    for (const QString& f : param->WrittenFiles) QTextStream(stdout) << f << "\n";
   }
   return ok ? kExitOk : kExitFailure;
 }

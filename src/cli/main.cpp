@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "startup/ToolDiscovery.h"
+#include "vcdimager/VcdImagerTools.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCli
   }
   for (const QString& assignment : parser.values(QStringLiteral("set")))
     if (!ApplySettingOverride(assignment)) return false;
+  VcdImagerTools::ApplyHangSettings(GuiSettings());
   context.Runner.ShowLog =
       parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
   context.Runner.Verbose = parser.isSet(QStringLiteral("verbose"));

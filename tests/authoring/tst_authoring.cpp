@@ -230,6 +230,41 @@ class TestAuthoring : public QObject {
     }
   }
 
+  // A line break or another control character in a name would break the description and the
+  // cue sheet: the output name or the MPEG file is refused before the build, the name shown
+  // with the character spelt out.
+  void controlCharactersRefused_data() {
+    QTest::addColumn<QString>("output");  // "@" = the fixture's folder
+    QTest::addColumn<QString>("mpeg");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line break in the output name") << "@/dis\nc.bin"
+                                                   << "v.mpg"
+                                                   << "dis\\nc.bin";
+    QTest::newRow("tab in the output folder") << "@/a\tb/disc.bin"
+                                              << "v.mpg"
+                                              << "a\\tb";
+    QTest::newRow("escape in the output name") << "@/disc\x1b.bin"
+                                               << "v.mpg"
+                                               << "disc\\x1b";
+    QTest::newRow("line break in an MPEG name") << "@/disc.bin"
+                                                << "v\nw.mpg"
+                                                << "v\\nw.mpg";
+  }
+  void controlCharactersRefused() {
+    QFETCH(QString, output);
+    QFETCH(QString, mpeg);
+    QFETCH(QString, shown);
+    TFixture f;
+    f.files.Add(MakeItem(mpeg, MpegItemKind::Sequence, 2324 * 1000));
+    f.prep.OutputName = output.replace('@', f.dir.path());
+    QVERIFY(!f.Run());
+    const QString message = f.OnlyMessage();
+    QVERIFY2(message.contains("control character"), qPrintable(message));
+    QVERIFY2(message.contains(shown), qPrintable(message));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{});
+  }
+
   // VCDImager 2.0.1 builds a VCD 2.0 of at most 1648 segment items (stills, audio items), an
   // SVCD of 1980; the 0.7 tools build the format's 1980 (more do not fit in the segment area).
   // With the 2.0 tools the ISO 9660 folders must also fit below the VCD's fixed area: files of

@@ -1,7 +1,9 @@
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "exec/CommandsManager.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
 namespace {
@@ -36,6 +38,51 @@ int CountContaining(const QStringList& lines, const QString& what) {
   int n = 0;
   for (const QString& l : lines) n += l.contains(what) ? 1 : 0;
   return n;
+}
+
+// Runs a build with a stand-in vcdxbuild whose script follows the argument parsing.
+struct TStandInBuild {
+  QTemporaryDir dir;
+  std::shared_ptr<TBuildParam> param = std::make_shared<TBuildParam>();
+  bool ok = false;
+};
+void RunStandIn(TStandInBuild& run, const QString& type, const QString& script) {
+  QTemporaryDir& dir = run.dir;
+  QVERIFY(QDir().mkpath(dir.filePath("tools")));
+  const QString tool = dir.filePath("tools/vcdxbuild");
+  {
+    QFile f(tool);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("#!/bin/sh\nbin=; cue=; img=; toc=\n"
+             "for a in \"$@\"; do case \"$a\" in bin=*) bin=\"${a#bin=}\";; "
+             "cue=*) cue=\"${a#cue=}\";; img_base=*) img=\"${a#img_base=}\"; "
+             "toc=\"$img.toc\";; esac; done\necho 'building the image'\n" +
+             script)
+                .toUtf8());
+  }
+  QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(dir.filePath("tools")) + ':' + path);
+  const QString xml = dir.filePath("disc.xml");
+  QFile(xml).open(QIODevice::WriteOnly);
+
+  auto& param = run.param;
+  param->XmlFile = xml;
+  param->OutputBase = dir.filePath("disc");
+  param->ImageType = type == "toc" ? CdImageType::Toc : CdImageType::Cue;
+  TCommandsManager manager;
+  manager.Add(new TCommandVcdXBuild(nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, {})));
+  bool done = false;
+  bool& ok = run.ok;
+  TRunOptions options;
+  options.RunName = "Build";
+  options.OnAllDone = [&](TCommandsManager*, bool succeeded) {
+    done = true;
+    ok = succeeded;
+  };
+  manager.Run(std::move(options));
+  QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+  qputenv("PATH", path);
 }
 
 }  // namespace
@@ -138,6 +185,155 @@ class TestBuildFilter : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"disc.cue"});
+  }
+
+  // The data files of a table of contents are found by the literal names its DATAFILE lines
+  // give, in the folder of the base: look-alikes (another disc's, the user's, a pattern in
+  // the base) and names elsewhere are neither listed nor deleted.
+  void tocDataFilesAreLiteral_data() {
+    QTest::addColumn<QString>("base");
+    QTest::newRow("plain") << "holiday";
+    QTest::newRow("brackets") << "disc[1]";
+    QTest::newRow("star") << "a*";
+  }
+  void tocDataFilesAreLiteral() {
+    QFETCH(QString, base);
+    QTemporaryDir dir;
+    const auto touch = [&](const QString& name) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("x");
+    };
+    QFile toc(dir.filePath(base + ".toc"));
+    QVERIFY(toc.open(QIODevice::WriteOnly));
+    toc.write(("CD_ROM_XA\n\nTRACK MODE2_RAW\n COPY\n DATAFILE \"" + base +
+               "_01.img\"\n\nTRACK MODE2_RAW\n DATAFILE \"sub/" + base +
+               "_02_pregap.img\"\n START\n DATAFILE \"" + dir.filePath(base + "_02.img") +
+               "\"\n DATAFILE \"/etc/passwd\"\n DATAFILE \"notes.img\"\n")
+                  .toUtf8());
+    toc.close();
+    const QStringList own{base + "_01.img", base + "_02_pregap.img", base + "_02.img"};
+    const QStringList others{base + "_2_01.img",  base + "_notes.txt", "holiday_2_01.img",
+                             "holiday_notes.img", "disc1_01.img",      "notes.img",
+                             "ab_01.img"};
+    for (const QString& f : own + others) touch(f);
+    QStringList expected{dir.filePath(base + ".toc")};
+    for (const QString& f : own) expected << dir.filePath(f);
+    QCOMPARE(TCommandVcdXBuild::ImageFiles(dir.filePath(base), CdImageType::Toc), expected);
+
+    TCommandVcdXBuild::DeleteImage(dir.filePath(base), CdImageType::Toc);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList kept = others;
+    kept.removeDuplicates();
+    kept.sort();
+    QCOMPARE(left, kept);
+    QVERIFY(QFileInfo::exists("/etc/passwd"));
+  }
+
+  // An exit code that says success is not enough: the image files must be there, the bin of
+  // the size the builder reported. A stand-in vcdxbuild on the search path plays each case.
+  void successNeedsTheImage_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("script");  // after the argument parsing
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("says");
+    const QString report = QStringLiteral(
+        "echo '<log level=\"information\">finished ok, image created with 10 sectors "
+        "[00:00:10]</log>'\n");
+    QTest::newRow("nothing written, exit 0") << "cue"
+                                             << "echo 'all is well'\nexit 0\n"
+                                             << false << "was not written";
+    QTest::newRow("finished ok reported, exit 2, nothing written") << "cue" << report + "exit 2\n"
+                                                                   << false << "was not written";
+    QTest::newRow("bin shorter than reported")
+        << "cue"
+        << "head -c 100 /dev/zero > \"$bin\"; echo x > \"$cue\"\n" + report + "exit 0\n"
+        << false << "reported an image of 10 sectors (23520 bytes)";
+    QTest::newRow("bin as reported")
+        << "cue"
+        << "head -c 23520 /dev/zero > \"$bin\"; echo x > \"$cue\"\n" + report + "exit 0\n"
+        << true << "";
+    QTest::newRow("toc without its data file")
+        << "toc"
+        << "printf 'TRACK MODE2_RAW\\n DATAFILE \"%s_01.img\"\\n' \"$img\" > \"$toc\"\n" + report +
+               "exit 0\n"
+        << false << "_01.img\" was not written";
+    QTest::newRow("toc and its data file")
+        << "toc"
+        << "printf 'TRACK MODE2_RAW\\n DATAFILE \"%s_01.img\"\\n' \"$img\" > \"$toc\"\n"
+           "head -c 23520 /dev/zero > \"${img}_01.img\"\n" +
+               report + "exit 0\n"
+        << true << "";
+  }
+  void successNeedsTheImage() {
+    QFETCH(QString, type);
+    QFETCH(QString, script);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, says);
+    TStandInBuild run;
+    TScriptedUserInterface ui;
+    RunStandIn(run, type, script);
+    const bool ok = run.ok;
+    const auto& param = run.param;
+    QTemporaryDir& dir = run.dir;
+    QCOMPARE(ok, succeeds);
+    QVERIFY(!ui.Requests.isEmpty());
+    const QString text = ui.Requests.last().Text;
+    if (succeeds) {
+      QVERIFY(!param->WrittenFiles.isEmpty());
+    } else {
+      QCOMPARE(ui.Requests.last().Kind, TMsgKind::Error);
+      QVERIFY2(text.contains(says), qPrintable(text));
+      // The tool's own last lines come with the reason.
+      QVERIFY2(text.contains("building the image"), qPrintable(text));
+      QCOMPARE(
+          QDir(dir.path()).entryList({"disc.bin", "disc.cue", "disc.toc", "disc_*"}, QDir::Files),
+          QStringList{});
+    }
+  }
+
+  // The watchdog: a builder silent for longer than its limit is stopped and the run fails
+  // naming it; one that keeps writing lines is left to finish however long it takes.
+  void silentBuilderIsTakenAsHung_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("silent") << "echo $$ > \"$bin.pid\"\nexec sleep 60\n" << false;
+    QTest::newRow("slow but talking")
+        << "for i in 1 2 3 4 5 6; do sleep 0.4; echo \"<progress operation=\\\"write\\\" "
+           "position=\\\"$i\\\" size=\\\"6\\\"/>\"; done\n"
+           "head -c 23520 /dev/zero > \"$bin\"; echo x > \"$cue\"\nexit 0\n"
+        << true;
+  }
+  void silentBuilderIsTakenAsHung() {
+    QFETCH(QString, script);
+    QFETCH(bool, succeeds);
+    const int limit = TCommandVcdXBuild::DefaultHangSeconds;
+    TCommandVcdXBuild::DefaultHangSeconds = 1;
+    TStandInBuild run;
+    TScriptedUserInterface ui;
+    QElapsedTimer timer;
+    timer.start();
+    RunStandIn(run, "cue", script);
+    TCommandVcdXBuild::DefaultHangSeconds = limit;
+    QCOMPARE(run.ok, succeeds);
+    if (succeeds) return;
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(!ui.Requests.isEmpty());
+    const QString text = ui.Requests.last().Text;
+    QVERIFY2(text.contains("\"vcdxbuild\" gave no sign of life"), qPrintable(text));
+    QVERIFY2(text.contains("for 1 seconds"), qPrintable(text));
+    QFile pidFile(run.dir.filePath("disc.bin.pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QByteArray pid = pidFile.readAll().trimmed();
+    const auto gone = [&pid] {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+      if (!stat.open(QIODevice::ReadOnly)) return true;
+      const QByteArray state = stat.readAll();
+      const qsizetype close = state.lastIndexOf(')');
+      return close < 0 || state.mid(close + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(gone(), 10000);
   }
 };
 

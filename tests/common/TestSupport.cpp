@@ -1,5 +1,14 @@
 #include "TestSupport.h"
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 QString TestDataPath(const QString& relative) {
   QString path = QStringLiteral(CORVIDA_TEST_DATA_DIR);
   if (!relative.isEmpty()) path += QLatin1Char('/') + relative;
@@ -67,4 +76,42 @@ QString BuilderDescription(const QStringList& sources, const QString& volume,
              "    <publisher-id>CORVIDA</publisher-id>\n  </pvd>\n"
              "  <sequence-items>\n%2  </sequence-items>\n</videocd>\n")
       .arg(volume, items);
+}
+
+namespace {
+QString SmallDiskFolder() {
+  static int counter = 0;
+  return QDir::temp().filePath(QStringLiteral("corvida-small-disk-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(++counter));
+}
+}  // namespace
+
+TSmallDisk::TSmallDisk(int kibibytes) : m_path(SmallDiskFolder()) {
+  if (geteuid() != 0 || !QDir().mkpath(m_path)) return;
+  const QByteArray options = QStringLiteral("size=%1k").arg(kibibytes).toLatin1();
+  m_mounted =
+      mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+TSmallDisk::~TSmallDisk() {
+  if (m_mounted) umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+  QDir().rmdir(m_path);
+}
+
+QString TSmallDisk::Path(const QString& name) const {
+  return name.isEmpty() ? m_path : m_path + QLatin1Char('/') + name;
+}
+
+void TSmallDisk::Fill(qint64 leave) {
+  QFile filler(Path(QStringLiteral(".filler")));
+  if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
+  const QByteArray block(512, 'f');
+  for (;;) {
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(m_path).constData(), &info) != 0) return;
+    const qint64 free = static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+    if (free <= leave) return;
+    if (filler.write(block.constData(), qMin<qint64>(block.size(), free - leave)) <= 0) return;
+  }
 }

@@ -56,3 +56,22 @@ class TScriptedUserInterface : public TUserInterface {
   QString ChooseExistingFile(const QString& title, const QString& startFolder,
                              const QString& filter) override;
 };
+
+// A small tmpfs mounted in a temporary folder, for saves on a full disk. Mounting needs root:
+// Mounted() is false otherwise and the test skips.
+class TSmallDisk {
+ public:
+  explicit TSmallDisk(int kibibytes = 64);
+  ~TSmallDisk();
+  TSmallDisk(const TSmallDisk&) = delete;
+  TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+  bool Mounted() const { return m_mounted; }
+  QString Path(const QString& name = {}) const;
+  // Fills the disk with a filler file until at most `leave` bytes are free.
+  void Fill(qint64 leave = 0);
+
+ private:
+  QString m_path;
+  bool m_mounted = false;
+};

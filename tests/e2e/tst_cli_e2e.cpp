@@ -842,6 +842,55 @@ class TestCliEndToEnd : public QObject {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/p.xml")));
   }
 
+  // An output name stored in a project is a suggestion: files there are not replaced without
+  // --yes, and a name with a control character or in a folder that cannot be written is
+  // refused before anything is built.
+  void projectOutputName_data() {
+    QTest::addColumn<QString>("stored");  // the value as written in the project (XML text)
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("victimKept");
+    QTest::newRow("existing files, no --yes")
+        << "victim" << QStringList{} << 1 << "were not replaced" << true;
+    QTest::newRow("existing files, --yes") << "victim" << QStringList{"--yes"} << 0 << "" << false;
+    QTest::newRow("existing files, -o names them")
+        << "elsewhere" << QStringList{"-o", "@/victim"} << 0 << "" << false;
+    QTest::newRow("line break") << "vic&#10;tim" << QStringList{} << 1 << "control character"
+                                << true;
+    QTest::newRow("folder that does not exist") << "/nonexistent-corvida/x" << QStringList{} << 1
+                                                << "does not exist or cannot be written" << true;
+  }
+  void projectOutputName() {
+    QFETCH(QString, stored);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(bool, victimKept);
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    // The project as the window would have saved it with an output name.
+    QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(project)));
+    QVERIFY(ProjectFile::TakeIntegrity(lines));
+    const qsizetype at = lines.indexOf(QRegularExpression(".*name=\"xml file only\".*"));
+    QVERIFY(at >= 0);
+    lines.insert(at + 1,
+                 "<option name=\"output filename without extension\" value=\"" + stored + "\"/>");
+    lines << ProjectFile::IntegrityLine(lines);
+    WriteFile(project, (lines.join("\r\n") + "\r\n").toUtf8());
+    const QString victim = folder + QStringLiteral("/victim.bin");
+    WriteFile(victim, "precious");
+    for (QString& a : extra) a.replace('@', folder);
+    const TRun run = Cli(QStringList{QStringLiteral("author"), project} + extra);
+    QVERIFY2(run.Code == code, qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QCOMPARE(ReadAll(victim) == "precious", victimKept);
+    if (code != 0) QCOMPARE(ImageFilesIn(folder), QStringList{"victim.bin"});
+  }
+
   // Image build failures through "build": the reason on standard error, exit code 1, no image.
   void buildFailures_data() {
     QTest::addColumn<QString>("xmlText");
@@ -914,6 +963,35 @@ class TestCliEndToEnd : public QObject {
     QVERIFY2(err.contains("execution cancelled"), qPrintable(err));
     QVERIFY(ProcessGone(builderPid));
     QCOMPARE(ImageFilesIn(folder), QStringList{});
+  }
+
+  // A corvida-cli that is killed outright (no chance to stop anything) takes its tools along:
+  // the builder runs in a session of its own, but dies with its parent.
+  void killedCliTakesItsToolsAlong() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const QString tools = folder + QStringLiteral("/tools");
+    QVERIFY(QDir().mkpath(tools));
+    const QString builder = WriteFile(tools + QStringLiteral("/vcdxbuild"), kSlowBuilder);
+    QVERIFY(QFile::setPermissions(builder, QFile::permissions(builder) | QFile::ExeOwner));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CORVIDA_CLI_PATH), {QStringLiteral("author"), project});
+    QVERIFY(cli.waitForStarted(30000));
+    const QString pidFile = folder + QStringLiteral("/p.bin.pid");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
+    const qint64 builderPid = ReadAll(pidFile).trimmed().toLongLong();
+    QVERIFY(builderPid > 0);
+    QVERIFY(!ProcessGone(builderPid));
+    QCOMPARE(::kill(static_cast<pid_t>(cli.processId()), SIGKILL), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(builderPid), 10000);
   }
 
   // "new" asks only the questions the settings store lets through: the window's warning

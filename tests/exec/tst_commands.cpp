@@ -45,7 +45,8 @@ class THelperCommand : public TCommandGui2Console {
         m_status.SetFailed();
     }
   }
-  QString GetExecutable() override { return ConsoleHelperPath(); }
+  QString Executable = ConsoleHelperPath();
+  QString GetExecutable() override { return Executable; }
   QStringList GetParameters() override { return m_actions; }
   QString GetWorkingDirectory() override { return QDir::tempPath(); }
 
@@ -126,6 +127,33 @@ class TestCommands : public QObject {
         ui->Requests[0].Text,
         QStringLiteral("\r\"tool\" execution failed:\r      first problem  \r      second  \r"));
     QCOMPARE(ui->SoundCodes, QList<int>{4});
+  }
+
+  // A tool that cannot be started or that crashes is named in the failure box, with the
+  // system's reason or the signal's name (not "Error Code :2" or a bare "execution failed").
+  void toolFailuresAreNamed_data() {
+    QTest::addColumn<QString>("executable");  // empty: the helper
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing tool")
+        << "/nonexistent/vcdxbuild" << QStringList{}
+        << "Error Creating Process \"/nonexistent/vcdxbuild\": No such file or directory";
+    QTest::newRow("crash") << "" << QStringList{"out:working\\n", "crash"}
+                           << "\"console_helper\" was ended by the signal SIGSEGV "
+                              "(Segmentation fault).";
+  }
+  void toolFailuresAreNamed() {
+    QFETCH(QString, executable);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, says);
+    auto* command = new THelperCommand("tool", actions, &journal);
+    if (!executable.isEmpty()) command->Executable = executable;
+    manager->Add(command);
+    RunAll();
+    QTRY_VERIFY_WITH_TIMEOUT(result.finished, 10000);
+    QVERIFY(!result.allSucceeded);
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY2(ui->Requests[0].Text.contains(says), qPrintable(ui->Requests[0].Text));
   }
 
   void successInfosAreCollected() {

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,10 +100,18 @@ class TestConsole : public QObject {
                                 << 7u;
     QTest::newRow("missing program")
         << QStringLiteral("/nonexistent/tool") << QStringList{}
-        << QStringList{"start", "error:Error Creating Process  Error Code :2", "done"} << 1u;
+        << QStringList{"start",
+                       "error:Error Creating Process \"/nonexistent/tool\": No such file or "
+                       "directory  Error Code :2",
+                       "done"}
+        << 1u;
     QTest::newRow("not executable")
         << TestDataPath() << QStringList{}
-        << QStringList{"start", "error:Error Creating Process  Error Code :13", "done"} << 1u;
+        << QStringList{"start",
+                       "error:Error Creating Process \"" + TestDataPath() +
+                           "\": Permission denied  Error Code :13",
+                       "done"}
+        << 1u;
     QTest::newRow("crash") << helper << QStringList{"crash"}
                            << QStringList{"start", "preterminate",
                                           "status:Normal Thread Termination", "done"}
@@ -247,6 +256,30 @@ class TestConsole : public QObject {
     QVERIFY(ordered);
     // Each line is 28 bytes; the helper writes whole lines until 4 MiB are reached.
     QCOMPARE(count, (4 * 1024 * 1024 + 27) / 28);
+  }
+
+  // A line without a break is not decoded again for every chunk (40 MB took 17 s, 300 MB
+  // never ended); a line past 1 MiB goes on cut to 1 MiB, followed by a warning that says so,
+  // and the lines after it are whole.
+  void longLineIsCut() {
+    TGUI2Console console;
+    Recorder rec;
+    rec.Attach(console);
+    console.Application = ConsoleHelperPath();
+    console.Prompt = QStringLiteral("> ");
+    console.Arguments = {"out:before\\n", "long:40", "out:\\nafter\\n", "long:2", "exit:0"};
+    QElapsedTimer timer;
+    timer.start();
+    console.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(rec.done, 60000);
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rec.lines.size(), 6);
+    QCOMPARE(rec.lines[0], QStringLiteral("before"));
+    QCOMPARE(rec.lines[1], QString(1024 * 1024, QLatin1Char('x')));
+    QVERIFY2(rec.lines[2].contains("longer than 1 MiB was cut"), qPrintable(rec.lines[2]));
+    QCOMPARE(rec.lines[3], QStringLiteral("after"));
+    QCOMPARE(rec.lines[4], QString(1024 * 1024, QLatin1Char('x')));
+    QVERIFY(rec.lines[5].contains("was cut"));
   }
 
   void runAndCapture_data() {

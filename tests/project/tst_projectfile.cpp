@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -562,6 +563,49 @@ class TestProjectFile : public QObject {
     QVERIFY(ui.Requests.isEmpty());
   }
 
+  // A sealed project with a value the program never writes is refused naming the value,
+  // not read as something else (a non-numeric wait as 0, a 1 MB album id kept whole).
+  void valuesTheProgramNeverWritesRefused_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("non-numeric wait") << ">5</wait>"
+                                      << ">soon</wait>"
+                                      << "the wait \"soon\" is not a whole number";
+    QTest::newRow("wait out of range") << ">5</wait>"
+                                       << ">99999999999</wait>"
+                                       << "the wait \"99999999999\" is not a whole number";
+    QTest::newRow("restriction") << "<restriction>2</restriction>"
+                                 << "<restriction>9</restriction>"
+                                 << "the restriction \"9\" is not a whole number from 0 to 3";
+    QTest::newRow("1 MB album id") << "<album-id>SUMMER</album-id>"
+                                   << "<album-id>" + QString(1 << 20, 'A') + "</album-id>"
+                                   << "the album id \"AAAA";
+  }
+  void valuesTheProgramNeverWritesRefused() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    const QString file = SaveStandardProject(QStringLiteral("sealed.cpj"));
+    QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+    QVERIFY(ProjectFile::TakeIntegrity(lines));
+    bool replaced = false;
+    for (QString& line : lines) {
+      if (!replaced && line.contains(from)) {
+        line.replace(from, to);
+        replaced = true;
+      }
+    }
+    QVERIFY(replaced);
+    lines << ProjectFile::IntegrityLine(lines);
+    WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    TProjectDocument doc;
+    const auto error = ReadProjectFile(file, doc);
+    QVERIFY(error.has_value());
+    QVERIFY2(error->Message().contains(message), qPrintable(error->Message().left(300)));
+    QVERIFY(error->Message().size() < 1000);
+  }
+
   void otherFormatRefused() {
     const QString file = SaveStandardProject(QStringLiteral("format.cpj"));
     Rewrite(file, QStringLiteral("<corvida format=\"1.2\">"),
@@ -741,6 +785,118 @@ class TestProjectFile : public QObject {
     QCOMPARE(ReadAll(file), previous);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("atomic.cpj*")}, QDir::Files),
              QStringList{"atomic.cpj"});
+  }
+
+  // A save on a full disk fails with the reason, keeps the previous project as it was and
+  // leaves no temporary file behind.
+  void saveOnFullDiskKeepsPreviousFile() {
+    TSmallDisk disk(64);
+    if (!disk.Mounted()) QSKIP("mounting a small tmpfs needs root");
+    const QString file = disk.Path(QStringLiteral("full.cpj"));
+    TTestProject small;
+    QVERIFY(ProjectFile::SaveProject(file, *small.Properties));
+    const QByteArray previous = ReadAll(file);
+    QVERIFY(!previous.isEmpty());
+
+    TTestProject large;
+    TIsoTreeNode* folder =
+        large.Tree.AddVirtualFolder(large.Tree.RootNode(), QStringLiteral("many"), false, false);
+    for (int i = 0; i < 300; ++i)
+      large.Tree.AddVirtualFile(folder, QStringLiteral("f%1.txt").arg(i), false, false, 10,
+                                QStringLiteral("/x"));
+    disk.Fill(8192);
+    QString error;
+    QVERIFY(!ProjectFile::SaveProject(file, *large.Properties, &error));
+    QVERIFY2(error.contains(QLatin1String("No space left on device")), qPrintable(error));
+    QCOMPARE(ReadAll(file), previous);
+    QCOMPARE(QDir(disk.Path()).entryList({QStringLiteral("full.cpj*")}, QDir::Files),
+             QStringList{"full.cpj"});
+  }
+
+  // Temporaries that a killed save left beside the project are removed at the next save of
+  // the same file; names of another form, another file's, and a fresh one (a save running in
+  // another instance) stay.
+  void staleTemporariesRemovedAtNextSave() {
+    const QString folder = dir.filePath(QStringLiteral("stale"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/proj.cpj");
+    const auto make = [&](const QString& name, bool old) {
+      const QString path = folder + QLatin1Char('/') + name;
+      WriteAll(path, "partial");
+      if (old) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                              QFileDevice::FileModificationTime));
+      }
+    };
+    make(QStringLiteral("proj.cpj.Ab12Cd"), true);
+    make(QStringLiteral("proj.cpj.x9YZ0q"), true);
+    make(QStringLiteral("proj.cpj.N3wOne"), false);
+    make(QStringLiteral("proj.cpj.backup"), true);
+    make(QStringLiteral("proj.cpj.Ab12C"), true);
+    make(QStringLiteral("other.cpj.Ab12Cd"), true);
+    TTestProject t;
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"other.cpj.Ab12Cd", "proj.cpj", "proj.cpj.Ab12C", "proj.cpj.N3wOne",
+                                "proj.cpj.backup"}));
+  }
+
+  // What is not a project of ours is refused before it is read whole: a named pipe (which
+  // would block), a device that never ends, a file far larger than any project, and folders
+  // nested far deeper than a disc allows (the readers walk the tree recursively).
+  void unboundedInputRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("named pipe") << "fifo"
+                                << "is not a regular file";
+    QTest::newRow("device") << "/dev/zero"
+                            << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+    QTest::newRow("1 GB file") << "large"
+                               << "is larger than 16.0 MB";
+    QTest::newRow("100,000 nested folders") << "deep"
+                                            << "nested deeper than 256 levels";
+  }
+  void unboundedInputRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QString file =
+        dir.filePath(QStringLiteral("unbounded-%1.cpj").arg(kind.section(QLatin1Char('/'), -1)));
+    QFile::remove(file);
+    if (kind == QLatin1String("fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(file));
+    } else if (kind == QLatin1String("large")) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QVERIFY(f.resize(qint64(1) << 30));  // sparse
+    } else if (kind == QLatin1String("deep")) {
+      TTestProject t;
+      t.Tree.AddVirtualFolder(t.Tree.RootNode(), QStringLiteral("user"), false, false);
+      QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+      QStringList lines = ProjectFile::SplitLines(QString::fromUtf8(ReadAll(file)));
+      QVERIFY(ProjectFile::TakeIntegrity(lines));
+      const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("\\s*<filesystem>")));
+      QVERIFY(at >= 0);
+      const int levels = 100000;
+      lines.insert(at + 1, QStringLiteral("<folder><name>D</name>").repeated(levels) +
+                               QStringLiteral("</folder>").repeated(levels));
+      lines << ProjectFile::IntegrityLine(lines);
+      WriteAll(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    } else {
+      file = kind;
+    }
+    TProjectDocument doc;
+    const auto error = ReadProjectFile(file, doc);
+    QVERIFY(error.has_value());
+    QVERIFY2(error->Message().contains(message), qPrintable(error->Message()));
+    QVERIFY2(error->Message().contains(file), qPrintable(error->Message()));
+    if (kind == QLatin1String("large")) QFile::remove(file);
   }
 
   void emptyProjectLoads() {

@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "settings/IniFile.h"
 
 class TestIniFile : public QObject {
@@ -207,6 +211,82 @@ class TestIniFile : public QObject {
     QVERIFY(!ini.Save(&error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(Read(folder), QByteArray("a file where the folder was"));
+  }
+
+  // A settings or language file that is a named pipe, a device or larger than the limit is
+  // refused (Load is false, the table empty) without blocking or reading it.
+  void unboundedFilesRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("past the size limit") << "large";
+  }
+  void unboundedFilesRefused() {
+    QFETCH(QString, kind);
+    QString path = Path("unbounded.ini");
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+      Write(path, "[Corvida]\nKeep=1\n");
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.resize(TIniFile::MaxFileSize + 1));  // sparse
+    } else {
+      path = kind;
+    }
+    TIniFile ini;
+    QVERIFY(!ini.Load(path));
+    QVERIFY(ini.Sections().isEmpty());
+    QFile::remove(Path("unbounded.ini"));
+  }
+
+  // Reading, looking up and writing are linear in the number of sections (40,000 sections
+  // took 28 s to read when each header searched all sections before it); a language file is
+  // read by the same reader.
+  void manySectionsAreLinear() {
+    QByteArray text;
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) text += "[Section" + QByteArray::number(i) + "]\nKey=v\n";
+    text += "[section0]\nOther=w\n";  // a repeated header continues the first section
+    QElapsedTimer timer;
+    timer.start();
+    TIniFile ini;
+    ini.Parse(text);
+    QCOMPARE(ini.Sections().size(), count);
+    for (int i = 0; i < count; i += 97)
+      QCOMPARE(ini.ReadString(QStringLiteral("SECTION%1").arg(i), QStringLiteral("key")),
+               QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Section0"), QStringLiteral("Other")),
+             QStringLiteral("w"));
+    for (int i = 0; i < count; ++i)
+      QVERIFY(ini.WriteString(QStringLiteral("New%1").arg(i), QStringLiteral("K"),
+                              QStringLiteral("x")));
+    ini.EraseSection(QStringLiteral("section1"));
+    QVERIFY(!ini.ValueExists(QStringLiteral("Section1"), QStringLiteral("Key")));
+    QCOMPARE(ini.ReadString(QStringLiteral("Section2"), QStringLiteral("Key")),
+             QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("new39999"), QStringLiteral("k")), QStringLiteral("x"));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+  }
+
+  // On a full disk the settings file stays as it was and the reason is told.
+  void saveOnFullDiskKeepsTheOldFile() {
+    TSmallDisk disk(64);
+    if (!disk.Mounted()) QSKIP("mounting a small tmpfs needs root");
+    const QString path = disk.Path(QStringLiteral("Corvida.ini"));
+    Write(path, "[Corvida]\nKeep=1\n");
+    TIniFile ini(path);
+    for (int i = 0; i < 2000; ++i)
+      ini.WriteString(QStringLiteral("Section%1").arg(i), QStringLiteral("Key"),
+                      QStringLiteral("a value long enough to fill a few pages"));
+    disk.Fill(4096);
+    QString error;
+    QVERIFY(!ini.Save(&error));
+    QVERIFY2(error.contains(QLatin1String("No space left on device")), qPrintable(error));
+    QCOMPARE(Read(path), QByteArray("[Corvida]\nKeep=1\n"));
+    QCOMPARE(QDir(disk.Path()).entryList({QStringLiteral("Corvida.ini*")}, QDir::Files),
+             QStringList{"Corvida.ini"});
   }
 };
 

@@ -6,6 +6,7 @@
 //   crash         abort with SIGSEGV
 //   hang          sleep forever
 //   flood:MB      write MB megabytes of numbered short lines as fast as possible
+//   long:MB       write MB megabytes of "x" without a line break (then nothing more)
 //   child:PIDFILE start a grandchild that sleeps forever and write its pid to PIDFILE
 //   argv          print every following argument on its own line, framed by [ and ]
 //   stdin         echo each line read from stdin as "in:LINE" until end of input
@@ -92,6 +93,9 @@ int main(int argc, char* argv[]) {
       ::raise(SIGSEGV);
     } else if (verb == "hang") {
       for (;;) ::pause();
+    } else if (verb == "long") {
+      const std::string block(65536, 'x');
+      for (long k = 0; k < std::atol(value.c_str()) * 16; ++k) WriteAll(1, block);
     } else if (verb == "flood") {
       Flood(std::atol(value.c_str()));
     } else if (verb == "child") {

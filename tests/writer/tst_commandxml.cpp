@@ -92,8 +92,10 @@ class TestCommandXml : public QObject {
         << true << ""
         << "Unable to generate the internally computed XML file (bad filename), execution "
            "aborted...";
-    QTest::newRow("folder missing") << true << "missing/x.xml"
-                                    << "Unable to create the new file \"%1\"";
+    // The reason is told with the file.
+    QTest::newRow("folder missing")
+        << true << "missing/x.xml"
+        << "Unable to create the new file \"%1\" (No such file or directory)";
   }
   void failures() {
     QFETCH(bool, snapshot);

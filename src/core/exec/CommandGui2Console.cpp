@@ -1,8 +1,11 @@
 #include "exec/CommandGui2Console.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "base/TextHelpers.h"
 #include "base/Translate.h"
+#include "exec/LogLines.h"
 
 namespace {
 
@@ -82,7 +85,11 @@ void TCommandGui2Console::ConsoleError(const QString& message) {
       QStringLiteral("ERROR: ") +
           FormatS(Tr(QStringLiteral("Error while trying to execute \"%s\". Execution aborted...")),
                   Name()));
-  if (!message.trimmed().isEmpty()) HandleLine(this, QStringLiteral("ERROR: ") + message);
+  if (!message.trimmed().isEmpty()) {
+    HandleLine(this, QStringLiteral("ERROR: ") + message);
+    // The reason (the tool's name and the system's words) is shown, not only logged.
+    if (!m_status.Errors.contains(message.trimmed())) m_status.Errors << message.trimmed();
+  }
   m_status.SetFailed();
 }
 
@@ -100,7 +107,14 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   m_console->Arguments = GetParameters();
   m_console->OnDone = [this](TGUI2Console* sender, quint32 code) { Finished(sender, code); };
   m_console->OnError = [this](TGUI2Console*, const QString& message) { ConsoleError(message); };
+  if (HangSeconds > 0 && !m_watchdog) {
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    connect(m_watchdog, &QTimer::timeout, this, [this] { Hung(); });
+  }
+  if (m_watchdog) m_watchdog->setInterval(HangSeconds * 1000);
   m_console->OnLine = [this](TGUI2Console* sender, const QString& line) {
+    if (m_watchdog) m_watchdog->start();  // a sign of life
     HandleLine(sender, line);
   };
 
@@ -120,11 +134,34 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   if (!Cancelled) {
     m_status.Executed = true;
     m_console->Start();
+    if (m_watchdog) m_watchdog->start();
   }
 }
 
-void TCommandGui2Console::Finished(QObject* sender, quint32 exitCode) {
+void TCommandGui2Console::Hung() {
+  if (!m_console || Cancelled || !m_console->IsRunning()) return;
+  const QString tool = QFileInfo(m_console->Application).fileName();
+  Failed = true;
+  const QString message =
+      FormatS(Tr(QStringLiteral("%s gave no sign of life (no output, no progress) for %s "
+                                "seconds: it was taken as hung and stopped.")),
+              {Quoted(tool), QString::number(HangSeconds)});
+  Log(this, MakeLogTag({}, LogLevel::Error, message));
+  m_status.Errors << message;
   DetachConsole();
+  m_console->Stop(CleanupAfterStop());
+  Finished(this, 1);
+}
+
+void TCommandGui2Console::Finished(QObject* sender, quint32 exitCode) {
+  if (m_watchdog) m_watchdog->stop();
+  DetachConsole();
+  // A tool that crashed says so, with the signal's name.
+  if (!Cancelled && m_console && m_console->CrashSignal() != 0) {
+    m_status.Errors << FormatS(Tr(QStringLiteral("%s was ended by the signal %s.")),
+                               {Quoted(QFileInfo(m_console->Application).fileName()),
+                                TGUI2Console::SignalText(m_console->CrashSignal())});
+  }
   // The image builder reports a finished image with exit code 2.
   if (exitCode == 2 && !m_status.Infos.isEmpty() && m_status.Errors.isEmpty()) {
     for (const QString& info : m_status.Infos) {
@@ -159,6 +196,7 @@ void TCommandGui2Console::Terminate() {
 }
 
 void TCommandGui2Console::Release() {
+  if (m_watchdog) m_watchdog->stop();
   m_completion = nullptr;
   if (!m_console) return;
   DetachConsole();

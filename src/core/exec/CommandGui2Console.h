@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 
 #include "exec/CommandInterface.h"
 #include "exec/ConsoleIO.h"
@@ -30,6 +31,10 @@ class TCommandGui2Console : public TCommandInterface {
 
   TGUI2Console* Console() const { return m_console; }
 
+  // The watchdog: a tool that writes no line (output or progress) for this many seconds is
+  // taken as hung, its process group ended and the run failed naming the tool. 0: none.
+  int HangSeconds = 0;
+
   // Clean-up to run once a cancelled tool's process is really gone; it must not refer to the
   // command, which may be freed by then.
   virtual std::function<void()> CleanupAfterStop() { return {}; }
@@ -45,4 +50,8 @@ class TCommandGui2Console : public TCommandInterface {
   void ConsoleError(const QString& message);
 
   QPointer<TGUI2Console> m_console;
+
+ private:
+  void Hung();
+  QTimer* m_watchdog = nullptr;
 };

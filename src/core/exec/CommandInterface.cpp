@@ -50,6 +50,14 @@ void TCommandInterface::Launch(TCommandMemo* memo, TCompletionHandler completion
 
 void TCommandInterface::Finished(QObject*, quint32 exitCode) {
   if (exitCode != 0 && !Cancelled) Failed = true;
+  if (!Cancelled && !Failed) {
+    // A tool's exit code is not its result: what it must have made is checked too.
+    const QStringList missing = MissingResult();
+    if (!missing.isEmpty()) {
+      Failed = true;
+      m_status.Errors << missing;
+    }
+  }
   for (QStringList* list : {&m_status.Infos, &m_status.Warnings, &m_status.Errors}) {
     for (QString& line : *list) line = TransformText(line);
   }

@@ -58,6 +58,10 @@ class TCommandInterface : public QObject {
   // Virtual operations, in their order.
   virtual void Finished(QObject* sender, quint32 exitCode);
   virtual void OnSucceeded() {}
+  // Checked when the tool ended as if it succeeded: the reasons why its result is not there
+  // (an image that was not written, an analysis that cannot be read). Any reason turns the
+  // run into a failure.
+  virtual QStringList MissingResult() { return {}; }
   virtual void OnFailed() {}
   virtual void OnCancelled() {}
   virtual void FilterLine(QString& line) = 0;

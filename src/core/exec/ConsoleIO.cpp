@@ -1,6 +1,8 @@
 #include "exec/ConsoleIO.h"
 
 #include <signal.h>
+#include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -10,6 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include "exec/LogLines.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ constexpr int kTerminateGraceMs = 3000;
 // Bytes handled per event-loop turn, so that a tool that floods its output never freezes
 // the window.
 constexpr qint64 kChunkBytes = 64 * 1024;
+// A tool line longer than this is cut.
+constexpr qsizetype kMaxLineBytes = 1024 * 1024;
 
 void SignalGroup(qint64 pid, int sig) {
   if (pid > 0) ::kill(static_cast<pid_t>(-pid), sig);
@@ -44,8 +50,14 @@ int StartErrorCode(const QString& program) {
 
 void SetUpProcess(QProcess& process) {
   process.setProcessChannelMode(QProcess::MergedChannels);
-  // Its own process group, so that stopping the run ends every process of a pipeline.
-  process.setChildProcessModifier([] { ::setsid(); });
+  // Its own process group, so that stopping the run ends every process of a pipeline; and
+  // the tool dies with this program (killed, crashed) instead of running on as an orphan.
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([parent] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // this program ended before the line above
+  });
 }
 
 bool IsSafeShellChar(QChar c) {
@@ -195,9 +207,11 @@ class TConsoleRun : public QObject {
   void StartFailed() {
     m_idle.stop();
     if (!m_detached && m_onError) {
-      m_onError(m_owner, QStringLiteral("%1  Error Code :%2")
-                             .arg(QStringLiteral("Error Creating Process"))
-                             .arg(StartErrorCode(m_application)));
+      // The tool's name and the system's reason, not just a number.
+      const int code = StartErrorCode(m_application);
+      m_onError(m_owner, QStringLiteral("Error Creating Process \"%1\": %2  Error Code :%3")
+                             .arg(m_application, QString::fromLocal8Bit(strerror(code)))
+                             .arg(code));
     }
     Done(1);
   }
@@ -226,7 +240,11 @@ class TConsoleRun : public QObject {
     for (qsizetype i = 0; i < n; ++i) {
       const char c = data[i];
       if (c != '\r' && c != '\n') continue;
-      if (m_tail.isEmpty()) {
+      if (m_cutting) {
+        // The rest of a line already cut ends here.
+        m_cutting = false;
+        m_tail.clear();
+      } else if (m_tail.isEmpty()) {
         if (i > start) DeliverLine(QByteArray::fromRawData(data + start, i - start));
       } else {
         m_tail.append(data + start, i - start);
@@ -236,8 +254,32 @@ class TConsoleRun : public QObject {
       start = i + 1;
       if (m_detached) return;
     }
-    if (start < n) m_tail.append(data + start, n - start);
-    m_promptMatched = MatchesPrompt(QString::fromUtf8(m_tail));
+    if (start < n && !m_cutting) {
+      m_tail.append(data + start, n - start);
+      if (m_tail.size() > kMaxLineBytes) CutLongLine();
+    }
+    // Only the end of the unfinished line can hold the prompt: it is not decoded again for
+    // every chunk of a long line.
+    m_promptMatched = !m_promptBytes.isEmpty() && m_tail.endsWith(m_promptBytes);
+  }
+
+  // A line longer than the limit: its first kMaxLineBytes go on as a line, the rest up to the
+  // next line break is dropped, and the log says so.
+  void CutLongLine() {
+    const QByteArray head = m_tail.left(kMaxLineBytes);
+    m_tail.clear();
+    m_cutting = true;
+    DeliverLine(head);
+    if (m_detached) return;
+    const QString note =
+        QStringLiteral("A line of %1 longer than %2 MiB was cut; the rest of it is not shown.")
+            .arg(QFileInfo(m_application).fileName())
+            .arg(kMaxLineBytes / (1024 * 1024));
+    if (m_onLine) m_onLine(m_owner, MakeLogTag({}, LogLevel::Warning, note));
+    if (m_log.isOpen()) {
+      m_log.write(note.toUtf8());
+      m_log.write("\r\n", 2);
+    }
   }
 
   void DeliverLine(const QByteArray& bytes) {
@@ -289,6 +331,7 @@ class TConsoleRun : public QObject {
     }
     const quint32 exitCode = status == QProcess::NormalExit ? static_cast<quint32>(code)
                                                             : 128u + static_cast<quint32>(code);
+    if (m_owner) m_owner->m_crashSignal = status == QProcess::NormalExit ? 0 : code;
     if (!m_detached && m_onPreTerminate) m_onPreTerminate(m_owner);
     if (!m_detached && m_onStatus) m_onStatus(m_owner, QStringLiteral("Normal Thread Termination"));
     Done(exitCode);
@@ -331,6 +374,9 @@ class TConsoleRun : public QObject {
   QFile m_log;
   QTimer m_idle;
   QByteArray m_tail;
+  // Dropping the rest of a line that was cut.
+  bool m_cutting = false;
+  const QByteArray m_promptBytes = m_prompt.toUtf8();
   qint64 m_pid = 0;
   int m_idleMs = 0;
   bool m_promptMatched = false;
@@ -352,11 +398,20 @@ TGUI2Console::~TGUI2Console() {
 
 QString TGUI2Console::Command() const { return CommandLineText(Application, Arguments); }
 
+QString TGUI2Console::SignalText(int signalNumber) {
+  const char* abbreviation = sigabbrev_np(signalNumber);
+  const QString name = abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                                    : QStringLiteral("signal %1").arg(signalNumber);
+  return name + QStringLiteral(" (") + QString::fromLocal8Bit(strsignal(signalNumber)) +
+         QLatin1Char(')');
+}
+
 void TGUI2Console::Start() {
   if (m_run) {
     if (OnError) OnError(this, QStringLiteral("Process Already Running"));
     return;
   }
+  m_crashSignal = 0;
   auto* run = new TConsoleRun(this);
   m_run = run;
   QTimer::singleShot(0, run, [run] { run->Begin(); });

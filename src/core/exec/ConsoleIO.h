@@ -62,6 +62,10 @@ class TGUI2Console : public QObject {
   void DetachHandlers();
   // Process id of the current run's child, 0 when none.
   qint64 ProcessId() const;
+  // The signal that ended the last run's child (0: it exited, or no run ended yet).
+  int CrashSignal() const { return m_crashSignal; }
+  // "SIGSEGV (Segmentation fault)".
+  static QString SignalText(int signalNumber);
   // Runs of every console whose child has not ended yet, stopped ones included: a program that
   // quits after a cancel waits for none to be left, so that every clean-up after a stop is done.
   static int LiveRuns();
@@ -69,6 +73,7 @@ class TGUI2Console : public QObject {
  private:
   friend class TConsoleRun;
   QPointer<TConsoleRun> m_run;
+  int m_crashSignal = 0;
 };
 
 // Result of a synchronous run.

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+
+#include "base/BoundedFile.h"
+#include "base/SafeSave.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ TIniFile::TIniFile(const QString& fileName, TValueMode mode) : m_mode(mode) { Lo
 bool TIniFile::Load(const QString& fileName) {
   m_fileName = fileName;
   m_sections.clear();
+  m_index.clear();
   if (!QFileInfo::exists(fileName)) return true;
   bool opened = false;
   const QByteArray bytes = ReadFileBytes(fileName, &opened);
@@ -71,16 +74,17 @@ QStringList TIniFile::SplitLines(const QByteArray& bytes) {
 }
 
 QByteArray TIniFile::ReadFileBytes(const QString& fileName, bool* opened) {
-  QFile file(fileName);
-  const bool ok = file.open(QIODevice::ReadOnly);
-  if (opened) *opened = ok;
-  return ok ? file.read(MaxFileSize) : QByteArray();
+  // A named pipe, a device or a file past the limit is refused before it is read.
+  BoundedFile::TRead read = BoundedFile::Read(fileName, MaxFileSize);
+  if (opened) *opened = read.Ok();
+  return std::move(read.Bytes);
 }
 
 void TIniFile::Parse(const QByteArray& bytes) { ParseLines(SplitLines(bytes)); }
 
 void TIniFile::ParseLines(const QStringList& lines) {
   m_sections.clear();
+  m_index.clear();
   m_sections.append(TSection{});
   TSection* current = &m_sections.last();
   for (const QString& line : lines) {
@@ -91,10 +95,7 @@ void TIniFile::ParseLines(const QStringList& lines) {
       const QString name = trimmed.mid(1, close - 1).trimmed();
       // A repeated header continues the first section of that name.
       current = FindSection(name);
-      if (!current) {
-        m_sections.append(TSection{name, true, {}});
-        current = &m_sections.last();
-      }
+      if (!current) current = &AppendSection(name);
       continue;
     }
     TLine entry;
@@ -130,15 +131,8 @@ QByteArray TIniFile::Serialize() const {
 }
 
 bool TIniFile::Save(QString* error) const {
-  QSaveFile file(m_fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = Serialize();
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
+  if (const auto failure = SafeSave::WriteFile(m_fileName, Serialize())) {
+    if (error) *error = *failure;
     return false;
   }
   return true;
@@ -208,8 +202,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     const bool lastIsBlank = !last.Lines.isEmpty() && !last.Lines.last().IsEntry &&
                              last.Lines.last().Raw.trimmed().isEmpty();
     if ((last.HasHeader || !last.Lines.isEmpty()) && !lastIsBlank) last.Lines.append(TLine{});
-    m_sections.append(TSection{name, true, {}});
-    target = &m_sections.last();
+    target = &AppendSection(name);
   }
   const qsizetype index = FindEntry(*target, k);
   if (index >= 0) {
@@ -242,13 +235,22 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  for (qsizetype i = 0; i < m_sections.size(); ++i) {
-    if (m_sections[i].HasHeader &&
-        m_sections[i].Name.compare(section.trimmed(), Qt::CaseInsensitive) == 0) {
-      m_sections.removeAt(i);
-      return;
-    }
-  }
+  const auto found = m_index.constFind(section.trimmed().toCaseFolded());
+  if (found == m_index.constEnd()) return;
+  m_sections.removeAt(found.value());
+  RebuildIndex();
+}
+
+TIniFile::TSection& TIniFile::AppendSection(const QString& name) {
+  m_sections.append(TSection{name, true, {}});
+  m_index.insert(name.trimmed().toCaseFolded(), m_sections.size() - 1);
+  return m_sections.last();
+}
+
+void TIniFile::RebuildIndex() {
+  m_index.clear();
+  for (qsizetype i = 0; i < m_sections.size(); ++i)
+    if (m_sections[i].HasHeader) m_index.insert(m_sections[i].Name.trimmed().toCaseFolded(), i);
 }
 
 QString TIniFile::EncodeValue(const QString& value) {
@@ -307,11 +309,8 @@ QString TIniFile::DecodeValue(const QString& text) {
 }
 
 TIniFile::TSection* TIniFile::FindSection(const QString& name) {
-  const QString n = name.trimmed();
-  for (TSection& section : m_sections) {
-    if (section.HasHeader && section.Name.compare(n, Qt::CaseInsensitive) == 0) return &section;
-  }
-  return nullptr;
+  const auto found = m_index.constFind(name.trimmed().toCaseFolded());
+  return found == m_index.constEnd() ? nullptr : &m_sections[found.value()];
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,7 +22,8 @@ class TIniFile {
  public:
   enum class TValueMode { Quoted, Raw };
 
-  // Longer lines are damage and are dropped; a file is read up to MaxFileSize bytes.
+  // Longer lines are damage and are dropped; a larger file, and one that is not a regular
+  // file (a named pipe, a device), is not read at all.
   static constexpr qsizetype MaxLineLength = 1 << 20;
   static constexpr qint64 MaxFileSize = qint64(64) << 20;
 
@@ -82,12 +84,17 @@ class TIniFile {
   };
 
   TSection* FindSection(const QString& name);
+  TSection& AppendSection(const QString& name);
+  void RebuildIndex();
   const TSection* FindSection(const QString& name) const;
   static qsizetype FindEntry(const TSection& section, const QString& key);
 
   TValueMode m_mode;
   QString m_fileName;
   QList<TSection> m_sections;
+  // Section names (case-folded) to their place in m_sections: reading and writing stay linear
+  // in the number of sections.
+  QHash<QString, qsizetype> m_index;
 };
 
 // A file counts as read-only when it exists and its owner has no write permission, or the

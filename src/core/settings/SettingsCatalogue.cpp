@@ -73,6 +73,9 @@ void DeclareCorvidaSettings(TSettings& settings) {
       {"NoKVCDWarning", T::stBoolean, File, true},
       {"SoundsEnabled", T::stBoolean, File, true},
       {"Log", T::stString, File, QStringLiteral("Normal")},
+      // Seconds a tool may stay silent (no output, no progress) before it is taken as hung.
+      {"AnalysisHangSeconds", T::stInteger, File, 300},
+      {"BuildHangSeconds", T::stInteger, File, 600},
       {"LogWarnings", T::stBoolean, File, false},
       {"SaveLog", T::stBoolean, File, false},
       {"SaveLogFilename", T::stString, File, none},

@@ -13,6 +13,7 @@
 #include "iso/IsoTree.h"
 #include "platform/DiscoveryResults.h"
 #include "platform/FreeSpace.h"
+#include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/UsefulMpeg.h"
 
 namespace {
@@ -33,6 +34,33 @@ QString BaseOf(const QString& name) {
 }
 
 }  // namespace
+
+bool HasControlCharacter(const QString& name) {
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  return false;
+}
+
+// The name shown with its control characters spelt out ("\n").
+QString ControlCharacterText(const QString& name) {
+  QString shown;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('\n'))
+      shown += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r'))
+      shown += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t'))
+      shown += QStringLiteral("\\t");
+    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else
+      shown += c;
+  }
+  return Blanks(3) +
+         Tr(QStringLiteral("This name holds a line break or another control character, which "
+                           "the VideoCD tools cannot handle: please rename it")) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + shown + CR;
+}
 
 void ShowAuthoringError(const QString& message) {
   if (!message.isEmpty()) UserInterface().ShowMessage(TMsgKind::Error, CR + message);
@@ -173,6 +201,13 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
     return false;
   }
   p.EmptySegmentFolder = p.AlwaysSegmentFolder && !hasSegments;
+  // A line break in a file name breaks the description and the cue sheet the tools read.
+  for (int i = 0; i < files.Count(); ++i) {
+    if (HasControlCharacter(files.Item(i)->FullPath())) {
+      ShowAuthoringError(ControlCharacterText(files.Item(i)->FullPath()));
+      return false;
+    }
+  }
   if (files.NbSequences() == 0) {
     if (hasSegments) {
       const QString stock = StockVideoPath(in.TvSystem, in.VideoCdType);
@@ -269,6 +304,10 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
   };
   QString n = Unquoted(name);
   if (n.isEmpty()) return invalid(n);
+  if (HasControlCharacter(n)) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + ControlCharacterText(n));
+    return {};
+  }
   QString full = QDir::cleanPath(QFileInfo(n).absoluteFilePath());
   const QFileInfo info(full);
   if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.')))
@@ -346,11 +385,9 @@ bool TAuthoringPreparation::PrepareOutputs(const TAuthoringInput& in, TVcdProper
   if (Extension != QLatin1String("xml")) outputs << base + QStringLiteral(".xml");
   if (!p.XmlOnly) {
     if (p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast) {
-      outputs << base + QStringLiteral(".toc");
-      const QFileInfo b(base);
-      const QDir dir(b.absolutePath());
-      for (const QString& f : dir.entryList({b.fileName() + QStringLiteral("_*.img")}, QDir::Files))
-        outputs << dir.filePath(f);
+      // The table of contents being replaced and the data files it names: other files that
+      // merely look alike (another disc's, the user's) are not touched.
+      outputs << TCommandVcdXBuild::TocDataFiles(base) << base + QStringLiteral(".toc");
     } else {
       outputs << base + QStringLiteral(".bin") << base + QStringLiteral(".cue");
     }

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 
+#include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
 
@@ -61,10 +64,13 @@ TCommandVcdXBuild::TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam
                                      TOptions options)
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   CommandKind = 3;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandVcdXBuild::GetExecutable() {
-  return VcdImagerTools::Executable(TVcdTool::Build, m_flavour);
+  const QString found = VcdImagerTools::Executable(TVcdTool::Build, m_flavour);
+  // A tool that is not found is named in the failure, not left blank.
+  return found.isEmpty() ? VcdImagerTools::ProgramName(TVcdTool::Build) : found;
 }
 
 QString TCommandVcdXBuild::GetWorkingDirectory() {
@@ -92,6 +98,8 @@ QStringList TCommandVcdXBuild::GetParameters() {
 }
 
 void TCommandVcdXBuild::Prepare(bool& ok) {
+  m_reportedSectors = -1;
+  m_lastLines.clear();
   m_lastEntryKey.clear();
   m_pendingAssertion.clear();
   m_param->ChaptersMerged = false;
@@ -102,6 +110,20 @@ void TCommandVcdXBuild::Prepare(bool& ok) {
 }
 
 void TCommandVcdXBuild::FilterLine(QString& line) {
+  // The builder's own last lines, told when its result is missing.
+  constexpr qsizetype kLastLines = 6;
+  constexpr qsizetype kLastLineLength = 300;
+  if (!line.trimmed().isEmpty()) {
+    m_lastLines << line.trimmed().left(kLastLineLength);
+    if (m_lastLines.size() > kLastLines) m_lastLines.removeFirst();
+  }
+  if (const qsizetype at = line.indexOf(QLatin1String("image created with ")); at >= 0) {
+    bool number = false;
+    const qsizetype start = at + 19;
+    const qsizetype end = line.indexOf(QLatin1String(" sectors"), start);
+    const qint64 sectors = end > start ? line.mid(start, end - start).toLongLong(&number) : -1;
+    if (number && sectors >= 0) m_reportedSectors = sectors;
+  }
   if (!m_pendingAssertion.isEmpty()) {
     Log(this, m_pendingAssertion);
     m_pendingAssertion.clear();
@@ -252,6 +274,7 @@ void TCommandVcdXBuild::OnSucceeded() {
   WithdrawOverwriteConfirmation(
       base + QStringLiteral(".xml"),
       {QStringLiteral("xml"), QStringLiteral("bin"), QStringLiteral("toc"), QStringLiteral("cue")});
+  QStringList named;
   switch (m_param->ImageType) {
     case CdImageType::Cue:
     case CdImageType::AdvCue:
@@ -259,19 +282,19 @@ void TCommandVcdXBuild::OnSucceeded() {
                      m_param->LongBinNameOnly);
       break;
     case CdImageType::Toast: {
+      // The files the table of contents names are read before it goes.
+      named = ImageFiles(base, m_param->ImageType);
       QFile::remove(base + QStringLiteral(".toc"));
-      const QFileInfo info(base);
-      QDir dir(info.absolutePath());
-      for (const QString& f :
-           dir.entryList({info.fileName() + QStringLiteral("_*_pregap.img")}, QDir::Files))
-        dir.remove(f);
+      for (const QString& f : named)
+        if (f.endsWith(QLatin1String("_pregap.img"))) QFile::remove(f);
       break;
     }
-    case CdImageType::Toc: PostProcessToc(base + QStringLiteral(".toc")); break;
+    case CdImageType::Toc: break;
   }
+  if (named.isEmpty()) named = ImageFiles(base, m_param->ImageType);
   // The result and the log say where the image is.
   m_param->WrittenFiles.clear();
-  for (const QString& f : ImageFiles(base, m_param->ImageType))
+  for (const QString& f : named)
     if (QFileInfo::exists(f)) m_param->WrittenFiles << QDir::toNativeSeparators(f);
   if (!m_param->WrittenFiles.isEmpty()) {
     const QString text = Tr(QStringLiteral("CD image files")) + QStringLiteral(": ") +
@@ -280,6 +303,46 @@ void TCommandVcdXBuild::OnSucceeded() {
     m_status.Outcome = text;
     Log(this, MakeLogTag({}, LogLevel::Information, text));
   }
+}
+
+QStringList TCommandVcdXBuild::MissingResult() {
+  const QString base = m_param->OutputBase;
+  QStringList reasons;
+  const auto missing = [&](const QString& file) {
+    reasons << FormatS(Tr(QStringLiteral("%s ended without error, but the image file %s was "
+                                         "not written.")),
+                       {QStringLiteral("vcdxbuild"), Quoted(file)});
+  };
+  const qint64 sectorSize = m_param->As2336 ? 2336 : 2352;
+  if (m_param->ImageType == CdImageType::Cue || m_param->ImageType == CdImageType::AdvCue) {
+    const QString cue = base + QStringLiteral(".cue");
+    const QFileInfo bin(base + QStringLiteral(".bin"));
+    if (!QFileInfo(cue).isFile()) missing(cue);
+    if (!bin.isFile()) {
+      missing(bin.filePath());
+    } else if (m_reportedSectors >= 0 && bin.size() != m_reportedSectors * sectorSize) {
+      reasons << FormatS(Tr(QStringLiteral("%s reported an image of %s sectors (%s bytes), but "
+                                           "the image file %s has %s bytes.")),
+                         {QStringLiteral("vcdxbuild"), QString::number(m_reportedSectors),
+                          QString::number(m_reportedSectors * sectorSize), Quoted(bin.filePath()),
+                          QString::number(bin.size())});
+    }
+  } else {
+    const QString toc = base + QStringLiteral(".toc");
+    const QStringList data = TocDataFiles(base);
+    if (!QFileInfo(toc).isFile()) {
+      missing(toc);
+    } else if (data.isEmpty()) {
+      missing(base + QStringLiteral("_01.img"));
+    }
+    for (const QString& f : data)
+      if (!QFileInfo(f).isFile()) missing(f);
+  }
+  if (!reasons.isEmpty() && !m_lastLines.isEmpty()) {
+    reasons << Tr(QStringLiteral("The last lines of the tool were:"));
+    for (const QString& line : m_lastLines) reasons << QStringLiteral("  ") + line;
+  }
+  return reasons;
 }
 
 bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName) {
@@ -308,11 +371,34 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
   });
 }
 
-bool TCommandVcdXBuild::PostProcessToc(const QString& tocFile) {
-  return RewriteLines(tocFile, [](QString& line) {
-    line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return true;
-  });
+QStringList TCommandVcdXBuild::TocDataFiles(const QString& outputBase) {
+  // Only the builder's own names count: "BASE_..." ending in ".img", in the folder of the
+  // base. Whatever else a table of contents names (another disc's files, a path elsewhere)
+  // is not this program's to replace or delete.
+  const QFileInfo info(outputBase);
+  const QDir dir(info.absolutePath());
+  const QString prefix = info.fileName() + QLatin1Char('_');
+  QFile toc(outputBase + QStringLiteral(".toc"));
+  constexpr qint64 kTocSizeLimit = 1024 * 1024;
+  if (!QFileInfo(toc.fileName()).isFile() || toc.size() > kTocSizeLimit ||
+      !toc.open(QIODevice::ReadOnly))
+    return {};
+  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\"([^\"]*)\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+  QStringList files;
+  const QStringList lines = QString::fromUtf8(toc.readAll()).split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = dataFile.match(line);
+    if (!match.hasMatch()) continue;
+    const QString named = match.captured(1);
+    const QString name = named.mid(named.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.size() <= prefix.size() + 4 || !name.startsWith(prefix) ||
+        !name.endsWith(QLatin1String(".img")))
+      continue;
+    const QString path = dir.filePath(name);
+    if (!files.contains(path)) files << path;
+  }
+  return files;
 }
 
 QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType type) {
@@ -320,18 +406,16 @@ QStringList TCommandVcdXBuild::ImageFiles(const QString& outputBase, CdImageType
   if (type == CdImageType::Cue || type == CdImageType::AdvCue) {
     files << outputBase + QStringLiteral(".cue") << outputBase + QStringLiteral(".bin");
   } else {
-    files << outputBase + QStringLiteral(".toc");
-    const QFileInfo info(outputBase);
-    const QDir dir(info.absolutePath());
-    for (const QString& f :
-         dir.entryList({info.fileName() + QStringLiteral("_*.img")}, QDir::Files))
-      files << dir.filePath(f);
+    files << outputBase + QStringLiteral(".toc") << TocDataFiles(outputBase);
   }
   return files;
 }
 
 void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type) {
-  for (const QString& f : ImageFiles(outputBase, type)) QFile::remove(f);
+  // The table of contents last: it names the data files.
+  QStringList files = ImageFiles(outputBase, type);
+  std::reverse(files.begin(), files.end());
+  for (const QString& f : files) QFile::remove(f);
 }
 
 void TCommandVcdXBuild::OnFailed() { DeleteImage(m_param->OutputBase, m_param->ImageType); }

@@ -33,6 +33,10 @@ class TCommandVcdXBuild : public TCommandVcd {
   // The authoring run's build command: named, with its start message, reporting its result.
   static TOptions AuthoringOptions(TCommandFinishedHandler buildEnded, TLogSink sink);
 
+  // Seconds without a line from the tool before it is taken as hung (the setting
+  // "BuildHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 600;
+
   TCommandVcdXBuild(QObject* owner, std::shared_ptr<TBuildParam> parameter, TOptions options);
 
   void FilterLine(QString& line) override;
@@ -41,6 +45,7 @@ class TCommandVcdXBuild : public TCommandVcd {
   QStringList GetParameters() override;
   QString GetWorkingDirectory() override;
   void OnSucceeded() override;
+  QStringList MissingResult() override;
   void OnFailed() override;
   void OnCancelled() override;
   void AfterRun() override;
@@ -48,10 +53,13 @@ class TCommandVcdXBuild : public TCommandVcd {
 
   TBuildParam& Param() const { return *m_param; }
 
-  // Cue sheet and toc rewriting after a build, usable on their own.
+  // Cue sheet rewriting after a build, usable on its own.
   static bool PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName);
-  static bool PostProcessToc(const QString& tocFile);
-  // The image files of an output base for an image type.
+  // The data files "BASE_NN.img" that the table of contents BASE.toc names, by their literal
+  // names in the folder of the base (never a pattern).
+  static QStringList TocDataFiles(const QString& outputBase);
+  // The image files of an output base for an image type: for a table of contents, the .toc
+  // and the data files it names.
   static QStringList ImageFiles(const QString& outputBase, CdImageType type);
   static void DeleteImage(const QString& outputBase, CdImageType type);
 
@@ -61,4 +69,7 @@ class TCommandVcdXBuild : public TCommandVcd {
   std::shared_ptr<TBuildParam> m_param;
   QString m_lastEntryKey;
   QString m_pendingAssertion;
+  // The sectors of the finished image the builder reported (-1: none), and its last lines.
+  qint64 m_reportedSectors = -1;
+  QStringList m_lastLines;
 };

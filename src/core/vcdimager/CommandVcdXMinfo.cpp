@@ -1,7 +1,9 @@
 #include "vcdimager/CommandVcdXMinfo.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
 #include "vcdimager/LoadSaveVCDxmInfo.h"
@@ -50,13 +52,15 @@ TCommandVcdXMinfo::TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   const QString path = m_param->Item ? m_param->Item->FullPath() : m_param->MpegPath;
   Cancellable = QFileInfo(path.trimmed()).size() >= CancellableFromBytes;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandVcdXMinfo::GetExecutable() {
   // Looked up once per command (the working folder is the tool's folder too).
   if (m_executable.isNull()) {
     m_executable = VcdImagerTools::Executable(TVcdTool::MpegInfo, m_flavour);
-    if (m_executable.isNull()) m_executable = QLatin1String("");
+    // A tool that is not found is named in the failure, not left blank.
+    if (m_executable.isEmpty()) m_executable = VcdImagerTools::ProgramName(TVcdTool::MpegInfo);
   }
   return m_executable;
 }
@@ -92,6 +96,10 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
   m_packetTooLong = false;
   m_fromCache = false;
   m_lines.clear();
+  m_rawLines.clear();
+  m_linesText = 0;
+  m_cutOff = false;
+  m_parsed = false;
   m_scanId.clear();
   m_scanMessage = QString();
   m_scanPercent = -1;
@@ -125,12 +133,22 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
     }
     QStringList cached = AnalysisCache::Load(path, p.RelaxedAps, p.Item->Crc());
     if (!cached.isEmpty()) {
-      m_lines = std::move(cached);
-      m_fromCache = true;
-      ok = false;
-      m_status.SetSucceeded();
-      OnSucceeded();
-      return;
+      QStringList raw = cached;
+      ParseMpegAnalysis(cached, *p.Item);
+      if (p.Item->Analysed()) {
+        m_rawLines = std::move(raw);
+        m_lines = std::move(cached);
+        m_parsed = true;
+        m_fromCache = true;
+        ok = false;
+        m_status.SetSucceeded();
+        OnSucceeded();
+        return;
+      }
+      // A cache that does not read as an analysis (an older version stored whatever the
+      // tool said) is dropped and the file analysed again.
+      p.Item->ClearAnalysis();
+      QFile::remove(AnalysisCache::FileName(path, p.RelaxedAps));
     }
   }
 
@@ -205,7 +223,7 @@ void TCommandVcdXMinfo::FilterLine(QString& line) {
     return;
   }
   if (line.startsWith(QLatin1Char('<')) && !line.startsWith(logTag)) {
-    m_lines.append(line);
+    KeepAnalysisLine(line);
     line.clear();
     return;
   }
@@ -239,9 +257,30 @@ void TCommandVcdXMinfo::FilterLine(QString& line) {
              TagAttribute(line, QStringLiteral("level")) == LogLevel::Assertion) {
     // shown in the log at once
   } else if (line.startsWith(QLatin1Char('<'))) {
-    m_lines.append(line);
+    KeepAnalysisLine(line);
     line.clear();
   }
+}
+
+QString TCommandVcdXMinfo::AnalysedPath() const {
+  return m_param->Item ? m_param->Item->FullPath() : m_param->MpegPath.trimmed();
+}
+
+void TCommandVcdXMinfo::KeepAnalysisLine(const QString& line) {
+  if (m_cutOff) return;
+  m_linesText += line.size();
+  if (m_linesText <= AnalysisTextLimit) {
+    m_lines.append(line);
+    return;
+  }
+  // The rest is dropped: the run fails whatever the tool's exit code says.
+  m_cutOff = true;
+  m_lines.clear();
+  Failed = true;
+  m_status.Errors << FormatS(Tr(QStringLiteral("The output of %s for %s passed %s MB: it was cut "
+                                               "off and the analysis is not kept.")),
+                             {QStringLiteral("vcdxminfo"), Quoted(AnalysedPath()),
+                              QString::number(AnalysisTextLimit / 1024 / 1024)});
 }
 
 void TCommandVcdXMinfo::ScanProgress(QString& line) {
@@ -283,25 +322,45 @@ void TCommandVcdXMinfo::OnSucceeded() {
   if (p.Item) {
     const QString path = p.Item->FullPath();
     // Stored only after a real run; a folder that cannot be written just means no cache.
-    if (!m_fromCache && !p.Environment.NoMpegAnalyseStorage && !m_lines.isEmpty() &&
-        QFileInfo::exists(path))
-      AnalysisCache::Save(path, p.RelaxedAps, m_lines, p.Item->Crc(), p.Item->RealFileSize());
-    if (p.KeepLines) p.AnalysisLines = m_lines;
-    ParseMpegAnalysis(m_lines, *p.Item);
+    // Only an analysis that parsed is stored.
+    if (!m_parsed) {
+      m_rawLines = m_lines;
+      ParseMpegAnalysis(m_lines, *p.Item);
+      m_parsed = true;
+    }
+    if (!m_fromCache && p.Item->Analysed() && !p.Environment.NoMpegAnalyseStorage &&
+        !m_rawLines.isEmpty() && QFileInfo::exists(path))
+      AnalysisCache::Save(path, p.RelaxedAps, m_rawLines, p.Item->Crc(), p.Item->RealFileSize());
+    if (p.KeepLines) p.AnalysisLines = m_rawLines;
     if (!p.Quiet) {
       for (const QString& line : m_lines)
         if (!line.trimmed().isEmpty()) Log(this, line);
     }
   }
   m_lines.clear();
+  m_rawLines.clear();
   Waiting(false);
   SetResultTexts();
+}
+
+QStringList TCommandVcdXMinfo::MissingResult() {
+  TMinfoParam& p = *m_param;
+  if (!p.Item || m_parsed) return {};
+  m_rawLines = m_lines;
+  ParseMpegAnalysis(m_lines, *p.Item);
+  m_parsed = true;
+  if (p.Item->Analysed()) return {};
+  // The tool said it succeeded, but what it wrote is no analysis.
+  return {FormatS(Tr(QStringLiteral("%s ended without error, but its output for %s is not an "
+                                    "analysis that can be read.")),
+                  {QStringLiteral("vcdxminfo"), Quoted(p.Item->FullPath())})};
 }
 
 void TCommandVcdXMinfo::OnFailed() {
   Waiting(false);
   if (m_param->Item) m_param->Item->ClearAnalysis();
   m_lines.clear();
+  m_rawLines.clear();
   SetResultTexts();
 }
 

@@ -59,6 +59,9 @@ class TCommandVcdXMinfo : public TCommandVcd {
   static constexpr qint64 WaitingAboveKiB = 500;
   // Files above this many MiB are refused.
   static constexpr qint64 MaximumMiB = 1100;
+  // The analysis text kept of one run (characters): a real analysis is far below it; the rest
+  // of a tool that floods its output is cut off and the run fails. Lowered by tests.
+  inline static qint64 AnalysisTextLimit = 32 * 1024 * 1024;
 
   // Name "MPEG Analyze: " + the path, no start message, status reset after the command, no
   // result dialog of its own (the finished handler shows the result texts).
@@ -66,6 +69,10 @@ class TCommandVcdXMinfo : public TCommandVcd {
                                   TLogSink sink);
   // Whether a file of this size is refused as too big.
   static bool IsTooBig(qint64 bytes);
+
+  // Seconds without a line from the tool before it is taken as hung (the setting
+  // "AnalysisHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 300;
 
   TCommandVcdXMinfo(QObject* owner, std::shared_ptr<TMinfoParam> parameter, TOptions options);
 
@@ -75,6 +82,7 @@ class TCommandVcdXMinfo : public TCommandVcd {
   QStringList GetParameters() override;
   QString GetWorkingDirectory() override;
   void OnSucceeded() override;
+  QStringList MissingResult() override;
   void OnFailed() override;
   void OnCancelled() override;
 
@@ -89,10 +97,18 @@ class TCommandVcdXMinfo : public TCommandVcd {
   void SetResultTexts();
   void InvalidStream(QString& line);
   void ScanProgress(QString& line);
+  void KeepAnalysisLine(const QString& line);
+  QString AnalysedPath() const;
 
   std::shared_ptr<TMinfoParam> m_param;
   QString m_executable;
   QStringList m_lines;
+  // The analysis as the tool wrote it (cached once it parsed), its size, and whether it was
+  // cut off; m_lines is the parsed copy once the run ended.
+  QStringList m_rawLines;
+  qint64 m_linesText = 0;
+  bool m_cutOff = false;
+  bool m_parsed = false;
   bool m_fromCache = false;
   bool m_waitingShown = false;
   bool m_riffSeen = false;

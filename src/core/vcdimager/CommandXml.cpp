@@ -1,8 +1,8 @@
 #include "vcdimager/CommandXml.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "base/SafeSave.h"
 #include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
 
@@ -14,14 +14,11 @@ QString SuccessText() {
 QString ErrorPrefix() { return Tr(QStringLiteral("ERROR")) + QStringLiteral(": "); }
 
 // Lines end with a line feed; a failed write leaves any previous file as it was.
-bool SaveLines(const QString& fileName, const QStringList& lines) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  for (const QString& line : lines) {
-    file.write(line.toUtf8());
-    file.write("\n");
-  }
-  return file.commit();
+// Empty on success, else the reason.
+std::optional<QString> SaveLines(const QString& fileName, const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += line.toUtf8() + '\n';
+  return SafeSave::WriteFile(fileName, bytes);
 }
 
 }  // namespace
@@ -83,9 +80,10 @@ void TCommandXml::Launch(TCommandMemo* memo, TCompletionHandler completion) {
                           "execution aborted...")));
     return;
   }
-  if (!SaveLines(properties->XmlFileName, properties->Lines)) {
+  if (const auto failure = SaveLines(properties->XmlFileName, properties->Lines)) {
     Fail(Tr(QStringLiteral("Unable to create the new file ")) + QLatin1Char('"') +
-         properties->XmlFileName + QLatin1Char('"'));
+         properties->XmlFileName + QLatin1Char('"') + QStringLiteral(" (") + *failure +
+         QLatin1Char(')'));
     return;
   }
   HandleLine(this, SuccessText());

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/BoundedFile.h"
 #include "model/CRC.h"
 #include "platform/Folders.h"
 
@@ -21,9 +22,12 @@ QString Comment(const QString& key, const QString& value) {
 // Lines of a text file cut at LF, a trailing CR dropped; the empty piece after a final line
 // break is not a line.
 QStringList ReadLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  // A cache holds at most what one analysis run keeps, with its comments: anything larger,
+  // or not a regular file, is no cache of ours.
+  constexpr qint64 kCacheSizeLimit = qint64(48) << 20;
+  const BoundedFile::TRead read = BoundedFile::Read(path, kCacheSizeLimit);
+  if (!read.Ok()) return {};
+  QStringList lines = QString::fromUtf8(read.Bytes).split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   for (QString& line : lines) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);

@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "base/BoundedFile.h"
+#include "base/SafeSave.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
@@ -71,24 +72,23 @@ QStringList ProjectLines(TVcdProperties& properties) {
 }
 
 bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
-  const QStringList lines = ProjectLines(properties);
-  QSaveFile file(fileName);
-  bool ok = file.open(QIODevice::WriteOnly);
-  for (const QString& line : lines) {
-    if (!ok) break;
-    ok = file.write(line.toUtf8() + "\r\n") >= 0;
+  QByteArray bytes;
+  for (const QString& line : ProjectLines(properties)) bytes += line.toUtf8() + "\r\n";
+  if (const auto failure = SafeSave::WriteFile(fileName, bytes)) {
+    if (error) *error = *failure;
+    return false;
   }
-  if (ok) ok = file.commit();
-  if (!ok) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace ProjectFile
 
 namespace {
+
+// Folder levels a project may nest.
+constexpr int kMaxFolderDepth = 256;
+// The longest free text (an album id) a project may hold.
+constexpr qsizetype kMaxTextLength = 256;
 
 bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
 
@@ -147,6 +147,36 @@ class TProjectParser {
  private:
   QString Attr(const char* name) const {
     return m_xml.attributes().value(QLatin1String(name)).toString();
+  }
+
+  // A whole number the program wrote: empty gives the fallback; anything else that is not a
+  // number from `low` to `high` refuses the file, naming the value.
+  int Number(const QString& text, int fallback, int low, int high, const char* what) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return fallback;
+    bool ok = false;
+    const qlonglong value = trimmed.toLongLong(&ok);
+    if (ok && value >= low && value <= high) return static_cast<int>(value);
+    if (!m_xml.hasError())
+      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
+                           .arg(QLatin1String(what), Shown(trimmed))
+                           .arg(low)
+                           .arg(high));
+    return fallback;
+  }
+
+  // A text the program wrote, at most `limit` characters; a longer one refuses the file.
+  QString Text(const QString& text, qsizetype limit, const char* what) {
+    if (text.size() > limit && !m_xml.hasError())
+      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is longer than %3 characters")
+                           .arg(QLatin1String(what), Shown(text))
+                           .arg(limit));
+    return text.left(limit);
+  }
+
+  // A value as a message shows it: at most 40 characters.
+  static QString Shown(const QString& value) {
+    return value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
   }
   bool AttrBool(const char* name) const {
     return ToBool(m_xml.attributes().value(QLatin1String(name)));
@@ -257,13 +287,13 @@ class TProjectParser {
     while (m_xml.readNextStartElement()) {
       const QStringView name = m_xml.name();
       if (name == QLatin1String("album-id"))
-        p.AlbumId = m_xml.readElementText();
+        p.AlbumId = Text(m_xml.readElementText(), kMaxTextLength, "album id");
       else if (name == QLatin1String("volume-count"))
-        p.VolumeCount = ToInt(m_xml.readElementText(), 1);
+        p.VolumeCount = Number(m_xml.readElementText(), 1, 1, 65535, "volume count");
       else if (name == QLatin1String("volume-number"))
-        p.VolumeNumber = ToInt(m_xml.readElementText(), 1);
+        p.VolumeNumber = Number(m_xml.readElementText(), 1, 1, 65535, "volume number");
       else if (name == QLatin1String("restriction"))
-        p.RestrictionCategory = ToInt(m_xml.readElementText(), 0);
+        p.RestrictionCategory = Number(m_xml.readElementText(), 0, 0, 3, "restriction");
       else {
         if (name == QLatin1String("next-volume-use-sequence2")) p.NextVolumeUseSequence2 = true;
         if (name == QLatin1String("next-volume-use-lid2")) p.NextVolumeUseLid2 = true;
@@ -288,7 +318,7 @@ class TProjectParser {
     QList<TProjectFsNode> nodes;
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file"))
-        nodes << FsNode();
+        nodes << FsNode(1);
       else
         m_xml.skipCurrentElement();
     }
@@ -296,8 +326,14 @@ class TProjectParser {
   }
 
   // One folder or file element whose start tag has just been read.
-  TProjectFsNode FsNode() {
+  TProjectFsNode FsNode(int depth) {
     TProjectFsNode node;
+    // ISO 9660 allows 8 levels; a file nested far deeper was not written by this program
+    // (and would exhaust the stack of the readers that walk the tree).
+    if (depth > kMaxFolderDepth) {
+      m_xml.raiseError(QStringLiteral("folders nested deeper than %1 levels").arg(kMaxFolderDepth));
+      return node;
+    }
     node.IsFolder = m_xml.name() == QLatin1String("folder");
     node.Src = Attr("src");
     node.Mixed = Attr("format") == QLatin1String("mixed");
@@ -306,7 +342,7 @@ class TProjectParser {
         node.Name = m_xml.readElementText();
       else if (node.IsFolder &&
                (m_xml.name() == QLatin1String("folder") || m_xml.name() == QLatin1String("file")))
-        node.Children << FsNode();
+        node.Children << FsNode(depth + 1);
       else
         m_xml.skipCurrentElement();
     }
@@ -366,7 +402,7 @@ class TProjectParser {
         if (name == QLatin1String("bsn")) {
           s.HasBsn = true;
           s.BsnDefault = AttrBool("default");
-          s.Bsn = ToInt(m_xml.readElementText(), 0);
+          s.Bsn = Number(m_xml.readElementText(), 0, 0, 99999, "selection base");
         } else if (name == QLatin1String("prev")) {
           s.Prev = Link();
         } else if (name == QLatin1String("next")) {
@@ -380,10 +416,10 @@ class TProjectParser {
         } else if (name == QLatin1String("wait")) {
           s.HasWait = true;
           s.WaitIsAuto = AttrBool("default");
-          s.Wait = ToInt(m_xml.readElementText(), 0);
+          s.Wait = Number(m_xml.readElementText(), 0, -1, 99999, "wait");
         } else if (name == QLatin1String("loop")) {
           s.LoopImmediate = Attr("jump-timing") != QLatin1String("delayed");
-          s.LoopCount = ToInt(m_xml.readElementText(), 1);
+          s.LoopCount = Number(m_xml.readElementText(), 1, 0, 99999, "loop count");
         } else if (name == QLatin1String("play-item")) {
           s.PlayItem = Attr("ref");
           m_xml.skipCurrentElement();
@@ -595,11 +631,18 @@ std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QStr
 }
 
 std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProjectDocument& doc) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  // Far above any real project (900 ISO files make 80 KB), far below what a 1 GB file costs.
+  constexpr qint64 kProjectSizeLimit = qint64(16) << 20;
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, kProjectSizeLimit);
+  if (read.Refusal == BoundedFile::TRefusal::Missing ||
+      read.Refusal == BoundedFile::TRefusal::Unreadable)
     return ELoadProjectError(
-        FormatS(Tr(QStringLiteral("Unable to open the project file %s.")), Quoted(fileName)));
-  const QString text = QString::fromUtf8(file.readAll());
+        FormatS(Tr(QStringLiteral("Unable to open the project file %s.")), Quoted(fileName)) +
+        QStringLiteral(" (") + read.Reason + QLatin1Char(')'));
+  if (!read.Ok())
+    return ELoadProjectError(FormatS(Tr(QStringLiteral("The project file %s is refused: %s.")),
+                                     {Quoted(fileName), read.Reason}));
+  const QString text = QString::fromUtf8(read.Bytes);
   return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
 }
 

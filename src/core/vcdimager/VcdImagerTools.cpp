@@ -1,6 +1,9 @@
 #include "vcdimager/VcdImagerTools.h"
 
 #include "platform/ToolLocator.h"
+#include "settings/Settings.h"
+#include "vcdimager/CommandVcdXBuild.h"
+#include "vcdimager/CommandVcdXMinfo.h"
 
 namespace VcdImagerTools {
 
@@ -25,6 +28,15 @@ QString ToolPath(const QString& path) {
     return p.replace(QLatin1Char('\\'), QLatin1Char('/'));
   }
   return path;
+}
+
+void ApplyHangSettings(const TSettings& settings) {
+  const auto read = [&settings](const char* name, int& target) {
+    const QString key = QString::fromLatin1(name);
+    if (settings.Find(key)) target = qMax(0, settings.GetInt(key));
+  };
+  read("AnalysisHangSeconds", TCommandVcdXMinfo::DefaultHangSeconds);
+  read("BuildHangSeconds", TCommandVcdXBuild::DefaultHangSeconds);
 }
 
 }  // namespace VcdImagerTools

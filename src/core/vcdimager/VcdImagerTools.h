@@ -6,6 +6,8 @@
 // other flavour gives no executable, and the command's start then fails.
 enum class TVcdTool { MpegInfo, Build, Rip, CdxaToMpeg };
 
+class TSettings;
+
 namespace VcdImagerTools {
 
 inline constexpr int StandardFlavour = 1;
@@ -17,5 +19,8 @@ QString ProgramName(TVcdTool tool);
 QString Executable(TVcdTool tool, int flavour = StandardFlavour);
 // A network path is passed with every backslash turned into "/".
 QString ToolPath(const QString& path);
+// Takes the watchdog limits of the analysis and the image build from the settings
+// ("AnalysisHangSeconds", "BuildHangSeconds"; a negative value counts as 0, no limit).
+void ApplyHangSettings(const TSettings& settings);
 
 }  // namespace VcdImagerTools
