@@ -56,6 +56,7 @@
 #include "settings/Translate.h"
 #include "settings/TypedSettings.h"
 #include "startup/ToolDiscovery.h"
+#include "vcdimager/VcdImagerTools.h"
 
 namespace {
 
@@ -566,6 +567,8 @@ void TCorvidaForm::StartUp() {
   m_startedUp = true;
   RegisterDefaults();
   GuiSettings().Load();
+  // How long a silent tool may run before it is taken for hung.
+  VcdImagerTools::ApplyHangSettings(GuiSettings());
   ReadSettings();
   m_options->SetDiscState(CurrentType(), PbcOn());
   m_options->GapsPage()->SetToastMode(ImageType() == CdImageType::Toast);
