@@ -372,7 +372,7 @@ void TPageOptionsGaps::Translate() {
     if (!label->text().contains(tag)) label->setText(label->text() + QLatin1Char(' ') + tag);
   }
   m_trackPregap->setToolTip(Hint(QStringLiteral(
-      "Used to set the track pregap for all tracks at once in sectors.^The specification "
+      "Used to set the track pregap for all tracks at once in sectors.^The Video CD standard "
       "requires the pregap to be at least 150 sectors long.^Default is 150")));
   m_vcdFront->setToolTip(Hint(QStringLiteral(
       "Front margin for sequence items.^For Video CD 1.0/1.1/2.0 it should be at least 15 "

@@ -12,7 +12,7 @@ TPageSettingsWarnings::TPageSettingsWarnings(QWidget* parent) : TSettingsPage(pa
   new QVBoxLayout(mpeg);
   m_kvcd = AddWrappedBox(mpeg, QStringLiteral("CheckBoxNoKVCDWarning"),
                          QStringLiteral("Do not show a compliance warning when adding an MPEG "
-                                        "file that follows the KVCD specification (kvcd.net)"));
+                                        "file made in the KVCD format (kvcd.net)"));
   m_sdo = AddWrappedBox(mpeg, QStringLiteral("CheckboxShowScanDataOffsetsWarning"),
                         QStringLiteral("Show the \"Update scan data offsets\" warning even when "
                                        "this update is activated"));
