@@ -12,6 +12,7 @@
 #include "model/MpegFiles.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/AuthoringRun.h"
+#include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectFile.h"
 
 class QAction;
@@ -179,6 +180,9 @@ class TCorvidaForm : public QMainWindow {
   bool AskSaveChanges(bool playSound);
   // A read project (or imported description) loaded as a run; fileName empty for an import.
   bool StartProjectLoad(const std::shared_ptr<TProjectDocument>& doc, const QString& fileName);
+  // What the analyses of an add batch and of a project load share: the tool version, the
+  // cache setting and the window's waiting indicator.
+  TMinfoEnvironment AnalysisEnvironment();
   // The second half of a project load, once its analyses have run.
   void RestoreLoadedProject(const TProjectDocument& doc, const QString& fileName,
                             const TProjectItemAnalyser& analyser, int itemsRemoved,

@@ -41,6 +41,19 @@ bool SettingOn(const char* name) {
 
 // ---- Adding MPEG files ------------------------------------------------------------------
 
+TMinfoEnvironment TCorvidaForm::AnalysisEnvironment() {
+  TMinfoEnvironment environment;
+  environment.ImagerVersionText = Discovery().ImagerVersionText;
+  environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
+  environment.WaitingIndicator = [this](bool on) {
+    if (on)
+      StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
+    else
+      StopWaiting();
+  };
+  return environment;
+}
+
 void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   if (IsRunning()) return;
   // Whatever asked (Add Files, a drop, the sample project): a full disc takes no more files.
@@ -65,15 +78,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
         ext == QLatin1String("m1p") || ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
       kept << name;
   }
-  TMinfoEnvironment environment;
-  environment.ImagerVersionText = Discovery().ImagerVersionText;
-  environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
-  environment.WaitingIndicator = [this](bool on) {
-    if (on)
-      StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
-    else
-      StopWaiting();
-  };
+  const TMinfoEnvironment environment = AnalysisEnvironment();
   const QList<TCommandInterface*> commands = MakeAnalysisBatch(
       kept, m_main->RelaxTicked(), environment,
       [this](TCommandInterface* sender, TExecuteStatus& status, bool& continueRun, TCommandParam*) {
@@ -266,15 +271,7 @@ bool TCorvidaForm::StartProjectLoad(const std::shared_ptr<TProjectDocument>& doc
   // follows once they have all ended.
   EnableUserInterface(false, QStringLiteral("OpenProject"));
   auto analyses = std::make_shared<TProjectAnalyses>();
-  TMinfoEnvironment environment;
-  environment.ImagerVersionText = Discovery().ImagerVersionText;
-  environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
-  environment.WaitingIndicator = [this](bool on) {
-    if (on)
-      StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
-    else
-      StopWaiting();
-  };
+  const TMinfoEnvironment environment = AnalysisEnvironment();
   const QList<TCommandInterface*> commands =
       analyses->MakeCommands(ProjectItemFiles(*doc), doc->Properties.RelaxedAps, environment,
                              [this](QObject*, const QString& line) { LogLine(line); });
