@@ -338,6 +338,126 @@ class TestAuthoring : public QObject {
     QCOMPARE(prepared, message.isEmpty());
   }
 
+  // The folders' room measured with vcdxbuild 2.0.1 on a VCD 2.0 without stills (its empty
+  // SEGMENT folder written): 1694 files "F00000.TXT" in the root build and 1695 do not
+  // ("directory section to big for a VCD"). The builder has no depth limit of its own (50 nested
+  // folders build); the tree keeps ISO 9660's 8 levels.
+  void builderFolderLimits_data() {
+    QTest::addColumn<int>("nested");
+    QTest::addColumn<int>("rootFiles");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1694 files in the root") << 0 << 1694 << true;
+    QTest::newRow("1695 files in the root") << 0 << 1695 << false;
+  }
+  void builderFolderLimits() {
+    QFETCH(int, nested);
+    QFETCH(int, rootFiles);
+    QFETCH(bool, accepted);
+    const TImagerSeries series = CurrentImagerSeries();
+    SetCurrentImagerSeries(TImagerSeries::V20);
+    TFixture f;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    TIsoTree tree;
+    tree.SetHasCdromRoot(true);
+    TIsoDiscOptions options;
+    options.VideoCdType = f.input.VideoCdType;
+    options.PbcEnabled = true;
+    IsoDiscFolders::RebuildAll(tree, f.files, options);
+    TIsoTreeNode* folder = tree.RootNode();
+    for (int i = 1; i <= nested; ++i)
+      folder = tree.AddVirtualFolder(folder, QStringLiteral("D%1").arg(i), true, false);
+    for (int i = 0; i < rootFiles; ++i)
+      tree.AddVirtualFile(tree.RootNode(), QStringLiteral("F%1.TXT").arg(i, 5, 10, QLatin1Char('0')),
+                          true, false, 3, QString());
+    f.input.IsoTree = &tree;
+    f.input.IsoRootNode = tree.RootNode();
+    const bool prepared = bool(f.Run());
+    SetCurrentImagerSeries(series);
+    QCOMPARE(prepared, accepted);
+    if (!accepted) QVERIFY2(f.OnlyMessage().contains("sectors, at most 54 fit"), qPrintable(f.OnlyMessage()));
+  }
+
+  // The user's part of the ISO 9660 tree is checked before the builder runs, which otherwise
+  // stops on a bare "not a valid iso pathname" or "already exists", or on a mixed-mode file
+  // whose size changed since it was added.
+  void isoTreeRefusals_data() {
+    QTest::addColumn<QString>("mode");      // "1", "2" or "joliet"
+    QTest::addColumn<QStringList>("files");  // names of files made in one folder and added
+    QTest::addColumn<QString>("change");     // what happens to the first file after the add
+    QTest::addColumn<bool>("tools07");
+    QTest::addColumn<QString>("refusal");    // a part of the message; empty: accepted
+    const QStringList one{"readme.txt"};
+    QTest::newRow("level 1 names") << "1" << QStringList{"readme.txt", "holiday 2024.jpeg"} << ""
+                                   << false << "";
+    QTest::newRow("source deleted after the add") << "1" << one << "delete" << false
+                                                  << "\"/README.TXT\" of the ISO 9660 part comes from";
+    QTest::newRow("source replaced by a folder") << "1" << one << "folder" << false
+                                                 << "it is not a plain file";
+    QTest::newRow("mixed-mode file grown by one byte") << "1" << one << "mixed+1" << false
+                                                       << "its size (4673 bytes) is not a multiple of 2336";
+    QTest::newRow("mixed-mode file still whole") << "1" << one << "mixed" << false << "";
+    QTest::newRow("long name in Joliet mode") << "joliet" << QStringList{"Holiday notes.txt"} << ""
+                                              << false << "\"/Holiday notes.txt\" is not one";
+    QTest::newRow("long name at level 2") << "2" << QStringList{"holidaynotes.text"} << "" << false
+                                          << "level 1 names only";
+    QTest::newRow("long name with the 0.7 tools") << "joliet" << QStringList{"Holiday notes.txt"}
+                                                  << "" << true << "";
+    QTest::newRow("two names the same for the builder")
+        << "1" << QStringList{"a/notes.txt", "b/NOTES.TXT"} << "" << false
+        << "have the same name \"NOTES.TXT\" on the disc";
+  }
+  void isoTreeRefusals() {
+    QFETCH(QString, mode);
+    QFETCH(QStringList, files);
+    QFETCH(QString, change);
+    QFETCH(bool, tools07);
+    QFETCH(QString, refusal);
+    const TImagerSeries series = CurrentImagerSeries();
+    SetCurrentImagerSeries(tools07 ? TImagerSeries::V07 : TImagerSeries::V20);
+    TFixture f;
+    f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));
+    TIsoTree tree;
+    tree.SetHasCdromRoot(true);
+    tree.SetTreeIsoMode(mode == "1"   ? TFileSystem::_IsoLevel1
+                        : mode == "2" ? TFileSystem::_IsoLevel2
+                                      : TFileSystem::_Joliet);
+    tree.NoDuplicates = false;
+    TIsoDiscOptions options;
+    options.VideoCdType = f.input.VideoCdType;
+    options.PbcEnabled = true;
+    IsoDiscFolders::RebuildAll(tree, f.files, options);
+    QString first;
+    for (const QString& name : files) {
+      const QString path = f.dir.filePath("src/" + name);
+      QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(2 * 2336, 'x'));
+      file.close();
+      QVERIFY2(tree.AddFile(tree.RootNode(), path, change.startsWith("mixed"), false, false),
+             qPrintable(f.OnlyMessage() + tree.Conflicts.join(' ')));
+      if (first.isEmpty()) first = path;
+    }
+    if (change == "delete" || change == "folder") {
+      QVERIFY(QFile::remove(first));
+      if (change == "folder") QVERIFY(QDir().mkpath(first));
+    } else if (change == "mixed+1") {
+      QFile file(first);
+      QVERIFY(file.open(QIODevice::Append));
+      file.write("y");
+    }
+    f.input.IsoTree = &tree;
+    f.input.IsoRootNode = tree.RootNode();
+    const bool prepared = bool(f.Run());
+    SetCurrentImagerSeries(series);
+    if (refusal.isEmpty()) {
+      QVERIFY2(prepared, qPrintable(f.OnlyMessage()));
+    } else {
+      QVERIFY(!prepared);
+      QVERIFY2(f.OnlyMessage().contains(refusal), qPrintable(f.OnlyMessage()));
+    }
+  }
+
   void existingOutputIsConfirmedOnce() {
     TFixture f;
     f.files.Add(MakeItem("v.mpg", MpegItemKind::Sequence, 2324 * 1000));

@@ -10,6 +10,7 @@
 #include "base/UserInterface.h"
 #include "exec/LogLines.h"
 #include "iso/CdiFiles.h"
+#include "iso/IsoBuildChecks.h"
 #include "iso/IsoTree.h"
 #include "platform/DiscoveryResults.h"
 #include "platform/FreeSpace.h"
@@ -254,6 +255,16 @@ bool TAuthoringPreparation::CheckDisc(TMpegFiles& files, const TAuthoringInput& 
             Tr(QStringLiteral("A (S)VCD can not have more than %s MPEG picture/audio files")),
             QStringLiteral("1980"))));
     return false;
+  }
+  // Names, sources and mixed-mode sizes of the ISO 9660 part: refused here, naming the file,
+  // instead of by the builder's bare error.
+  if (in.IsoTree) {
+    const QString refusal = IsoBuildChecks::TreeRefusal(
+        in.IsoTree->RootNode(), CurrentImagerSeries() == TImagerSeries::V20);
+    if (!refusal.isEmpty()) {
+      ShowAuthoringError(refusal);
+      return false;
+    }
   }
   // The builder's own limit is lower than the format's: refused here, not by a failed build.
   if (!MpegChecks::CheckBuilderLimits(

@@ -1,5 +1,8 @@
 #include "vcdimager/UsefulMpeg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QFileInfo>
 
 #include "base/TextHelpers.h"
@@ -260,13 +263,20 @@ int IsoFolderSectors(const TIsoTreeNode* root) {
     const int bytes = 33 + nameLength;
     return bytes + (bytes % 2) + kXaBytes;
   };
-  int sectors = 1;
-  int used = 2 * recordBytes(1);  // "." and ".."
+  // The builder writes the records in the order of their names, and where a record would cross
+  // a sector depends on that order.
+  std::vector<QByteArray> names;
+  names.reserve(static_cast<std::size_t>(root->ChildCount()));
   for (int i = 0; i < root->ChildCount(); ++i) {
     const TIsoTreeNode* child = root->Child(i);
     const QString& name = child->IsoName().isEmpty() ? child->Name() : child->IsoName();
-    const int bytes =
-        recordBytes(static_cast<int>(name.toUtf8().size()) + (child->IsFolder() ? 0 : 2));
+    names.push_back(name.toUpper().toUtf8() + (child->IsFolder() ? QByteArray() : ";1"));
+  }
+  std::sort(names.begin(), names.end());
+  int sectors = 1;
+  int used = 2 * recordBytes(1);  // "." and ".."
+  for (const QByteArray& name : names) {
+    const int bytes = recordBytes(static_cast<int>(name.size()));
     if (used + bytes > kSector) {
       ++sectors;
       used = 0;
