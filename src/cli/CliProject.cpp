@@ -4,9 +4,14 @@
 #include <QTextStream>
 
 #include "CliCommands.h"
+#include "CliSignals.h"
 #include "Version.h"
+#include "base/TextHelpers.h"
+#include "base/UserInterface.h"
 #include "iso/CdiFiles.h"
+#include "model/PbcSelection.h"
 #include "vcdimager/CommandVcdXMinfo.h"
+#include "vcdimager/SyncAnalysis.h"
 #include "vcdimager/VcdImagerTools.h"
 
 namespace CliProject {
@@ -34,6 +39,70 @@ QString RefusalText(const TMinfoParam& param) {
              "the file %1 is not an MPEG file (its extension is none of .mpg, .mpeg, .m1p, "
              ".m2p, .mmd)")
       .arg(path);
+}
+
+bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
+          const QString& notDone) {
+  project.Path = QFileInfo(path).absoluteFilePath();
+  TProjectDocument& doc = project.Document;
+  if (const auto error = ReadProjectFile(project.Path, doc)) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
+    return false;
+  }
+  const TVcdProperties& fromFile = doc.Properties;
+  SetCurrentVideoCdType(fromFile.VideoCdType);
+  TPbcSelection::SetDefaultWait(fromFile.PbcDefaultWait);
+  TPbcSelection::SetDefaultUseNumericKeys(fromFile.PbcUseNumericKeys);
+  project.Items.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
+  project.Tree.SetHasCdromRoot(true);
+  const TIsoDiscOptions discOptions = DiscOptions(fromFile);
+  IsoDiscFolders::RebuildAll(project.Tree, project.Items, discOptions);
+  TProjectLoadTarget target;
+  target.MpegFiles = &project.Items;
+  target.IsoTree = &project.Tree;
+  target.Properties = &project.Properties;
+  const TLogSink sink = context.Runner.LogSink();
+  target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
+    if (const TCliSignals* interruption = TCliSignals::Instance();
+        interruption && interruption->Received()) {
+      refusal = QStringLiteral("interrupted");
+      return false;
+    }
+    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
+  };
+  const TProjectLoadResult loaded = RestoreProject(doc, target);
+  context.Runner.EndProgress();
+  if (loaded.Error) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
+    return false;
+  }
+  if (loaded.Aborted || loaded.ItemsRefused > 0) {
+    Fail(QStringLiteral("the project \"%1\" %2: %3 of its MPEG files could not be restored.")
+             .arg(project.Path, notDone)
+             .arg(loaded.ItemsRefused));
+    return false;
+  }
+  IsoDiscFolders::RebuildAll(project.Tree, project.Items, discOptions);
+  return true;
+}
+
+void RebuildFolders(TCliOpenProject& project) {
+  SetCurrentVideoCdType(project.Properties.VideoCdType);
+  IsoDiscFolders::RebuildAll(project.Tree, project.Items, DiscOptions(project.Properties));
+}
+
+bool Save(TCliOpenProject& project) {
+  TDiscOptions options = project.Properties.Options();
+  options.IsoTree = &project.Tree;
+  options.IsoRootNode = project.Tree.RootNode();
+  RebuildFolders(project);
+  project.Items.DeriveLinks();
+  TVcdProperties p = ProjectFile::Snapshot(options, &project.Items,
+                                           project.Properties.OutputBaseName, MadeWithText());
+  QString error;
+  if (ProjectFile::SaveProject(project.Path, p, &error)) return true;
+  Fail(QStringLiteral("the project \"%1\" cannot be written: %2").arg(project.Path, error));
+  return false;
 }
 
 int Fail(const QString& text) {

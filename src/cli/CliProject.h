@@ -3,9 +3,26 @@
 #include <QString>
 
 #include "iso/IsoDiscFolders.h"
+#include "iso/IsoTree.h"
+#include "model/MpegFiles.h"
 #include "model/VcdProperties.h"
+#include "vcdimager/ProjectFile.h"
 
 struct TMinfoParam;
+struct TCliContext;
+
+// A project as the window opens it: read, every item analysed again (from the analysis cache
+// when it is current) and checked against the file, the user's ISO files in the tree with the
+// generated folders of its disc type. The commands that change a project open it, change it
+// and save it back.
+struct TCliOpenProject {
+  QString Path;  // absolute
+  TProjectDocument Document;
+  TMpegFiles Items;
+  TIsoTree Tree;
+  // The project's options and values as restored.
+  TVcdProperties Properties;
+};
 
 // What the project commands share: the generated part of the disc's file tree for a disc's
 // options, the program's "Made with" text, and the plain reason of a refused analysis.
@@ -19,6 +36,17 @@ QString MadeWithText();
 // refusal, or what the file-name checks refused without a word (a missing file, a name
 // without an MPEG extension).
 QString RefusalText(const TMinfoParam& param);
+// Opens a project into `project`; on a refusal shows why and returns false. A project whose
+// MPEG files cannot all be restored is refused: `notDone` says what the command does not do
+// then ("was not authored").
+bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
+          const QString& notDone);
+// The generated folders of the tree again, for the project's current options.
+void RebuildFolders(TCliOpenProject& project);
+// Saves the project under its own name, as the window's Save does; false (with the reason
+// shown) when the file cannot be written.
+bool Save(TCliOpenProject& project);
+
 // Prints an error on standard error ("error: " + the text) and returns the failure code.
 int Fail(const QString& text);
 

@@ -59,7 +59,10 @@ TDialogResult TCliUserInterface::ShowDialog(const TDialogRequest& request) {
   QTextStream err(stderr);
   const char* prefix = "";
   switch (request.Kind) {
-    case TMsgKind::Error: prefix = "error: "; break;
+    case TMsgKind::Error:
+      prefix = "error: ";
+      ++ErrorsShown;
+      break;
     case TMsgKind::Warning: prefix = "warning: "; break;
     case TMsgKind::Information:
     case TMsgKind::Confirmation: break;

@@ -9,6 +9,9 @@ class TCliUserInterface : public TUserInterface {
  public:
   bool AssumeYes = false;
   bool Interactive = false;
+  // Error boxes shown so far: a command that goes on after a refusal (a folder scan that
+  // skips a file) fails at its end all the same.
+  int ErrorsShown = 0;
 
   TDialogResult ShowDialog(const TDialogRequest& request) override;
   void PlaySoundCode(int) override {}

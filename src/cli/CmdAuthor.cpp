@@ -148,57 +148,20 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
     return Usage(QStringLiteral("--image takes cue, advcue or toc"));
 
   const QFileInfo projectInfo(positional.first());
-  const QString projectPath = projectInfo.absoluteFilePath();
-  TProjectDocument doc;
-  if (const auto error = ReadProjectFile(projectPath, doc)) {
-    UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
+  TCliOpenProject project;
+  if (!CliProject::Open(positional.first(), context, project, QStringLiteral("was not authored")))
     return kExitFailure;
-  }
-  const TVcdProperties& fromFile = doc.Properties;
-  SetCurrentVideoCdType(fromFile.VideoCdType);
-  TPbcSelection::SetDefaultWait(fromFile.PbcDefaultWait);
-  TPbcSelection::SetDefaultUseNumericKeys(fromFile.PbcUseNumericKeys);
-
-  // The project as the window opens it: the tree's generated folders for the file's disc type,
-  // then every item analysed again (from the analysis cache when it is current) and checked
-  // against the file.
-  TMpegFiles items;
-  items.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
-  TIsoTree tree;
-  tree.SetHasCdromRoot(true);
-  const TIsoDiscOptions discOptions = CliProject::DiscOptions(fromFile);
-  IsoDiscFolders::RebuildAll(tree, items, discOptions);
-  TVcdProperties restored;
-  TProjectLoadTarget target;
-  target.MpegFiles = &items;
-  target.IsoTree = &tree;
-  target.Properties = &restored;
+  const QString& projectPath = project.Path;
+  const TVcdProperties& fromFile = project.Document.Properties;
+  const TVcdProperties& restored = project.Properties;
+  TMpegFiles& items = project.Items;
+  TIsoTree& tree = project.Tree;
   const TLogSink sink = context.Runner.LogSink();
-  target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
-    if (const TCliSignals* interruption = TCliSignals::Instance();
-        interruption && interruption->Received()) {
-      refusal = QStringLiteral("interrupted");
-      return false;
-    }
-    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
-  };
-  const TProjectLoadResult loaded = RestoreProject(doc, target);
-  context.Runner.EndProgress();
-  if (loaded.Error) {
-    UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
-    return kExitFailure;
-  }
-  if (loaded.Aborted || loaded.ItemsRefused > 0)
-    return CliProject::Fail(
-        QStringLiteral("the project \"%1\" was not authored: %2 of its MPEG files could not be "
-                       "restored.")
-            .arg(projectPath)
-            .arg(loaded.ItemsRefused));
-  IsoDiscFolders::RebuildAll(tree, items, discOptions);
   // The tree leaves out a file that is gone: the disc would silently lack it.
   const bool defaultCdi =
       fromFile.DefaultCdiApplication && fromFile.VideoCdType != VideoCdType::Svcd10;
-  if (const QString missing = MissingUserFile(doc.FileSystem, defaultCdi); !missing.isEmpty())
+  if (const QString missing = MissingUserFile(project.Document.FileSystem, defaultCdi);
+      !missing.isEmpty())
     return CliProject::Fail(
         QStringLiteral("the project \"%1\" was not authored: the file \"%2\" of the disc's ISO "
                        "9660 part does not exist.")

@@ -38,6 +38,14 @@ const TCommandEntry kCommands[] = {
      &CmdRip},
     {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},
     {"import", "import DESCRIPTION.xml -o PROJECT.cpj", &CmdImport},
+    {"options",
+     "options PROJECT.cpj [--album TEXT] [--volumes N/M] [--gaps default|custom]\n"
+     "      [--leadout-pregap N] [--cdi on|off] [--...] (no option: print them)",
+     &CmdOptions},
+    {"iso",
+     "iso PROJECT.cpj [--add PATH[:DEST]] [--add-mixed PATH[:DEST]] [--mkdir DEST]\n"
+     "      [--remove DEST] [--list]",
+     &CmdIso},
 };
 
 // The command being run, for its usage lines.

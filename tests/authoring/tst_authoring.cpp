@@ -367,41 +367,43 @@ class TestAuthoring : public QObject {
     for (int i = 1; i <= nested; ++i)
       folder = tree.AddVirtualFolder(folder, QStringLiteral("D%1").arg(i), true, false);
     for (int i = 0; i < rootFiles; ++i)
-      tree.AddVirtualFile(tree.RootNode(), QStringLiteral("F%1.TXT").arg(i, 5, 10, QLatin1Char('0')),
-                          true, false, 3, QString());
+      tree.AddVirtualFile(tree.RootNode(),
+                          QStringLiteral("F%1.TXT").arg(i, 5, 10, QLatin1Char('0')), true, false, 3,
+                          QString());
     f.input.IsoTree = &tree;
     f.input.IsoRootNode = tree.RootNode();
     const bool prepared = bool(f.Run());
     SetCurrentImagerSeries(series);
     QCOMPARE(prepared, accepted);
-    if (!accepted) QVERIFY2(f.OnlyMessage().contains("sectors, at most 54 fit"), qPrintable(f.OnlyMessage()));
+    if (!accepted)
+      QVERIFY2(f.OnlyMessage().contains("sectors, at most 54 fit"), qPrintable(f.OnlyMessage()));
   }
 
   // The user's part of the ISO 9660 tree is checked before the builder runs, which otherwise
   // stops on a bare "not a valid iso pathname" or "already exists", or on a mixed-mode file
   // whose size changed since it was added.
   void isoTreeRefusals_data() {
-    QTest::addColumn<QString>("mode");      // "1", "2" or "joliet"
+    QTest::addColumn<QString>("mode");       // "1", "2" or "joliet"
     QTest::addColumn<QStringList>("files");  // names of files made in one folder and added
     QTest::addColumn<QString>("change");     // what happens to the first file after the add
     QTest::addColumn<bool>("tools07");
-    QTest::addColumn<QString>("refusal");    // a part of the message; empty: accepted
+    QTest::addColumn<QString>("refusal");  // a part of the message; empty: accepted
     const QStringList one{"readme.txt"};
-    QTest::newRow("level 1 names") << "1" << QStringList{"readme.txt", "holiday 2024.jpeg"} << ""
-                                   << false << "";
-    QTest::newRow("source deleted after the add") << "1" << one << "delete" << false
-                                                  << "\"/README.TXT\" of the ISO 9660 part comes from";
-    QTest::newRow("source replaced by a folder") << "1" << one << "folder" << false
-                                                 << "it is not a plain file";
-    QTest::newRow("mixed-mode file grown by one byte") << "1" << one << "mixed+1" << false
-                                                       << "its size (4673 bytes) is not a multiple of 2336";
+    QTest::newRow("level 1 names")
+        << "1" << QStringList{"readme.txt", "holiday 2024.jpeg"} << "" << false << "";
+    QTest::newRow("source deleted after the add")
+        << "1" << one << "delete" << false << "\"/README.TXT\" of the ISO 9660 part comes from";
+    QTest::newRow("source replaced by a folder")
+        << "1" << one << "folder" << false << "it is not a plain file";
+    QTest::newRow("mixed-mode file grown by one byte")
+        << "1" << one << "mixed+1" << false << "its size (4673 bytes) is not a multiple of 2336";
     QTest::newRow("mixed-mode file still whole") << "1" << one << "mixed" << false << "";
     QTest::newRow("long name in Joliet mode") << "joliet" << QStringList{"Holiday notes.txt"} << ""
                                               << false << "\"/Holiday notes.txt\" is not one";
-    QTest::newRow("long name at level 2") << "2" << QStringList{"holidaynotes.text"} << "" << false
-                                          << "level 1 names only";
-    QTest::newRow("long name with the 0.7 tools") << "joliet" << QStringList{"Holiday notes.txt"}
-                                                  << "" << true << "";
+    QTest::newRow("long name at level 2")
+        << "2" << QStringList{"holidaynotes.text"} << "" << false << "level 1 names only";
+    QTest::newRow("long name with the 0.7 tools")
+        << "joliet" << QStringList{"Holiday notes.txt"} << "" << true << "";
     QTest::newRow("two names the same for the builder")
         << "1" << QStringList{"a/notes.txt", "b/NOTES.TXT"} << "" << false
         << "have the same name \"NOTES.TXT\" on the disc";
@@ -435,7 +437,7 @@ class TestAuthoring : public QObject {
       file.write(QByteArray(2 * 2336, 'x'));
       file.close();
       QVERIFY2(tree.AddFile(tree.RootNode(), path, change.startsWith("mixed"), false, false),
-             qPrintable(f.OnlyMessage() + tree.Conflicts.join(' ')));
+               qPrintable(f.OnlyMessage() + tree.Conflicts.join(' ')));
       if (first.isEmpty()) first = path;
     }
     if (change == "delete" || change == "folder") {

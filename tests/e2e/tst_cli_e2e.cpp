@@ -622,6 +622,146 @@ class TestCliEndToEnd : public QObject {
     for (const QString& e : expected) QVERIFY2(xml.contains(e), qPrintable(e));
   }
 
+  // A project prepared without a window: the disc options and the ISO files set by
+  // "corvida-cli options" and "corvida-cli iso", saved, reopened with the same values, authored,
+  // and read back from the disc: vcd-info shows the options and the files, vcdxrip gives the
+  // plain files back byte for byte.
+  void optionsAndIsoFiles() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/prepared.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const TRun options =
+        Cli({"options",        project, "--album",          "HOLIDAYS", "--volumes",        "2/3",
+             "--restriction",  "1",     "--volume-label",   "SUMMER",   "--leadout-pregap", "200",
+             "--track-pregap", "160",   "--front-margin",   "20",       "--rear-margin",    "40",
+             "--wait",         "7",     "--application-id", "MYAPP"});
+    QVERIFY2(options.Code == 0, qPrintable(options.Err));
+    // Reopened, the project shows what was set; printing changes nothing.
+    const QByteArray saved = ReadAll(project);
+    const TRun shown = Cli({"options", project});
+    QCOMPARE(shown.Code, 0);
+    QCOMPARE(shown.Out, options.Out);
+    QCOMPARE(ReadAll(project), saved);
+    for (const char* line : {"album: HOLIDAYS\n", "volumes: 2/3\n", "restriction: 1\n",
+                             "gaps: custom\n", "leadout-pregap: 200\n", "wait: 7\n"})
+      QVERIFY2(shown.Out.contains(QLatin1String(line)), line);
+
+    const QString docs = folder + QStringLiteral("/docs");
+    WriteFile(docs + QStringLiteral("/my notes.txt"), "summer notes\n");
+    WriteFile(docs + QStringLiteral("/sub/a_very_long_file_name.text"), "long name\n");
+    const QString form2 =
+        WriteFile(folder + QStringLiteral("/track.dat"), QByteArray(2 * 2336, 'm'));
+    const QString extra = WriteFile(folder + QStringLiteral("/extra.txt"), "in EXT\n");
+    const TRun iso = Cli({"iso", project, "--add", docs + ":/", "--add", extra + ":/EXT",
+                          "--add-mixed", form2 + ":/DATA", "--mkdir", "/EMPTY", "--list"});
+    QVERIFY2(iso.Code == 0, qPrintable(iso.Err));
+    for (const char* line :
+         {"/DOCS/MY_NOTES.TXT\t13\tform1\tuser", "/DOCS/SUB/A_VERY_L.TEX\t10",
+          "/EXT/EXTRA.TXT\t7\tform1\tuser", "/DATA/TRACK.DAT\t4672\tmixed", "/EMPTY/\t\t\tuser"})
+      QVERIFY2(iso.Out.contains(QLatin1String(line)), qPrintable(iso.Out));
+    const TRun removed = Cli({"iso", project, "--remove", "/EMPTY"});
+    QVERIFY2(removed.Code == 0, qPrintable(removed.Err));
+
+    const TRun author = Cli({"author", project, "-o", folder + QStringLiteral("/disc")});
+    QVERIFY2(author.Code == 0, qPrintable(author.Err));
+    const QString info = DiscInfo(folder + QStringLiteral("/disc.cue"));
+    for (const char* text :
+         {"album id: `HOLIDAYS'", "volume count: 3", "volume number: 2", "restriction: 1",
+          "volume id: `SUMMER'", "MY_NOTES.TXT;1", "A_VERY_L.TEX;1", "EXTRA.TXT;1", "TRACK.DAT;1"})
+      QVERIFY2(info.contains(QLatin1String(text)), text);
+    QVERIFY(!info.contains(QLatin1String("EMPTY")));
+    const QString xml = QString::fromUtf8(ReadAll(folder + QStringLiteral("/disc.xml")));
+    for (const char* text : {"<option name=\"leadout pregap\" value=\"200\"/>",
+                             "<option name=\"track pregap\" value=\"160\"/>",
+                             "<option name=\"track front margin\" value=\"20\"/>",
+                             "<option name=\"track rear margin\" value=\"40\"/>",
+                             "<application-id>MYAPP</application-id>"})
+      QVERIFY2(xml.contains(QLatin1String(text)), text);
+    const TRipped rip = Rip(folder + QStringLiteral("/disc.cue"));
+    QVERIFY(SameBytes(rip.Files.value(QStringLiteral("MY_NOTES.TXT")),
+                      docs + QStringLiteral("/my notes.txt")));
+    QVERIFY(SameBytes(rip.Files.value(QStringLiteral("A_VERY_L.TEX")),
+                      docs + QStringLiteral("/sub/a_very_long_file_name.text")));
+    // vcdxrip leaves out EXT, which the builder makes again; mixed-mode files come back as
+    // their form 2 payload.
+    QVERIFY2(!rip.Files.value(QStringLiteral("TRACK.DAT")).isEmpty(),
+             qPrintable(rip.Files.keys().join(' ')));
+  }
+
+  // What "options" and "iso" refuse leaves the project as it was; what the image builder would
+  // refuse is refused by "author" before it runs, naming the file.
+  void optionsAndIsoRefusals_data() {
+    QTest::addColumn<QStringList>("args");  // "@" stands for the project, "%" for its folder
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("album too long") << QStringList{"options", "@", "--album", "12345678901234567"}
+                                    << 2 << "--album takes at most 16 characters";
+    QTest::newRow("volume past the count")
+        << QStringList{"options", "@", "--volumes", "4/3"} << 2 << "N at most M";
+    QTest::newRow("restriction 4")
+        << QStringList{"options", "@", "--restriction", "4"} << 2 << "from 0 to 3";
+    QTest::newRow("SVCD option on a VCD")
+        << QStringList{"options", "@", "--update-scan-offsets", "on"} << 2 << "needs an SVCD disc";
+    QTest::newRow("leadout pregap 301")
+        << QStringList{"options", "@", "--leadout-pregap", "301"} << 2 << "from 0 to 300";
+    QTest::newRow("mixed-mode file of a wrong size")
+        << QStringList{"iso", "@", "--add-mixed", "%/odd.dat"} << 1 << "multiple of 2336";
+    QTest::newRow("generated folder removed")
+        << QStringList{"iso", "@", "--remove", "/VCD"} << 1 << "cannot be removed";
+    QTest::newRow("missing file") << QStringList{"iso", "@", "--add", "%/nothing.txt"} << 1
+                                  << "does not exist";
+    // The image builder cannot open a source path that is not ASCII (measured with 2.0.1).
+    QTest::newRow("accented name in a folder")
+        << QStringList{"iso", "@", "--add", "%/accents"} << 1 << "some files were refused";
+    QTest::newRow("same name twice")
+        << QStringList{"iso", "@", "--add", "%/a/notes.txt", "--add", "%/b/NOTES.TXT"} << 1
+        << "NOTES.TXT";
+  }
+  void optionsAndIsoRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    WriteFile(folder + QStringLiteral("/odd.dat"), QByteArray(2337, 'o'));
+    WriteFile(folder + QStringLiteral("/a/notes.txt"), "a\n");
+    WriteFile(folder + QStringLiteral("/b/NOTES.TXT"), "b\n");
+    WriteFile(folder + QStringLiteral("/accents/plain.txt"), "plain\n");
+    WriteFile(folder + QStringLiteral("/accents/été.txt"), "summer\n");
+    const QByteArray before = ReadAll(project);
+    for (QString& a : args) {
+      if (a == QLatin1String("@")) a = project;
+      if (a.startsWith(QLatin1Char('%'))) a = folder + a.mid(1);
+    }
+    const TRun run = Cli(args);
+    QCOMPARE(run.Code, code);
+    QVERIFY2((run.Err + run.Out).contains(message), qPrintable(run.Err + run.Out));
+    QCOMPARE(ReadAll(project), before);
+  }
+
+  void isoFileChangedBeforeAuthoring() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const QString form2 = WriteFile(folder + QStringLiteral("/track.dat"), QByteArray(2336, 'm'));
+    const TRun iso = Cli({"iso", project, "--add-mixed", form2});
+    QVERIFY2(iso.Code == 0, qPrintable(iso.Err));
+    WriteFile(form2, QByteArray(2337, 'm'));
+    const TRun author = Cli({"author", project, "-o", folder + QStringLiteral("/disc")});
+    QCOMPARE(author.Code, 1);
+    QVERIFY2(
+        author.Err.contains(QLatin1String("\"/TRACK.DAT\" of the ISO 9660 part is a mixed-mode")),
+        qPrintable(author.Err));
+    QCOMPARE(ImageFilesIn(folder), QStringList{});
+  }
+
   // "corvida-cli new" on a simple project: the file survives a reload and a second save
   // unchanged; "author" makes a cue image cdrdao shows, a toc image cdrdao reads, or the
   // description alone.

@@ -35,9 +35,9 @@ QString SourceRefusal(const TIsoTreeNode* node) {
              Tr(QStringLiteral("Untick its mixed mode on the ISO Files page")) + QLatin1Char('.');
     return {};
   }
-  const QString reason = !source.exists()    ? Tr(QStringLiteral("it does not exist"))
-                         : !source.isFile()  ? Tr(QStringLiteral("it is not a plain file"))
-                                             : Tr(QStringLiteral("it can not be read"));
+  const QString reason = !source.exists()   ? Tr(QStringLiteral("it does not exist"))
+                         : !source.isFile() ? Tr(QStringLiteral("it is not a plain file"))
+                                            : Tr(QStringLiteral("it can not be read"));
   return FormatS(Tr(QStringLiteral("The file %s of the ISO 9660 part comes from %s: %s")),
                  {Quoted(ShownPath(node)), Quoted(node->Origin()), reason}) +
          QLatin1Char('.') + QLatin1Char('\n') +

@@ -1,9 +1,8 @@
 #include "vcdimager/UsefulMpeg.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <vector>
-
-#include <QFileInfo>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
