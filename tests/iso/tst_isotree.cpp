@@ -197,6 +197,32 @@ class TestIsoTree : public QObject {
     QVERIFY(ui.Requests.isEmpty());
   }
 
+  // Names are found through an index kept with the folder: it follows renames and removals,
+  // and with duplicates allowed the first one shown is found.
+  void findAfterRenameRemoveAndDuplicates() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    TIsoTreeNode* a = d.Tree.AddFile(
+        d.Root(), WriteFile(dir.filePath(QStringLiteral("f/a.txt")), 1), false, false, false);
+    QVERIFY(a);
+    QVERIFY(d.Tree.Rename(a, QStringLiteral("b.txt")));
+    QCOMPARE(d.Top(QStringLiteral("b.TXT")), a);
+    QCOMPARE(d.Top(QStringLiteral("A.TXT")), nullptr);
+    d.Tree.DeleteSubtree(a, false);
+    QCOMPARE(d.Top(QStringLiteral("B.TXT")), nullptr);
+    d.Tree.NoDuplicates = false;
+    TIsoTreeNode* first = d.Tree.AddFile(
+        d.Root(), WriteFile(dir.filePath(QStringLiteral("g/c.txt")), 1), false, false, false);
+    TIsoTreeNode* second = d.Tree.AddFile(
+        d.Root(), WriteFile(dir.filePath(QStringLiteral("h/C.TXT")), 2), false, false, false);
+    QVERIFY(first && second && first != second);
+    const TIsoTreeNode* shownFirst =
+        d.Root()->IndexOf(first) < d.Root()->IndexOf(second) ? first : second;
+    QCOMPARE(d.Top(QStringLiteral("c.txt")), shownFirst);
+    d.Tree.DeleteSubtree(const_cast<TIsoTreeNode*>(shownFirst), false);
+    QCOMPARE(d.Top(QStringLiteral("c.txt")), shownFirst == first ? second : first);
+  }
+
   void sizesAndMixedMode() {
     TScriptedUserInterface ui;
     TDisc d(VideoCdType::Vcd20, false);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
+#include <utility>
 
 #include "base/Translate.h"
 
@@ -16,7 +17,13 @@ TIsoItemModel::TIsoItemModel(TIsoTree& tree, QObject* parent)
     endInsertRows();
     AncestorsChanged(node);
   });
+  connect(&m_tree, &TIsoTree::OnScanStart, this, [this] { m_scanning = true; });
+  connect(&m_tree, &TIsoTree::OnScanStop, this, [this] {
+    m_scanning = false;
+    FlushScannedFolders();
+  });
   connect(&m_tree, &TIsoTree::NodeAboutToBeRemoved, this, [this](TIsoTreeNode* node) {
+    FlushScannedFolders();
     const QModelIndex at = IndexOf(node);
     beginRemoveRows(at.parent(), at.row(), at.row());
   });
@@ -55,9 +62,26 @@ TIsoItemModel::TIsoItemModel(TIsoTree& tree, QObject* parent)
 }
 
 void TIsoItemModel::AncestorsChanged(const TIsoTreeNode* node) {
+  if (m_scanning) {
+    for (const TIsoTreeNode* up = node ? node->Parent() : nullptr; up; up = up->Parent())
+      if (!m_scannedFolders.contains(up))
+        m_scannedFolders.insert(up);
+      else
+        break;  // its ancestors are marked already
+    return;
+  }
   for (const TIsoTreeNode* up = node ? node->Parent() : nullptr; up; up = up->Parent()) {
     const QModelIndex at = IndexOf(up);
     emit dataChanged(at.siblingAtColumn(ColSize), at.siblingAtColumn(ColSizeOnCd));
+  }
+}
+
+void TIsoItemModel::FlushScannedFolders() {
+  const QSet<const TIsoTreeNode*> folders = std::exchange(m_scannedFolders, {});
+  for (const TIsoTreeNode* folder : folders) {
+    const QModelIndex at = IndexOf(folder);
+    if (at.isValid())
+      emit dataChanged(at.siblingAtColumn(ColSize), at.siblingAtColumn(ColSizeOnCd));
   }
 }
 

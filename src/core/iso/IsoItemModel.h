@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QPersistentModelIndex>
+#include <QSet>
 
 #include "iso/IsoTree.h"
 
@@ -61,8 +62,14 @@ class TIsoItemModel : public QAbstractItemModel {
 
  private:
   void AncestorsChanged(const TIsoTreeNode* node);
+  // The folders whose sums a running scan changed are told to views once, at its end: a
+  // view measures every changed row, and a scan of thousands of files would measure each
+  // folder thousands of times.
+  void FlushScannedFolders();
   TIsoTree& m_tree;
   // While the tree reorders a folder: the persistent indexes and their nodes.
   QModelIndexList m_reorderIndexes;
   QList<TIsoTreeNode*> m_reorderNodes;
+  bool m_scanning = false;
+  QSet<const TIsoTreeNode*> m_scannedFolders;
 };

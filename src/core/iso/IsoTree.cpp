@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -85,9 +86,24 @@ TIsoTreeNode* TIsoTree::FindChild(const TIsoTreeNode* parent, const QString& nam
     TIsoTreeNode* root = m_root.get();
     return root && !root->Deleting() && root->Text().toUpper() == upper ? root : nullptr;
   }
-  for (const auto& child : parent->m_children)
-    if (!child->Deleting() && child->Text().toUpper() == upper) return child.get();
-  return nullptr;
+  // Several children may share a name (when duplicates are allowed): the first shown wins.
+  TIsoTreeNode* found = nullptr;
+  int foundAt = -1;
+  for (auto it = parent->m_childIndex.constFind(upper);
+       it != parent->m_childIndex.cend() && it.key() == upper; ++it) {
+    TIsoTreeNode* child = it.value();
+    if (child->Deleting()) continue;
+    if (!found) {
+      found = child;
+      continue;
+    }
+    if (foundAt < 0) foundAt = parent->IndexOf(found);
+    if (const int at = parent->IndexOf(child); at < foundAt) {
+      found = child;
+      foundAt = at;
+    }
+  }
+  return found;
 }
 
 bool TIsoTree::IsProtected(const TIsoTreeNode* node) const {
@@ -156,6 +172,7 @@ TIsoTreeNode* TIsoTree::AddFolderFrom(TIsoTreeNode* target, const QString& folde
   if (!target || !PathAccepted(path)) return nullptr;
   emit OnScanStart();
   ScanStop = false;
+  m_scanClock.start();
   TIsoTreeNode* result = nullptr;
   const QString bare = WithoutTrailingSlash(path);
   const QFileInfo info(bare);
@@ -211,13 +228,25 @@ TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath
       data.LastModified = sub.lastModified();
       data.Origin = subPath;
       TIsoTreeNode* child = Insert(node, data, force, builtIn);
+      MaybeYield();
       if (child && child->IsFolder())
         ScanFolder(child, subPath + QLatin1Char('/'), depth + 1, force, builtIn);
     }
   }
   for (const QString& pattern : FilePatterns(ScanFilesFilter)) {
-    const QFileInfoList files =
-        dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Listed in name order, as a directory listing sorted by name gives them.
+    std::vector<std::pair<QString, QFileInfo>> named;
+    QDirIterator it(folderPath, {pattern}, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+      QFileInfo info = it.nextFileInfo();
+      QString name = info.fileName();
+      named.emplace_back(std::move(name), std::move(info));
+    }
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QFileInfoList files;
+    files.reserve(static_cast<qsizetype>(named.size()));
+    for (auto& entry : named) files << std::move(entry.second);
     for (const QFileInfo& file : files) {
       if (ScanStop) break;
       if (!PathAccepted(file.absoluteFilePath())) continue;
@@ -229,9 +258,17 @@ TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath
       data.LastModified = file.lastModified();
       data.Origin = file.absoluteFilePath();
       Insert(node, data, force, builtIn);
+      MaybeYield();
     }
   }
   return node;
+}
+
+void TIsoTree::MaybeYield() {
+  constexpr qint64 kYieldEveryMs = 40;
+  if (!ScanYield || !m_scanClock.isValid() || m_scanClock.elapsed() < kYieldEveryMs) return;
+  ScanYield();
+  m_scanClock.restart();
 }
 
 TIsoTreeNode* TIsoTree::AddVirtualFolder(TIsoTreeNode* target, const QString& name, bool force,
@@ -332,6 +369,7 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
   auto owned = std::unique_ptr<TIsoTreeNode>(new TIsoTreeNode(target, data));
   TIsoTreeNode* node = owned.get();
   target->m_children.push_back(std::move(owned));
+  target->m_childIndex.insert(node->Text().toUpper(), node);
   ++m_nodeCount;
   AddToSums(target, node->SizeOnCd(), node->SizeRounded(), node->Sectors());
   emit NodeInserted(node);
@@ -368,6 +406,8 @@ void TIsoTree::AddToSums(TIsoTreeNode* from, qint64 sizeOnCd, qint64 sizeRounded
 
 bool TIsoTree::PathAccepted(const QString& path) {
   if (ImagerVariant == 2) return true;
+  if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() <= 127; }))
+    return true;
   QString forbidden;
   const QList<uint> codes = path.toUcs4();
   for (const uint code : codes) {
@@ -449,6 +489,7 @@ void TIsoTree::RemoveNode(TIsoTreeNode* node) {
   AddToSums(parent, -node->m_subTreeSizeOnCd, -node->m_subTreeSizeRounded, -node->m_subTreeSectors);
   CountNodes(node, -1);
   const int at = parent->IndexOf(node);
+  parent->m_childIndex.remove(node->Text().toUpper(), node);
   parent->m_children.erase(parent->m_children.begin() + at);
   emit NodeRemoved();
 }
@@ -504,13 +545,23 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
   if (!node) return;
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Each text's sort key once, not at every comparison: folders of thousands of files.
+  struct TKeyed {
+    QCollatorSortKey Key;
+    std::unique_ptr<TIsoTreeNode> Node;
+  };
   emit ChildrenAboutToBeReordered(node);
-  std::stable_sort(
-      node->m_children.begin(), node->m_children.end(),
-      [&collator](const std::unique_ptr<TIsoTreeNode>& a, const std::unique_ptr<TIsoTreeNode>& b) {
-        if (a->IsFolder() != b->IsFolder()) return a->IsFolder();
-        return collator.compare(a->Text(), b->Text()) < 0;
-      });
+  std::vector<TKeyed> keyed;
+  keyed.reserve(node->m_children.size());
+  for (auto& child : node->m_children) {
+    QCollatorSortKey key = collator.sortKey(child->Text());
+    keyed.push_back({std::move(key), std::move(child)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+    if (a.Node->IsFolder() != b.Node->IsFolder()) return a.Node->IsFolder();
+    return a.Key.compare(b.Key) < 0;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) node->m_children[i] = std::move(keyed[i].Node);
   emit ChildrenReordered(node);
   if (recursive)
     for (const auto& child : node->m_children) SortChildren(child.get(), true);
@@ -559,6 +610,8 @@ bool TIsoTree::Rename(TIsoTreeNode* node, const QString& newName) {
                   QLatin1Char('.'));
   }
   UpdatePaths(node, parentPath, true);
+  node->m_parent->m_childIndex.remove(saved.Text.toUpper(), node);
+  node->m_parent->m_childIndex.insert(text.toUpper(), node);
   emit NodeChanged(node);
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "iso/CdTreeExtra.h"
@@ -58,6 +60,9 @@ class TIsoTree : public QObject {
   bool NoNetworkFiles = true;
   // Set to end a running add.
   bool ScanStop = false;
+  // Called about every 40 ms while a folder scan runs, so that a window keeps painting and
+  // shows the sizes growing. It must not change the tree.
+  std::function<void()> ScanYield;
   // The disc is an SVCD.
   bool SvcdLayout = false;
   // The disc is VCD 2.0 or SVCD: the user may add files into EXT.
@@ -155,6 +160,7 @@ class TIsoTree : public QObject {
   QString ConflictText(const TIsoTreeNode* existing, const QString& newSource) const;
   bool IsTopLevel(const TIsoTreeNode* node) const;
   void CountNodes(const TIsoTreeNode* node, int delta);
+  void MaybeYield();
   // The ISO paths of a node's subtree below parentPath (set only with apply); false when one
   // would reach the length limit.
   static bool UpdatePaths(TIsoTreeNode* node, const QString& parentPath, bool apply);
@@ -162,6 +168,7 @@ class TIsoTree : public QObject {
   QString m_title = QStringLiteral("CDROM");
   bool m_hasCdromRoot = false;
   TFileSystem m_mode = TFileSystem::_IsoLevel1;
+  QElapsedTimer m_scanClock;
   std::unique_ptr<TIsoTreeNode> m_root;
   int m_nodeCount = 0;
   qint64 m_sizeReal = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMultiHash>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,8 @@ class TIsoTreeNode {
   TIsoTreeNode* m_parent;
   TIsoFileData m_data;
   std::vector<std::unique_ptr<TIsoTreeNode>> m_children;
+  // The children by upper-case text: a folder of thousands of files is searched at every add.
+  QMultiHash<QString, TIsoTreeNode*> m_childIndex;
   qint64 m_sectors = 0;
   qint64 m_sizeOnCd = 0;
   qint64 m_sizeRounded = 0;

@@ -1,6 +1,7 @@
 #include "pages/PageIsoFiles.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -122,19 +123,29 @@ TPageIsoFiles::TPageIsoFiles(TIsoTree& tree, TMpegFiles& files, TDiscOptions& op
     ShowConflicts();
     emit ProjectChanged();
   });
+  // A folder scan shows its sizes as it goes and tells the disc estimate once, at its end.
   connect(&m_tree, &TIsoTree::OnSizeCdChanged, this, [this] {
+    if (m_scanning) return;
     ShowSize();
     if (!m_rebuilding) emit UserFilesChanged();
   });
+  m_tree.ScanYield = [this] {
+    ShowSize();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
   connect(&m_tree, &TIsoTree::OnScanStart, this, [this] {
+    m_scanning = true;
     m_stop->setEnabled(true);
     for (QPushButton* b : {m_addFiles, m_addFolder, m_addContent, m_create, m_remove})
       b->setEnabled(false);
   });
   connect(&m_tree, &TIsoTree::OnScanStop, this, [this] {
+    m_scanning = false;
     m_stop->setEnabled(false);
     for (QPushButton* b : {m_addFiles, m_addFolder, m_addContent, m_create, m_remove})
       b->setEnabled(true);
+    ShowSize();
+    if (!m_rebuilding) emit UserFilesChanged();
   });
   connect(&m_tree, &TIsoTree::OnTitleChanged, this, [this] { RefreshTitle(); });
   if (!m_tree.RootNode()) ResetTree();
@@ -142,7 +153,10 @@ TPageIsoFiles::TPageIsoFiles(TIsoTree& tree, TMpegFiles& files, TDiscOptions& op
   ShowSize();
 }
 
-TPageIsoFiles::~TPageIsoFiles() { m_view->setModel(nullptr); }
+TPageIsoFiles::~TPageIsoFiles() {
+  m_tree.ScanYield = nullptr;
+  m_view->setModel(nullptr);
+}
 
 qint64 TPageIsoFiles::UserFilesSectors() const {
   return IsoDiscFolders::UserFilesSectors(m_tree, m_type);

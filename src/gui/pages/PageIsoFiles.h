@@ -82,6 +82,8 @@ class TPageIsoFiles : public TCorvidaTabbedForm {
   VideoCdType m_type;
   bool m_pbc;
   bool m_rebuilding = false;
+  // A folder scan is running.
+  bool m_scanning = false;
 
   QLabel* m_title;
   QTreeView* m_view;
