@@ -192,6 +192,31 @@ class TestProjectWindow : public QObject {
       QVERIFY(xml.contains("SUMMER"));
       if (isoFiles) QVERIFY(xml.contains("guide.txt"));
     }
+
+    // The disc of that description, read back by vcd-info.
+    QProcess image;
+    image.start(QStringLiteral(CORVIDA_CLI_PATH),
+                {"build", folder + "/window.xml", "-o", folder + "/disc"});
+    QVERIFY(image.waitForFinished(120000));
+    QVERIFY2(image.exitCode() == 0, image.readAllStandardError().constData());
+    QProcess info;
+    info.start(QStringLiteral("vcd-info"), {"-B", "--cue-file=" + folder + "/disc.cue"});
+    QVERIFY(info.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(info.readAllStandardOutput());
+    QStringList expected{"volume id: `MY_HOLIDAYS'", "ENTRY[01]: track#  2"};
+    // vcd-info shows the album values of a VCD 2.0 and an SVCD only; the builder leaves an
+    // SVCD's application id empty.
+    if (values && VideoCdType(type) != VideoCdType::Vcd11)
+      expected << "album id: `SUMMER'"
+               << "volume count: 3"
+               << "volume number: 2"
+               << "restriction: 2";
+    if (values && !svcd) expected << "application id: `APP'";
+    if (isoFiles)
+      expected << "README.TXT;1"
+               << "GUIDE.TXT;1";
+    if (svcd && values) expected << "/MPEGAV/:";
+    for (const QString& e : expected) QVERIFY2(shown.contains(e), qPrintable(e + "\n" + shown));
   }
 
   // A project whose MPEG file was moved: the user locates it, the project opens whole and is
