@@ -369,6 +369,7 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
   auto owned = std::unique_ptr<TIsoTreeNode>(new TIsoTreeNode(target, data));
   TIsoTreeNode* node = owned.get();
   target->m_children.push_back(std::move(owned));
+  node->m_rowHint = target->ChildCount() - 1;
   target->m_childIndex.insert(node->Text().toUpper(), node);
   ++m_nodeCount;
   AddToSums(target, node->SizeOnCd(), node->SizeRounded(), node->Sectors());
@@ -561,7 +562,10 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
     if (a.Node->IsFolder() != b.Node->IsFolder()) return a.Node->IsFolder();
     return a.Key.compare(b.Key) < 0;
   });
-  for (std::size_t i = 0; i < keyed.size(); ++i) node->m_children[i] = std::move(keyed[i].Node);
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    node->m_children[i] = std::move(keyed[i].Node);
+    node->m_children[i]->m_rowHint = static_cast<int>(i);
+  }
   emit ChildrenReordered(node);
   if (recursive)
     for (const auto& child : node->m_children) SortChildren(child.get(), true);

@@ -16,8 +16,17 @@ TIsoTreeNode* TIsoTreeNode::Child(int i) const {
 }
 
 int TIsoTreeNode::IndexOf(const TIsoTreeNode* child) const {
+  // A child remembers where it was last found: views ask for the rows of thousands of files.
+  if (child && child->m_parent == this) {
+    const int hint = child->m_rowHint;
+    if (hint >= 0 && hint < ChildCount() && m_children[static_cast<size_t>(hint)].get() == child)
+      return hint;
+  }
   for (int i = 0; i < ChildCount(); ++i)
-    if (m_children[static_cast<size_t>(i)].get() == child) return i;
+    if (m_children[static_cast<size_t>(i)].get() == child) {
+      child->m_rowHint = i;
+      return i;
+    }
   return -1;
 }
 
