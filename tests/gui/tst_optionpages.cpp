@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -479,6 +480,34 @@ class TestOptionPages : public QObject {
     QCOMPARE(iso->Model()->NodeOf(iso->View()->currentIndex()), docs);
     QVERIFY(window->ProjectModified());
     QCOMPARE(iso->UserFilesSectors(), 3 + 3);
+  }
+
+  // A long folder scan keeps the window painting; meanwhile only Stop takes input: a Delete
+  // key on the tree does nothing, Stop ends the scan, and the estimate is told once at its end.
+  void longScanTakesOnlyStop() {
+    TPageIsoFiles* iso = window->IsoFilesPage();
+    window->ShowPage(TCorvidaForm::PageIsoFilesCode);
+    TIsoTree& tree = window->IsoTree();
+    const QString big = files.filePath("big");
+    for (int i = 0; i < 20000; ++i) WriteFile(big + QStringLiteral("/f%1.txt").arg(i), "x");
+    TIsoTreeNode* docs = tree.AddVirtualFolder(tree.RootNode(), "KEEP", false, false);
+    QVERIFY(docs);
+    iso->Select(tree.RootNode());
+    int estimates = 0;
+    connect(iso, &TPageIsoFiles::UserFilesChanged, this, [&estimates] { ++estimates; });
+    bool pressed = false;
+    QTimer::singleShot(0, this, [&] {
+      iso->Select(docs);
+      QTest::keyClick(iso->View(), Qt::Key_Delete);
+      QTest::mouseClick(iso->findChild<QPushButton*>("ButtonStopAdd"), Qt::LeftButton);
+      pressed = true;
+    });
+    const int before = tree.NodeCount();
+    iso->AddFolder(big, false);
+    QVERIFY(pressed);
+    QVERIFY(tree.FindChild(tree.RootNode(), "KEEP"));
+    QVERIFY2(tree.NodeCount() - before < 20001, qPrintable(QString::number(tree.NodeCount())));
+    QCOMPARE(estimates, 1);
   }
 
   // Choosing the CD-i application puts its files into the disc's CDI folder.

@@ -1,5 +1,6 @@
 #include "pages/PageIsoFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -27,6 +28,43 @@
 namespace {
 
 enum TAddKind { AddKindFiles, AddKindFolder, AddKindContent };
+
+}  // namespace
+
+namespace {
+
+// Holds back the user's input for every widget but one.
+class TOnlyStopInput : public QObject {
+ public:
+  explicit TOnlyStopInput(QWidget* stop) : m_stop(stop) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd: return watched != m_stop;
+      case QEvent::Close: return true;  // the window stays until the scan ends
+      default: return false;
+    }
+  }
+
+ private:
+  QWidget* m_stop;
+};
 
 }  // namespace
 
@@ -131,7 +169,12 @@ TPageIsoFiles::TPageIsoFiles(TIsoTree& tree, TMpegFiles& files, TDiscOptions& op
   });
   m_tree.ScanYield = [this] {
     ShowSize();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Only the Stop button takes input while a scan runs: nothing else may change the tree
+    // or the project under it.
+    TOnlyStopInput filter(m_stop);
+    qApp->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&filter);
   };
   connect(&m_tree, &TIsoTree::OnScanStart, this, [this] {
     m_scanning = true;
