@@ -1,6 +1,7 @@
 // Analyses 200 copies of one small clip through the command manager, the way the add-files run
 // does it (one vcdxminfo per file), and compares with a shell loop of bare vcdxminfo runs over
-// the same files; then analyses them again, now from the analysis cache.
+// the same files; then with two slots (two analyses side by side) against one; then analyses
+// them again, now from the analysis cache.
 // Usage: bench_analysis [FILES] (default 200). Needs ffmpeg and vcdxminfo.
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -25,7 +27,7 @@ struct TPass {
   qint64 logLines = 0;
 };
 
-TPass RunManager(const QStringList& files) {
+TPass RunManager(const QStringList& files, int slotCount = 1) {
   TPass pass;
   TCommandsManager manager;
   const TCommandFinishedHandler finished = [&](TCommandInterface* sender, TExecuteStatus&, bool&,
@@ -43,6 +45,7 @@ TPass RunManager(const QStringList& files) {
   options.RunName = QStringLiteral("MpegFilesVcdAddRequest");
   options.StopOnFailure = false;
   options.OnAllDone = [&](TCommandsManager*, bool) { done = true; };
+  options.Slots = slotCount;
   manager.Run(std::move(options));
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   pass.ms = timer.elapsed();
@@ -93,10 +96,13 @@ int main(int argc, char* argv[]) {
   // The machine is shared: the bare loop and the analysis runs take turns, several rounds, and
   // each is reported by its best and its median round.
   const int rounds = 5;
-  QList<qint64> bare, tools, cached;
-  TPass toolPass, cachedPass;
+  QList<qint64> bare, tools, twoSlots, cached;
+  TPass toolPass, twoSlotPass, cachedPass;
   for (int r = 0; r < rounds; ++r) {
     bare << RunBareLoop(tool, files);
+    RemoveCaches(files);
+    twoSlotPass = RunManager(files, 2);
+    twoSlots << twoSlotPass.ms;
     RemoveCaches(files);
     toolPass = RunManager(files);
     tools << toolPass.ms;
@@ -117,6 +123,9 @@ int main(int argc, char* argv[]) {
   std::printf("command manager, tool runs:      %6lld / %6lld  (%d analysed, %lld log lines)\n",
               static_cast<long long>(best(tools)), static_cast<long long>(median(tools)),
               toolPass.analysed, static_cast<long long>(toolPass.logLines));
+  std::printf("command manager, two slots:      %6lld / %6lld  (%d analysed)\n",
+              static_cast<long long>(best(twoSlots)), static_cast<long long>(median(twoSlots)),
+              twoSlotPass.analysed);
   std::printf("command manager, from the cache: %6lld / %6lld  (%d from the cache)\n",
               static_cast<long long>(best(cached)), static_cast<long long>(median(cached)),
               cachedPass.fromCache);
@@ -127,5 +136,14 @@ int main(int argc, char* argv[]) {
               medianRatio, ratio <= 1.2 ? "ok" : "MISSED");
   std::printf("cache speed-up:        %.1fx (goal >= 10x) %s\n", speedup,
               speedup >= 10 ? "ok" : "MISSED");
-  return toolPass.analysed == count && cachedPass.fromCache == count ? 0 : 1;
+  const double slotSpeedup = double(best(tools)) / double(qMax<qint64>(1, best(twoSlots)));
+  const double slotMedian = double(median(tools)) / double(qMax<qint64>(1, median(twoSlots)));
+  std::printf(
+      "two slots / one slot:  %.2fx best, %.2fx median (goal >= 1.7x on 2 cores, %d "
+      "cores here) %s\n",
+      slotSpeedup, slotMedian, QThread::idealThreadCount(), slotSpeedup >= 1.7 ? "ok" : "MISSED");
+  return toolPass.analysed == count && twoSlotPass.analysed == count &&
+                 cachedPass.fromCache == count
+             ? 0
+             : 1;
 }

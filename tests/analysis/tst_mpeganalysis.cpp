@@ -348,6 +348,32 @@ class TestMpegAnalysis : public QObject {
     QCOMPARE(r.log, QStringList{expected});
   }
 
+  // The quick reader of the tool's own form and the general reader give the same line, whatever
+  // the attributes' order, case or blanks.
+  void progressInAnyForm_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the tool's form")
+        << "<progress operation=\"scan\" id=\"../media/pal_vcd.mpg\" position=\"257964\" "
+           "size=\"515928\" />";
+    QTest::newRow("other order")
+        << "<progress size=\"515928\" position=\"257964\" id=\"../media/pal_vcd.mpg\" "
+           "operation=\"scan\" />";
+    QTest::newRow("upper case")
+        << "<progress OPERATION=\"SCAN\" ID=\"../media/pal_vcd.mpg\" POSITION=\"257964\" "
+           "SIZE=\"515928\" />";
+    QTest::newRow("blanks in values")
+        << "<progress operation=\" scan \" id=\"../media/pal_vcd.mpg\" position=\" 257964 \" "
+           "size=\"515928 \" />";
+  }
+  void progressInAnyForm() {
+    QFETCH(QString, line);
+    TReplay r(QStringLiteral("pal_vcd.mpg"), 3, 12);
+    r.Line(line);
+    r.Line(line);  // the same percent again moves nothing
+    QCOMPARE(r.log, QStringList{"<corvidaprogress message=\"[3/12] - Scanning pal_vcd.mpg...\" "
+                                "position=\"50\" />"});
+  }
+
   // The tools page and corvida-cli show the same lines.
   void summaryLines() {
     TReplay r(QStringLiteral("clip.mpg"));

@@ -11,10 +11,13 @@ namespace {
 
 // Lower-cased: each line is lower-cased once and searched case-sensitively, which is several
 // times faster than a case-insensitive search per text on tools that print thousands of lines.
-const char* const kRuntimeAdviceLines[] = {
-    "you have multiple copies of cygwin", "search for cygwin1.dll using the windows",
-    "and delete all but the most recent version", "reside in x:\\cygwin\\bin",
-    "installed the cygwin distribution"};
+// Kept as UTF-16 texts: a Latin-1 needle would be converted again at every search.
+const QString kRuntimeAdviceLines[] = {QStringLiteral("you have multiple copies of cygwin"),
+                                       QStringLiteral("search for cygwin1.dll using the windows"),
+                                       QStringLiteral("and delete all but the most recent version"),
+                                       QStringLiteral("reside in x:\\cygwin\\bin"),
+                                       QStringLiteral("installed the cygwin distribution")};
+const QString kRuntimeMismatch = QStringLiteral("shared version mismatch detected");
 
 QString WithTrailingSlash(const QString& folder) {
   if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
@@ -63,10 +66,9 @@ void TCommandGui2Console::FilterLine(QString& line) {
 }
 
 void TCommandGui2Console::FilterRuntimeLines(QString& line, const QString& lower) {
-  if (lower.contains(QLatin1String("shared version mismatch detected")))
-    m_status.Errors.append(RuntimeClashAdvice());
-  for (const char* advice : kRuntimeAdviceLines) {
-    if (lower.contains(QLatin1String(advice))) {
+  if (lower.contains(kRuntimeMismatch)) m_status.Errors.append(RuntimeClashAdvice());
+  for (const QString& advice : kRuntimeAdviceLines) {
+    if (lower.contains(advice)) {
       line.clear();
       return;
     }
@@ -113,8 +115,10 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
     connect(m_watchdog, &QTimer::timeout, this, [this] { Hung(); });
   }
   if (m_watchdog) m_watchdog->setInterval(HangSeconds * 1000);
+  // A sign of life is noted, not a restart of the watchdog for each of thousands of lines: when
+  // the watchdog fires it waits again for what is left since the last one.
   m_console->OnLine = [this](TGUI2Console* sender, const QString& line) {
-    if (m_watchdog) m_watchdog->start();  // a sign of life
+    if (m_watchdog) m_lastSignOfLife.start();
     HandleLine(sender, line);
   };
 
@@ -134,12 +138,21 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   if (!Cancelled) {
     m_status.Executed = true;
     m_console->Start();
-    if (m_watchdog) m_watchdog->start();
+    if (m_watchdog) {
+      m_lastSignOfLife.start();
+      m_watchdog->start(HangSeconds * 1000);
+    }
   }
 }
 
 void TCommandGui2Console::Hung() {
   if (!m_console || Cancelled || !m_console->IsRunning()) return;
+  const qint64 limit = qint64(HangSeconds) * 1000;
+  const qint64 quiet = m_lastSignOfLife.isValid() ? m_lastSignOfLife.elapsed() : limit;
+  if (quiet < limit) {
+    m_watchdog->start(static_cast<int>(limit - quiet));
+    return;
+  }
   const QString tool = QFileInfo(m_console->Application).fileName();
   Failed = true;
   const QString message =

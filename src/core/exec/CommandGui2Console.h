@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -54,4 +55,6 @@ class TCommandGui2Console : public TCommandInterface {
  private:
   void Hung();
   QTimer* m_watchdog = nullptr;
+  // Restarted by every line of the tool.
+  QElapsedTimer m_lastSignOfLife;
 };

@@ -4,10 +4,22 @@
 
 namespace {
 
-bool ToInt64(const QString& text, qint64& value) {
+bool ToInt64(QStringView text, qint64& value) {
   bool ok = false;
   value = text.trimmed().toLongLong(&ok);
   return ok;
+}
+
+// Whether line starts with `opening` followed by name and then `after` or `orAfter` (when not
+// null), without building the texts compared.
+bool StartsWithTag(const QString& line, QLatin1StringView opening, const QString& name, QChar after,
+                   QChar orAfter) {
+  const qsizetype length = opening.size() + name.size();
+  if (line.size() <= length) return false;
+  const QStringView view(line);
+  if (!view.startsWith(opening) || view.mid(opening.size(), name.size()) != name) return false;
+  const QChar next = view[length];
+  return next == after || (!orAfter.isNull() && next == orAfter);
 }
 
 void RemoveFirst(QString& text, const QString& what) {
@@ -29,13 +41,13 @@ QString MakeLogTag(const QString& remove, const QString& level, const QString& t
          QStringLiteral("</log>");
 }
 
+// Called for every line a tool writes: they compare in place.
 bool IsTag(const QString& line, const QString& name) {
-  return line.startsWith(QLatin1Char('<') + name + QLatin1Char('>')) ||
-         line.startsWith(QLatin1Char('<') + name + QLatin1Char(' '));
+  return StartsWithTag(line, QLatin1StringView("<"), name, QLatin1Char('>'), QLatin1Char(' '));
 }
 
 bool IsEndTag(const QString& line, const QString& name) {
-  return line.startsWith(QStringLiteral("</") + name + QLatin1Char('>'));
+  return StartsWithTag(line, QLatin1StringView("</"), name, QLatin1Char('>'), QChar());
 }
 
 QString TagText(const QString& line, const QString& name) {
@@ -58,11 +70,30 @@ QString TagAttribute(const QString& line, const QString& name) {
 }
 
 QString MakeProgressLine(const QString& message, int percent) {
-  return QStringLiteral("<corvidaprogress message=\"") + message +
-         QStringLiteral("\" position=\"") + QString::number(percent) + QStringLiteral("\" />");
+  return ProgressLinePrefix(message) + QString::number(percent) + QStringLiteral("\" />");
+}
+
+QString ProgressLinePrefix(const QString& message) {
+  const QLatin1StringView opening("<corvidaprogress message=\"");
+  const QLatin1StringView middle("\" position=\"");
+  QString text;
+  text.reserve(opening.size() + message.size() + middle.size() + 8);
+  text.append(opening).append(message).append(middle);
+  return text;
+}
+
+QString MakeProgressLineFrom(const QString& prefix, int percent) {
+  QString text;
+  text.reserve(prefix.size() + 8);
+  text.append(prefix).append(QString::number(percent)).append(QLatin1StringView("\" />"));
+  return text;
 }
 
 int ProgressPercent(const QString& position, const QString& size, qint64 base) {
+  return ProgressPercent(QStringView(position), QStringView(size), base);
+}
+
+int ProgressPercent(QStringView position, QStringView size, qint64 base) {
   qint64 pos = 0;
   qint64 total = 0;
   if (!ToInt64(position, pos) || !ToInt64(size, total)) return 0;

@@ -29,9 +29,14 @@ QString TagAttribute(const QString& line, const QString& name);
 
 // The progress line of the internal protocol.
 QString MakeProgressLine(const QString& message, int percent);
+// The same in two steps, for a tool that reports one message thousands of times: the part
+// before the percent, made once, then the line of each percent.
+QString ProgressLinePrefix(const QString& message);
+QString MakeProgressLineFrom(const QString& prefix, int percent);
 // Percent of (position - base) over (size - base), 100 when the span is empty, 0 when a
 // value is not a number, limited to 0..100.
 int ProgressPercent(const QString& position, const QString& size, qint64 base);
+int ProgressPercent(QStringView position, QStringView size, qint64 base);
 
 // What the log page does with one line of the internal protocol.
 struct TLogEntry {

@@ -8,15 +8,18 @@ namespace {
 
 // Lower-cased, searched in the lower-cased line (one conversion per line instead of a
 // case-insensitive search per text).
-const char* const kNoise[] = {"this is the unstable development branch",
-                              "initializing libvcd",
-                              "use only if you know what you are doing",
-                              "for more information",
-                              "ignoring this aps",
-                              "this vcd type should not contain mpeg1 streams",
-                              "this vcd type should not contain mpeg2 streams",
-                              "are we creating a x(s)vcd",
-                              "will get overwritten!"};
+// UTF-16 texts made once: a Latin-1 needle would be converted again at every search.
+const QString kNoise[] = {QStringLiteral("this is the unstable development branch"),
+                          QStringLiteral("initializing libvcd"),
+                          QStringLiteral("use only if you know what you are doing"),
+                          QStringLiteral("for more information"),
+                          QStringLiteral("ignoring this aps"),
+                          QStringLiteral("this vcd type should not contain mpeg1 streams"),
+                          QStringLiteral("this vcd type should not contain mpeg2 streams"),
+                          QStringLiteral("are we creating a x(s)vcd"),
+                          QStringLiteral("will get overwritten!")};
+const QString kParserError = QStringLiteral("parser error :");
+const QString kValidityError = QStringLiteral("validity error :");
 
 struct Prefix {
   const char* text;
@@ -96,14 +99,16 @@ void TCommandVcd::Prepare(bool& ok) {
 void TCommandVcd::FilterLine(QString& line) {
   line = line.trimmed();
   // The line is not changed before the noise rules below, so one lower-cased copy serves all.
-  const QString lower = line.toLower();
+  FilterVcdLine(line, line.toLower());
+}
+
+void TCommandVcd::FilterVcdLine(QString& line, const QString& lower) {
   FilterRuntimeLines(line, lower);
   if (line.isEmpty()) return;
 
   // libxml2 reports a broken description in three raw lines: the message, the source line
   // and a caret. Without them the build fails with no reason given.
-  if (line.contains(QLatin1String("parser error :")) ||
-      line.contains(QLatin1String("validity error :"))) {
+  if (line.contains(kParserError) || line.contains(kValidityError)) {
     m_status.Errors.append(line);
     line = MakeLogTag({}, LogLevel::Error, line);
     m_xmlErrorFollowers = 2;
@@ -119,8 +124,8 @@ void TCommandVcd::FilterLine(QString& line) {
     m_xmlErrorFollowers = 0;
   }
 
-  for (const char* noise : kNoise) {
-    if (lower.contains(QLatin1String(noise))) {
+  for (const QString& noise : kNoise) {
+    if (lower.contains(noise)) {
       line.clear();
       return;
     }

@@ -31,6 +31,9 @@ class TCommandVcd : public TCommandGui2Console {
 
  protected:
   void ProgressLine(QString& line);
+  // FilterLine on a trimmed line and its lower-cased copy, for a derived filter that has made
+  // the copy already.
+  void FilterVcdLine(QString& line, const QString& lower);
 
   int m_flavour;
   QString m_lastId;

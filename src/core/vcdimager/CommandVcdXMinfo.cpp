@@ -12,10 +12,6 @@
 
 namespace {
 
-bool Has(const QString& line, const char* what) {
-  return line.contains(QLatin1String(what), Qt::CaseInsensitive);
-}
-
 // An attribute of a tool line. The tool writes attribute names in lower case, so the quick
 // exact search nearly always finds it; the general reader (which ignores case) is the fallback.
 QString Attribute(const QString& line, QLatin1StringView key, const QString& name) {
@@ -24,6 +20,36 @@ QString Attribute(const QString& line, QLatin1StringView key, const QString& nam
   const qsizetype start = at + key.size();
   const qsizetype end = line.indexOf(QLatin1Char('"'), start);
   return (end < 0 ? line.mid(start) : line.mid(start, end - start)).trimmed();
+}
+
+// A scan report as vcdxminfo writes it, thousands of times per file:
+//   <progress operation="scan" id="PATH" position="N" size="M" />
+// read in one pass over the line, each attribute searched from the end of the one before.
+// False when the line is not of this form (the general reader then takes it).
+struct TScanReport {
+  QStringView Operation;
+  QStringView Id;
+  QStringView Position;
+  QStringView Size;
+};
+
+bool ReadScanReport(const QString& line, TScanReport& report) {
+  // Searched as UTF-16 texts: a Latin-1 needle would be converted at every search.
+  static const QString keys[] = {QStringLiteral(" operation=\""), QStringLiteral(" id=\""),
+                                 QStringLiteral(" position=\""), QStringLiteral(" size=\"")};
+  QStringView* values[] = {&report.Operation, &report.Id, &report.Position, &report.Size};
+  const QStringView view(line);
+  qsizetype from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const qsizetype at = view.indexOf(keys[i], from);
+    if (at < 0) return false;
+    const qsizetype start = at + keys[i].size();
+    const qsizetype end = view.indexOf(QLatin1Char('"'), start);
+    if (end < 0) return false;
+    *values[i] = view.mid(start, end - start).trimmed();
+    from = end + 1;
+  }
+  return true;
 }
 
 QString BatchPrefix(int index, int total) {
@@ -102,6 +128,7 @@ void TCommandVcdXMinfo::Prepare(bool& ok) {
   m_parsed = false;
   m_scanId.clear();
   m_scanMessage = QString();
+  m_scanLinePrefix.clear();
   m_scanPercent = -1;
   TMinfoParam& p = *m_param;
 
@@ -227,7 +254,16 @@ void TCommandVcdXMinfo::FilterLine(QString& line) {
     line.clear();
     return;
   }
-  if (Has(line, "looks like a RIFF header")) {
+  // The message tests search one lower-cased copy of the line (a case-insensitive search per
+  // text costs several times more), and the tool lines' rules below share it.
+  static const QString riff = QStringLiteral("looks like a riff header");
+  static const QString deemedInvalid =
+      QStringLiteral("input mpeg stream has been deemed invalid -- aborting");
+  static const QString opening = QStringLiteral("trying to open mpeg stream");
+  static const QString scanned = QStringLiteral("stream scan completed");
+  static const QString tooLong = QStringLiteral("packet length beyond buffer");
+  const QString lower = line.toLower();
+  if (lower.contains(riff)) {
     m_riffSeen = true;
     const QString invalid =
         Tr(QStringLiteral("Invalid MPEG file, seems to be a \".dat\" file renamed to \".mpg\""));
@@ -236,14 +272,14 @@ void TCommandVcdXMinfo::FilterLine(QString& line) {
     line = MakeLogTag({}, LogLevel::Assertion,
                       invalid + QStringLiteral(". (") + advice + QLatin1Char(')'));
     m_status.Errors << invalid << advice;
-  } else if (Has(line, "input mpeg stream has been deemed invalid -- aborting")) {
+  } else if (lower.contains(deemedInvalid)) {
     InvalidStream(line);
   } else if (IsTag(line, QStringLiteral("log")) &&
-             (Has(line, "trying to open mpeg stream") || Has(line, "stream scan completed"))) {
+             (lower.contains(opening) || lower.contains(scanned))) {
     line.clear();
   } else {
-    if (Has(line, "packet length beyond buffer")) m_packetTooLong = true;
-    TCommandVcd::FilterLine(line);
+    if (lower.contains(tooLong)) m_packetTooLong = true;
+    FilterVcdLine(line, lower);
   }
   line = line.trimmed();
   if (line.isEmpty()) return;
@@ -284,6 +320,12 @@ void TCommandVcdXMinfo::KeepAnalysisLine(const QString& line) {
 }
 
 void TCommandVcdXMinfo::ScanProgress(QString& line) {
+  TScanReport report;
+  if (ReadScanReport(line, report) &&
+      report.Operation.compare(QLatin1String("scan"), Qt::CaseInsensitive) == 0) {
+    ScanReport(line, report.Id, report.Position, report.Size);
+    return;
+  }
   if (Attribute(line, QLatin1StringView(" operation=\""), QStringLiteral("operation"))
           .compare(QLatin1String("scan"), Qt::CaseInsensitive) != 0) {
     ProgressLine(line);
@@ -294,27 +336,34 @@ void TCommandVcdXMinfo::ScanProgress(QString& line) {
     }
     return;
   }
+  const QString id = Attribute(line, QLatin1StringView(" id=\""), QStringLiteral("id"));
+  const QString position =
+      Attribute(line, QLatin1StringView(" position=\""), QStringLiteral("position"));
+  const QString size = Attribute(line, QLatin1StringView(" size=\""), QStringLiteral("size"));
+  ScanReport(line, id, position, size);
+}
+
+void TCommandVcdXMinfo::ScanReport(QString& line, QStringView id, QStringView position,
+                                   QStringView size) {
   // A scan reports its position thousands of times for a large file: the message is made once
   // per file, and a report that does not move the bar is dropped.
-  const QString id = Attribute(line, QLatin1StringView(" id=\""), QStringLiteral("id"));
   if (m_scanMessage.isNull() || id != m_scanId) {
-    m_scanId = id;
-    QString name = id;
+    m_scanId = id.toString();
+    QString name = m_scanId;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     m_scanMessage = FormatS(Tr(QStringLiteral("Scanning %s")), name) + QStringLiteral("...");
     if (m_param->Total > 1) m_scanMessage.prepend(BatchPrefix(m_param->Index, m_param->Total));
+    m_scanLinePrefix = ProgressLinePrefix(m_scanMessage);
     m_scanPercent = -1;
   }
-  const int percent = ProgressPercent(
-      Attribute(line, QLatin1StringView(" position=\""), QStringLiteral("position")),
-      Attribute(line, QLatin1StringView(" size=\""), QStringLiteral("size")), 0);
+  const int percent = ProgressPercent(position, size, 0);
   if (percent == m_scanPercent) {
     line.clear();
     return;
   }
   m_scanPercent = percent;
-  line = MakeProgressLine(m_scanMessage, percent);
+  line = MakeProgressLineFrom(m_scanLinePrefix, percent);
 }
 
 void TCommandVcdXMinfo::OnSucceeded() {

@@ -97,6 +97,7 @@ class TCommandVcdXMinfo : public TCommandVcd {
   void SetResultTexts();
   void InvalidStream(QString& line);
   void ScanProgress(QString& line);
+  void ScanReport(QString& line, QStringView id, QStringView position, QStringView size);
   void KeepAnalysisLine(const QString& line);
   QString AnalysedPath() const;
 
@@ -117,6 +118,7 @@ class TCommandVcdXMinfo : public TCommandVcd {
   // The scan's progress message, made once per file, and the last percent sent.
   QString m_scanId;
   QString m_scanMessage;
+  QString m_scanLinePrefix;
   int m_scanPercent = -1;
 };
 
