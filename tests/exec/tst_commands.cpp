@@ -25,9 +25,16 @@ class THelperCommand : public TCommandGui2Console {
   bool DeclineSucceeds = true;
   // A box shown when the command starts (as a file refused by its size has).
   QString BoxAtLaunch;
-  // When the command started and ended, in milliseconds of one clock shared by all.
-  qint64 StartedAt = -1;
-  qint64 EndedAt = -1;
+  // When each command started and ended, by name, in milliseconds of one clock shared by all
+  // (kept apart from the commands, which are freed once their run has ended).
+  static QHash<QString, qint64>& StartedAt() {
+    static QHash<QString, qint64> times;
+    return times;
+  }
+  static QHash<QString, qint64>& EndedAt() {
+    static QHash<QString, qint64> times;
+    return times;
+  }
   static qint64 Now() {
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
@@ -35,7 +42,7 @@ class THelperCommand : public TCommandGui2Console {
   }
 
   void Finished(QObject* sender, quint32 exitCode) override {
-    EndedAt = Now();
+    EndedAt().insert(Name(), Now());
     TCommandGui2Console::Finished(sender, exitCode);
   }
 
@@ -45,7 +52,7 @@ class THelperCommand : public TCommandGui2Console {
     if (line.startsWith("I:")) m_status.Infos << line.mid(2);
   }
   void Prepare(bool& ok) override {
-    StartedAt = Now();
+    StartedAt().insert(Name(), Now());
     if (m_journal) *m_journal << "launch " + Name();
     if (!BoxAtLaunch.isEmpty()) UserInterface().ShowMessage(TMsgKind::Error, BoxAtLaunch);
     if (m_depth) {
@@ -130,6 +137,8 @@ class TestCommands : public QObject {
     ui = new TScriptedUserInterface;
     manager = new TCommandsManager;
     journal.clear();
+    THelperCommand::StartedAt().clear();
+    THelperCommand::EndedAt().clear();
   }
   void cleanup() {
     delete manager;
@@ -317,15 +326,15 @@ class TestCommands : public QObject {
   void slotsRunToolsSideBySide() {
     QFETCH(int, slotCount);
     QFETCH(bool, overlap);
-    auto* a = new THelperCommand("a", {"sleep:1000"}, &journal);
-    auto* b = new THelperCommand("b", {"sleep:1000"}, &journal);
-    manager->Add(a);
-    manager->Add(b);
+    manager->Add(new THelperCommand("a", {"sleep:1000"}, &journal));
+    manager->Add(new THelperCommand("b", {"sleep:1000"}, &journal));
     RunAll(true, nullptr, slotCount);
     QTRY_VERIFY_WITH_TIMEOUT(result.finished, 20000);
     QVERIFY(result.allSucceeded);
-    QVERIFY(a->EndedAt > a->StartedAt && b->EndedAt > b->StartedAt);
-    QCOMPARE(b->StartedAt < a->EndedAt, overlap);
+    const auto& started = THelperCommand::StartedAt();
+    const auto& ended = THelperCommand::EndedAt();
+    QVERIFY(ended.value("a") > started.value("a") && ended.value("b") > started.value("b"));
+    QCOMPARE(started.value("b") < ended.value("a"), overlap);
     QCOMPARE(journal, (QStringList{"launch a", "launch b"}));
   }
 
@@ -360,7 +369,8 @@ class TestCommands : public QObject {
     RunAll(stopOnFailure, nullptr, 4);
     QTRY_VERIFY_WITH_TIMEOUT(result.finished, 20000);
     QVERIFY(!result.allSucceeded);
-    QVERIFY2(b->EndedAt < a->EndedAt, "b must end first for the test to mean anything");
+    QVERIFY2(THelperCommand::EndedAt().value("b") < THelperCommand::EndedAt().value("a"),
+             "b must end first for the test to mean anything");
     journal.removeIf([](const QString& entry) { return entry.startsWith("launch "); });
     QCOMPARE(journal, handled);
     QStringList texts;
