@@ -31,3 +31,5 @@ int CmdSettings(const QStringList& arguments, TCliContext& context);
 int CmdRip(const QStringList& arguments, TCliContext& context);
 int CmdDatToMpg(const QStringList& arguments, TCliContext& context);
 int CmdImport(const QStringList& arguments, TCliContext& context);
+int CmdChapters(const QStringList& arguments, TCliContext& context);
+int CmdPbc(const QStringList& arguments, TCliContext& context);

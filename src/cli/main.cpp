@@ -38,6 +38,11 @@ const TCommandEntry kCommands[] = {
      &CmdRip},
     {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},
     {"import", "import DESCRIPTION.xml -o PROJECT.cpj", &CmdImport},
+    {"chapters",
+     "chapters PROJECT.cpj ITEM [--clear] [--add TIME... | --every SECONDS | --count N |\n"
+     "      --import FILE]",
+     &CmdChapters},
+    {"pbc", "pbc PROJECT.cpj", &CmdPbc},
 };
 
 // The command being run, for its usage lines.

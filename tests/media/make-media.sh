@@ -25,6 +25,8 @@ clip() {  # clip FILE SIZE RATE FREQ SECONDS TARGET [EXTRA...]
 
 make pal_vcd.mpg clip pal_vcd.mpg 352x288 25 440 3 pal-vcd
 make pal_vcd_6s.mpg clip pal_vcd_6s.mpg 352x288 25 440 6 pal-vcd
+# Twelve seconds: room for chapters a few seconds apart.
+make pal_vcd_12s.mpg clip pal_vcd_12s.mpg 352x288 25 330 12 pal-vcd
 make ntsc_vcd.mpg clip ntsc_vcd.mpg 352x240 30000/1001 660 3 ntsc-vcd
 make ntsc_vcd_6s.mpg clip ntsc_vcd_6s.mpg 352x240 30000/1001 660 6 ntsc-vcd
 make pal_svcd.mpg clip pal_svcd.mpg 480x576 25 880 3 pal-svcd
