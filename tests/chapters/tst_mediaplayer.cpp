@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "player/MediaPlayer.h"
+#include "player/PlayerView.h"
 
 namespace {
 
@@ -149,6 +150,34 @@ class TestMediaPlayer : public QObject {
       QVERIFY2(WaitFor(back), "the step back did not land");
       QCOMPARE(ClosestFrame(player.GrabFrame(), refs, target - 3, &best), target);
       QCOMPARE(player.PlayState(), PlayerPlayState::Paused);
+    }
+  }
+
+  // The window's path: libmpv's render API drawing into the view (software here; OpenGL where
+  // the display offers it), showing the frame asked for.
+  void renderedView_data() {
+    QTest::addColumn<QString>("rendering");
+    QTest::newRow("software") << "software";
+    if (TPlayerView::OpenGlAvailable()) QTest::newRow("opengl") << "opengl";
+  }
+  void renderedView() {
+    QFETCH(QString, rendering);
+    qputenv("CORVIDA_PLAYER_RENDERING", rendering.toUtf8());
+    TMediaPlayer player({QStringLiteral("libmpv"), QStringLiteral("null"), true});
+    TPlayerView view(&player);
+    qunsetenv("CORVIDA_PLAYER_RENDERING");
+    // 4:3 like the picture, so that the picture fills the view.
+    view.resize(384, 288);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY_WITH_TIMEOUT(view.IsReady(), 5000);
+    player.Open(TestMediaPath(QStringLiteral("numbered_pal_vcd.mpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(player.IsOpen(), 10000);
+    for (int target : {20, 71}) {
+      QSignalSpy landed(&player, &TMediaPlayer::seekFinished);
+      player.SetCurrentFrame(target);
+      QVERIFY(WaitFor(landed));
+      QTRY_COMPARE_WITH_TIMEOUT(PrintedNumber(view.Snapshot()), target, 5000);
     }
   }
 
