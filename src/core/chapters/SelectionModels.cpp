@@ -7,8 +7,8 @@
 TSelectionListModel::TSelectionListModel(TMpegFiles& files, Targets targets, QObject* parent)
     : QAbstractListModel(parent), m_files(files), m_targets(targets) {
   m_rows = CurrentRows();
-  for (auto signal : {&TMpegFiles::LinksRefreshed, &TMpegFiles::OnClearNotify,
-                      &TMpegFiles::OnUpdateNotify})
+  for (auto signal :
+       {&TMpegFiles::LinksRefreshed, &TMpegFiles::OnClearNotify, &TMpegFiles::OnUpdateNotify})
     connect(&files, signal, this, &TSelectionListModel::Sync);
   connect(&files, &TMpegFiles::OnNewNotify, this, &TSelectionListModel::Sync);
   connect(&files, &TMpegFiles::OnDeleteNotify, this, [this] {
@@ -40,7 +40,9 @@ void TSelectionListModel::Sync() {
 
 int TSelectionListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  const int specials = m_targets == Targets::All ? 3 : m_targets == Targets::WithoutDisabled ? 2 : 0;
+  const int specials = m_targets == Targets::All               ? 3
+                       : m_targets == Targets::WithoutDisabled ? 2
+                                                               : 0;
   return static_cast<int>(m_rows.size()) + specials;
 }
 
@@ -85,16 +87,11 @@ QVariant TSelectionListModel::data(const QModelIndex& index, int role) const {
   TPbcSelection* selection = Selection(index.row());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-      return NameOf(selection);
-    case SelectionRole:
-      return QVariant::fromValue(static_cast<void*>(selection));
-    case KindRole:
-      return selection ? static_cast<int>(selection->Kind()) : -1;
-    case IsSpecialRole:
-      return selection && !selection->Item();
-    default:
-      return {};
+    case Qt::EditRole: return NameOf(selection);
+    case SelectionRole: return QVariant::fromValue(static_cast<void*>(selection));
+    case KindRole: return selection ? static_cast<int>(selection->Kind()) : -1;
+    case IsSpecialRole: return selection && !selection->Item();
+    default: return {};
   }
 }
 
@@ -162,9 +159,12 @@ bool TNumericKeysModel::setData(const QModelIndex& index, const QVariant& value,
   const QString name = value.toString().trimmed();
   TPbcSelection* target = nullptr;
   if (!name.isEmpty()) {
-    if (name == TSelectionListModel::NameOf(SelectionItself())) target = SelectionItself();
-    else if (name == TSelectionListModel::NameOf(SelectionEnd())) target = SelectionEnd();
-    else if (name == TSelectionListModel::NameOf(SelectionDisabled())) target = SelectionDisabled();
+    if (name == TSelectionListModel::NameOf(SelectionItself()))
+      target = SelectionItself();
+    else if (name == TSelectionListModel::NameOf(SelectionEnd()))
+      target = SelectionEnd();
+    else if (name == TSelectionListModel::NameOf(SelectionDisabled()))
+      target = SelectionDisabled();
     for (TPbcSelection* s : SelectionHelpers::AllSelections(m_files))
       if (!target && s->DisplayName() == name) target = s;
   }
