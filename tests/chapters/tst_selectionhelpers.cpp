@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "ChapterTestHelpers.h"
+#include "chapters/NavigationMap.h"
 #include "chapters/SelectionHelpers.h"
 
 using namespace SelectionHelpers;
@@ -123,6 +124,45 @@ class TestSelectionHelpers : public QObject {
     QCOMPARE(p.Sel(2, 0)->NumericKeysMode(), TPbcSelection::DefaultUseNumericKeys()
                                                  ? NumericKeysMode::Auto
                                                  : NumericKeysMode::None);
+  }
+
+  // The navigation map: edges labelled by action and keys, and what no link or key reaches.
+  void navigationMap() {
+    TProject p;
+    TPbcSelection* a0 = p.Sel(0, 0);
+    const auto labels = [](const TNavigationMap& map) {
+      QStringList edges;
+      for (const TNavigationEdge& e : map.Edges)
+        if (e.From == 0)
+          edges << map.Nodes[e.To].Label + QStringLiteral(":") + e.Label +
+                       (e.AutomaticKeysOnly ? QStringLiteral("(auto)") : QString());
+      return edges;
+    };
+    a0->SetNumericKeysMode(NumericKeysMode::Auto);
+    TNavigationMap map = BuildNavigationMap(p.list);
+    QCOMPARE(map.Nodes.size(), 7);
+    QCOMPARE(map.Nodes[map.EndNode].Label, QStringLiteral("END"));
+    QVERIFY(map.Unreachable().isEmpty());
+    QCOMPARE(map.Nodes[0].KeysNote, QStringLiteral("keys 1-3"));
+    // Automatic keys to a target an action already reaches add no edge of their own.
+    QCOMPARE(labels(map),
+             (QStringList{"Chapter-0001-02:Next", "Segment-0002:timeout", "END:Prev, Return",
+                          "Sequence-0001-01:1(auto)", "Chapter-0001-03:3(auto)"}));
+    // Custom keys are drawn with the actions; a loop on itself is an edge to itself.
+    a0->SetNumericKeysMode(NumericKeysMode::Custom);
+    a0->SetKey(4, SelectionItself());
+    a0->SetKey(5, SelectionItself());
+    a0->SetNext(SelectionItself());
+    a0->SetTimeout(SelectionItself());
+    a0->SetPrev(SelectionDisabled());
+    map = BuildNavigationMap(p.list);
+    QCOMPARE(labels(map).first(), QStringLiteral("Sequence-0001-01:Next, timeout, 1, 4-5"));
+    // Without its keys, the first selection reaches nothing else: the rest is never shown.
+    a0->SetNumericKeysMode(NumericKeysMode::None);
+    map = BuildNavigationMap(p.list);
+    QCOMPARE(map.Unreachable().size(), 5);
+    QVERIFY(!map.Unreachable().contains(0));
+    QVERIFY(!map.Unreachable().contains(map.EndNode));
   }
 };
 

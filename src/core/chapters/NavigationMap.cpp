@@ -73,21 +73,35 @@ TNavigationMap BuildNavigationMap(const TMpegFiles& files) {
     add(s->Default(), QStringLiteral("Default"));
     // The timeout acts only after a finite wait, once the item stops playing.
     if (s->Wait() >= 0 && s->LoopCount() != 0) add(s->Timeout(), QStringLiteral("timeout"));
+    QMap<int, QString> keyLabels;
     if (s->IsKeysEnabled()) {
       QMap<int, QList<int>> keys;
+      QList<int> all;
       for (int k = TPbcSelection::FirstKey; k <= TPbcSelection::LastKey; ++k) {
         const TPbcSelection* target = s->Key(k);
         if (!target || target == SelectionDisabled()) continue;
         const int to = target == SelectionEnd()      ? map.EndNode
                        : target == SelectionItself() ? from
                                                      : nodeOf.value(target, -1);
-        if (to >= 0) keys[to] << k;
+        if (to >= 0) {
+          keys[to] << k;
+          all << k;
+        }
       }
-      for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        labels[it.key()] << KeyRanges(it.value());
+      for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (s->IsKeysCustom())
+          labels[it.key()] << KeyRanges(it.value());
+        else
+          keyLabels[it.key()] = KeyRanges(it.value());
+      }
+      if (!s->IsKeysCustom() && !all.isEmpty())
+        map.Nodes[from].KeysNote = QStringLiteral("keys ") + KeyRanges(all);
     }
     for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-      map.Edges << TNavigationEdge{from, it.key(), it.value().join(QStringLiteral(", "))};
+      map.Edges << TNavigationEdge{from, it.key(), it.value().join(QStringLiteral(", ")), false};
+    for (auto it = keyLabels.cbegin(); it != keyLabels.cend(); ++it)
+      if (!labels.contains(it.key()))
+        map.Edges << TNavigationEdge{from, it.key(), it.value(), true};
   }
 
   // What the player can reach from the first selection.

@@ -17,12 +17,18 @@ struct TNavigationNode {
   int Column = 0;
   int Row = 0;
   bool Reachable = true;
+  // "keys 1-6" when the selection's numeric keys follow the chapters (their arrows are left
+  // out of the picture: every selection of a sequence has the same ones).
+  QString KeysNote;
 };
 
 struct TNavigationEdge {
   int From = 0;
   int To = 0;  // may equal From (a loop)
   QString Label;
+  // Only automatic numeric keys lead there: the edge counts for reachability, the picture
+  // leaves it out.
+  bool AutomaticKeysOnly = false;
 };
 
 struct TNavigationMap {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double BoxWidth = 150;
-constexpr double BoxHeight = 34;
+constexpr double BoxWidth = 160;
+constexpr double BoxHeight = 38;
 constexpr double ColumnStep = 230;
 constexpr double RowStep = 74;
 constexpr double Margin = 30;
@@ -100,6 +100,7 @@ static void Paint(QPainter& p, const TNavigationMap& map) {
   QFont small = p.font();
   small.setPointSizeF(7.5);
   for (const TNavigationEdge& edge : map.Edges) {
+    if (edge.AutomaticKeysOnly) continue;
     const TArrow a = ArrowOf(map, edge);
     const bool timeout = edge.Label.contains(QLatin1String("timeout"));
     p.setPen(QPen(timeout ? QColor(0x80, 0x80, 0x80) : QColor(0x20, 0x40, 0x90), 1.2,
@@ -124,8 +125,9 @@ static void Paint(QPainter& p, const TNavigationMap& map) {
                    : QColor(0xe0, 0xe0, 0xe0));
     p.drawRoundedRect(box, 5, 5);
     p.setPen(node.Reachable ? Qt::black : Qt::red);
-    p.drawText(box, Qt::AlignCenter,
-               node.Reachable ? node.Label : node.Label + QStringLiteral("\n(unreachable)"));
+    QString text = node.Reachable ? node.Label : node.Label + QStringLiteral(" (unreachable)");
+    if (!node.KeysNote.isEmpty()) text += QLatin1Char('\n') + node.KeysNote;
+    p.drawText(box, Qt::AlignCenter, text);
   }
 }
 
@@ -147,6 +149,7 @@ QString Svg(const TNavigationMap& map) {
           .arg(size.width())
           .arg(size.height());
   for (const TNavigationEdge& edge : map.Edges) {
+    if (edge.AutomaticKeysOnly) continue;
     const TArrow a = ArrowOf(map, edge);
     const bool timeout = edge.Label.contains(QLatin1String("timeout"));
     QString d;

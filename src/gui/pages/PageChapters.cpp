@@ -386,11 +386,14 @@ void TPageChapters::Translate() {
 
 void TPageChapters::RegisterDefaults() {
   if (!m_store) return;
-  m_store->SetDefault(QStringLiteral("ChapterEveryMs"), kZero);
-  m_store->SetDefault(QStringLiteral("ChapterEveryFrames"), QStringLiteral("0"));
-  m_store->SetDefault(QStringLiteral("ChapterEquidistant"), 1);
-  m_store->SetDefault(QStringLiteral("PlayerVolume"), 15);
-  m_store->SetDefault(QStringLiteral("SavePlayerPictureFolder"), QString());
+  const auto declare = [this](const char* name, TSettingType type, const QVariant& value) {
+    m_store->Declare(QLatin1String(name), type, TSettingStorage::ssIniFile, value);
+  };
+  declare("ChapterEveryMs", TSettingType::stString, kZero);
+  declare("ChapterEveryFrames", TSettingType::stString, QStringLiteral("0"));
+  declare("ChapterEquidistant", TSettingType::stInteger, 1);
+  declare("PlayerVolume", TSettingType::stInteger, 15);
+  declare("SavePlayerPictureFolder", TSettingType::stString, QString());
 }
 
 void TPageChapters::ReadSettings() {

@@ -202,6 +202,8 @@ TPageNavigation::TPageNavigation(TMpegFiles& files, QWidget* parent)
       if (!m_updating) SetLink(link, SelectionAt(m_links[i]));
     });
   }
+  reactGrid->setColumnStretch(1, 1);
+  playGrid->setColumnStretch(1, 1);
   left->addWidget(reactivity);
   left->addStretch();
 
