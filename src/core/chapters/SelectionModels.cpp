@@ -27,7 +27,17 @@ std::vector<std::pair<int, int>> TSelectionListModel::CurrentRows() const {
   return rows;
 }
 
+void TSelectionListModel::SetActive(bool active) {
+  m_active = active;
+  if (active && m_stale) Sync();
+}
+
 void TSelectionListModel::Sync() {
+  if (!m_active) {
+    m_stale = true;
+    return;
+  }
+  m_stale = false;
   std::vector<std::pair<int, int>> rows = CurrentRows();
   if (rows != m_rows) {
     beginResetModel();

@@ -39,6 +39,10 @@ class TSelectionListModel : public QAbstractListModel {
   int RowOfName(const QString& name) const;
   // Brings the rows in line with the project (a reset when they changed, else a refresh).
   void Sync();
+  // An inactive list (its page is hidden) does not follow the project until it is active
+  // again; its rows still never point to a selection that is gone.
+  void SetActive(bool active);
+  bool IsActive() const { return m_active; }
 
   // The names the page shows for the special targets.
   static QString NameOf(const TPbcSelection* selection);
@@ -48,6 +52,8 @@ class TSelectionListModel : public QAbstractListModel {
 
   TMpegFiles& m_files;
   Targets m_targets;
+  bool m_active = true;
+  bool m_stale = false;
   // (item, entry) of each selection row.
   std::vector<std::pair<int, int>> m_rows;
 };

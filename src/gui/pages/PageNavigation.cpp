@@ -272,7 +272,7 @@ TPageNavigation::TPageNavigation(TMpegFiles& files, QWidget* parent)
   });
   connect(mapButton, &QPushButton::clicked, this, &TPageNavigation::ShowMap);
   connect(&files, &TMpegFiles::LinksRefreshed, this, [this] {
-    if (!m_updating) Refresh();
+    if (!m_updating && !IsHiddenPage()) Refresh();
   });
   connect(m_selectionModel, &QAbstractItemModel::modelReset, this, [this] {
     if (m_selections->currentIndex() < 0 && m_selections->count() > 0)
@@ -280,6 +280,8 @@ TPageNavigation::TPageNavigation(TMpegFiles& files, QWidget* parent)
   });
   Translate();
   Refresh();
+  // The page starts hidden.
+  PageHide();
 }
 
 QComboBox* TPageNavigation::LinkCombo(Link link) const { return m_links[static_cast<int>(link)]; }
@@ -304,10 +306,18 @@ void TPageNavigation::Translate() {
 }
 
 void TPageNavigation::PageShow() {
+  for (TSelectionListModel* model : {m_selectionModel, m_targetModel, m_timeoutModel})
+    model->SetActive(true);
   m_selectionModel->Sync();
   if (m_selections->currentIndex() < 0 && m_selections->count() > 0)
     m_selections->setCurrentIndex(0);
   Refresh();
+}
+
+void TPageNavigation::PageHide() {
+  // Hidden, the page does not follow every change of the chapters: it catches up when shown.
+  for (TSelectionListModel* model : {m_selectionModel, m_targetModel, m_timeoutModel})
+    model->SetActive(false);
 }
 
 void TPageNavigation::ResetPage() { Refresh(); }

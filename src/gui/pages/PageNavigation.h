@@ -30,6 +30,7 @@ class TPageNavigation : public TCorvidaTabbedForm {
 
   void Translate() override;
   void PageShow() override;
+  void PageHide() override;
   void ResetPage() override;
 
   TPbcSelection* Current() const;
