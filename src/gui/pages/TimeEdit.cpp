@@ -16,12 +16,14 @@ TTimeEdit::TTimeEdit(QWidget* parent) : QLineEdit(parent) {
   setMaximumWidth(width + 24);
 }
 
-qint64 TTimeEdit::Milliseconds() const { return ChapterTime::TimeTextToMs(text()); }
+// The shown text keeps every position (a blank where nothing was typed); text() would drop
+// the blanks and shift the fields.
+qint64 TTimeEdit::Milliseconds() const { return ChapterTime::TimeTextToMs(displayText()); }
 
 void TTimeEdit::SetMilliseconds(qint64 ms) { setText(ChapterTime::MsToTimeText(ms)); }
 
 void TTimeEdit::RepairTens() {
-  const ChapterTime::TTensRepair repair = ChapterTime::RepairTens(text());
+  const ChapterTime::TTensRepair repair = ChapterTime::RepairTens(displayText());
   if (repair.LastRepaired < 0) return;
   QApplication::beep();
   setText(repair.Text);
