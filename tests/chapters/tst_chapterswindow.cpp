@@ -23,6 +23,7 @@
 
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
+#include "chapters/ChapterTime.h"
 #include "chapters/NavigationMap.h"
 #include "chapters/SelectionHelpers.h"
 #include "chapters/SelectionModels.h"
@@ -271,6 +272,18 @@ class TestChaptersWindow : public QObject {
     page->ChapterAtPlayer();
     QCOMPARE(first->EntryPoints()->Count(), 6);
     Screenshot(window, QStringLiteral("chapters-page.png"));
+    // "Generate Pictures": one JPEG per chapter, named by the file, the number and the time.
+    const QString pictures = m_dir.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(page->GeneratePictures(pictures), 6);
+    QCOMPARE(QDir(pictures).entryList(QDir::Files).size(), 6);
+    const QImage firstPicture(pictures + QStringLiteral("/pal_vcd_12s.mpg_Ch00_0.000s.jpg"));
+    QCOMPARE(firstPicture.size(), QSize(352, 288));
+    QVERIFY(QFileInfo::exists(
+        pictures + QLatin1Char('/') + QStringLiteral("pal_vcd_12s.mpg_Ch05_") +
+        QString::number(ChapterTime::TimeTextToMs(first->EntryPoints()->TimeText(5)) / 1000.0, 'f',
+                        3) +
+        QStringLiteral("s.jpg")));
 
     // --- Interactivity: a wait and a timeout on the still, Return on a chapter, then the same
     // Return for the whole first sequence with a helper.

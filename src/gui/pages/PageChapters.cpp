@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -176,7 +177,7 @@ TPageChapters::TPageChapters(TMpegFiles& files, QWidget* parent)
   m_entries->setAcceptDrops(false);
   left->addWidget(m_entries, 1);
   const auto action = [this](const QString& name, const QString& text, const QKeySequence& key,
-                             void (TPageChapters::*slot)()) {
+                             const std::function<void()>& slot) {
     auto* a = new QAction(this);
     a->setObjectName(name);
     SetCaption(a, text);
@@ -187,23 +188,30 @@ TPageChapters::TPageChapters(TMpegFiles& files, QWidget* parent)
     return a;
   };
   action(QStringLiteral("PasteEntryPoints"), QStringLiteral("Paste"), QKeySequence::Paste,
-         &TPageChapters::PastePlain);
+         [this] { PastePlain(); });
   action(QStringLiteral("PasteXtractorEntryPoints"),
          QStringLiteral("Paste ChapterXtractor (RAW data)"), {},
-         &TPageChapters::PasteChapterXtractor);
+         [this] { PasteChapterXtractor(); });
   action(QStringLiteral("PasteSmartRipperEntryPoints"), QStringLiteral("Paste SmartRipper"), {},
-         &TPageChapters::PasteSmartRipper);
+         [this] { PasteSmartRipper(); });
   action(QStringLiteral("CopyEntryPoints"), QStringLiteral("Copy All"), QKeySequence::Copy,
-         &TPageChapters::CopyAll);
+         [this] { CopyAll(); });
+  action(QStringLiteral("SaveEntryPointsAsPicture"), QStringLiteral("Generate Pictures"),
+         QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
+           if (!m_player || !m_player->IsOpen()) return;
+           m_player->Pause();
+           const QString folder = QFileDialog::getExistingDirectory(
+               this, Tr(QStringLiteral("Select Directory")), m_pictureFolder);
+           if (!folder.isEmpty()) GeneratePictures(folder);
+         });
   action(QStringLiteral("DeleteSelectedEntryPoint"), QStringLiteral("Delete Selected"),
-         QKeySequence::Delete, &TPageChapters::DeleteSelected);
+         QKeySequence::Delete, [this] { DeleteSelected(); });
   action(QStringLiteral("ClearEntryPoints"), QStringLiteral("Clear All"),
-         QKeySequence(Qt::CTRL | Qt::Key_Delete), &TPageChapters::ClearAll);
-  m_menu = nullptr;
+         QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { ClearAll(); });
   auto* clear = new QPushButton(this);
   clear->setObjectName(QStringLiteral("ButtonChapterClear"));
   SetCaption(clear, QStringLiteral("Clear All"));
-  connect(clear, &QPushButton::clicked, this, &TPageChapters::ClearAll);
+  connect(clear, &QPushButton::clicked, this, [this] { ClearAll(); });
   auto* keyRow = new QHBoxLayout;
   m_firstKeyLabel = new QLabel(this);
   m_firstKeyLabel->setObjectName(QStringLiteral("LabelChapterStartAtNumKey"));

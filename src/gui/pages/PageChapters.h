@@ -123,7 +123,6 @@ class TPageChapters : public TCorvidaTabbedForm {
   QList<QWidget*> m_frameControls;
   QList<QWidget*> m_sequenceControls;
   QListWidget* m_entries;
-  QMenu* m_menu;
   QLabel* m_firstKeyLabel;
   QSpinBox* m_firstKey;
   QWidget* m_playerArea;
