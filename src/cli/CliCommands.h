@@ -33,3 +33,5 @@ int CmdDatToMpg(const QStringList& arguments, TCliContext& context);
 int CmdImport(const QStringList& arguments, TCliContext& context);
 int CmdOptions(const QStringList& arguments, TCliContext& context);
 int CmdIso(const QStringList& arguments, TCliContext& context);
+int CmdChapters(const QStringList& arguments, TCliContext& context);
+int CmdPbc(const QStringList& arguments, TCliContext& context);

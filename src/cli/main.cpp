@@ -46,6 +46,11 @@ const TCommandEntry kCommands[] = {
      "iso PROJECT.cpj [--add PATH[:DEST]] [--add-mixed PATH[:DEST]] [--mkdir DEST]\n"
      "      [--remove DEST] [--list]",
      &CmdIso},
+    {"chapters",
+     "chapters PROJECT.cpj ITEM [--clear] [--add TIME... | --every SECONDS | --count N |\n"
+     "      --import FILE]",
+     &CmdChapters},
+    {"pbc", "pbc PROJECT.cpj", &CmdPbc},
 };
 
 // The command being run, for its usage lines.

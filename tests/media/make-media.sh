@@ -25,11 +25,24 @@ clip() {  # clip FILE SIZE RATE FREQ SECONDS TARGET [EXTRA...]
 
 make pal_vcd.mpg clip pal_vcd.mpg 352x288 25 440 3 pal-vcd
 make pal_vcd_6s.mpg clip pal_vcd_6s.mpg 352x288 25 440 6 pal-vcd
+# Twelve seconds: room for chapters a few seconds apart.
+make pal_vcd_12s.mpg clip pal_vcd_12s.mpg 352x288 25 330 12 pal-vcd
 make ntsc_vcd.mpg clip ntsc_vcd.mpg 352x240 30000/1001 660 3 ntsc-vcd
 make ntsc_vcd_6s.mpg clip ntsc_vcd_6s.mpg 352x240 30000/1001 660 6 ntsc-vcd
 make pal_svcd.mpg clip pal_svcd.mpg 480x576 25 880 3 pal-svcd
 make pal_svcd_6s.mpg clip pal_svcd_6s.mpg 480x576 25 880 6 pal-svcd
 make ntsc_svcd.mpg clip ntsc_svcd.mpg 480x480 30000/1001 550 3 ntsc-svcd
+# Clips whose pictures carry their own frame number (8 bits, white or black bars across the
+# bottom, grey so that any colour conversion keeps them), for the player's frame-exact tests.
+numbered() {  # numbered FILE SIZE RATE TARGET
+  $FF -f lavfi -i "testsrc=size=$2:rate=$3" -f lavfi -i "sine=frequency=440:sample_rate=44100" \
+      -t 4 -vf "format=yuv420p,geq=lum='if(lt(Y,H-48),lum(X,Y),if(bitand(N,pow(2,floor(X*8/W))),235,16))':cb='if(lt(Y,H-48),cb(X,Y),128)':cr='if(lt(Y,H-48),cr(X,Y),128)'" \
+      -target "$4" "$1"
+}
+make numbered_pal_vcd.mpg numbered numbered_pal_vcd.mpg 352x288 25 pal-vcd
+make numbered_ntsc_vcd.mpg numbered numbered_ntsc_vcd.mpg 352x240 30000/1001 ntsc-vcd
+make numbered_pal_svcd.mpg numbered numbered_pal_svcd.mpg 480x576 25 pal-svcd
+make numbered_ntsc_svcd.mpg numbered numbered_ntsc_svcd.mpg 480x480 30000/1001 ntsc-svcd
 # About 20 MB: sixty of them make an image too big for a disc.
 make pal_vcd_20mb.mpg clip pal_vcd_20mb.mpg 352x288 25 440 118 pal-vcd
 make pal_vcd_pack2304.mpg clip pal_vcd_pack2304.mpg 352x288 25 440 3 pal-vcd -packetsize 2304

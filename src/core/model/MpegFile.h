@@ -201,6 +201,9 @@ class TMpegFile {
   bool EntryAdjusted() const { return m_entryAdjusted; }
   void SetEntryAdjusted(bool adjusted) { m_entryAdjusted = adjusted; }
   int FirstChapterKey() const { return m_entryPoints->FirstChapterKey(); }
+  // Frames per second measured by the player (frame count over total time); 0 when unknown.
+  double MeasuredFrameRate() const { return m_measuredFrameRate; }
+  void SetMeasuredFrameRate(double rate) { m_measuredFrameRate = rate > 0 ? rate : 0; }
   void SetFirstChapterKey(int key) { m_entryPoints->SetFirstChapterKey(key); }
   // Adds a chapter (or returns the existing entry). Unless `exact`, the time moves to the
   // nearest access point. Refused (none) for an invalid time, a chapter of an item that is not
@@ -272,6 +275,7 @@ class TMpegFile {
 
   TIntegerList m_apsTimes;
   bool m_entryAdjusted = false;
+  double m_measuredFrameRate = 0;
   std::unique_ptr<TEntryPointsList> m_entryPoints;
 };
 

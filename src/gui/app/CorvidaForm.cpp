@@ -32,9 +32,11 @@
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
 #include "pages/MpegListView.h"
+#include "pages/PageChapters.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
+#include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
 #include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
@@ -155,6 +157,8 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
   AddPage(m_vcdTabs, m_options = new TPageOptions(m_discOptions));
+  AddPage(m_vcdTabs, m_chapters = new TPageChapters(*m_files));
+  AddPage(m_vcdTabs, m_navigation = new TPageNavigation(*m_files));
   AddPage(m_vcdTabs, m_isoFiles = new TPageIsoFiles(m_isoTree, *m_files, m_discOptions));
   AddPage(m_logTabs, m_log = new TPageLog);
   AddPage(m_logTabs, m_xml = new TPageXmlViewer);
@@ -176,6 +180,11 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
     RefreshTabs();
   });
   connect(m_options, &TPageOptions::ProjectChanged, this, [this] { SetProjectModified(true); });
+  connect(m_chapters, &TPageChapters::ProjectChanged, this, [this] { SetProjectModified(true); });
+  connect(m_chapters, &TPageChapters::StatusText, this,
+          [this](const QString& text) { SetStatusText(text, !text.isEmpty()); });
+  connect(m_navigation, &TPageNavigation::ProjectChanged, this,
+          [this] { SetProjectModified(true); });
   // The default wait and numeric-keys mode reach every selection that follows the defaults.
   auto forEachSelection = [this](const std::function<void(TPbcSelection*)>& apply) {
     TPbcUpdateBracket bracket;
@@ -815,6 +824,12 @@ void TCorvidaForm::RefreshTabs() {
   if (!m_goPanel) return;
   const int xmlIndex = m_logTabs->indexOf(m_xml);
   if (xmlIndex >= 0) m_logTabs->setTabVisible(xmlIndex, m_expertMode);
+  // The Interactivity tab is there exactly while the disc has PlayBack Control.
+  const int navigationIndex = m_vcdTabs->indexOf(m_navigation);
+  if (navigationIndex >= 0) {
+    if (!PbcOn() && m_vcdTabs->currentWidget() == m_navigation) m_vcdTabs->setCurrentWidget(m_main);
+    m_vcdTabs->setTabVisible(navigationIndex, PbcOn());
+  }
   // A hidden tab must not stay the current one: its host would show an empty area.
   if (!m_expertMode && m_logTabs->currentWidget() == m_xml && m_logTabs->indexOf(m_log) >= 0)
     m_logTabs->setCurrentWidget(m_log);
@@ -852,6 +867,8 @@ void TCorvidaForm::ShowPage(int code) {
     QWidget* page = m_main;
     if (code == PageOptionsCode) page = m_options;
     if (code == PageIsoFilesCode) page = m_isoFiles;
+    if (code == PageChaptersCode) page = m_chapters;
+    if (code == PageNavigationCode && PbcOn()) page = m_navigation;
     m_vcdTabs->setCurrentWidget(page);
   }
   RefreshTabs();

@@ -27,7 +27,9 @@ class TMpegListView;
 class TPageLog;
 class TPageMain;
 class TPageOptions;
+class TPageChapters;
 class TPageIsoFiles;
+class TPageNavigation;
 class TPageXmlViewer;
 class TPageToolsBuildRip;
 class TPageToolsMpeg;
@@ -47,7 +49,9 @@ class TCorvidaForm : public QMainWindow {
   enum PageCode {
     PageMain = 0,
     PageOptionsCode = 1,
+    PageChaptersCode = 2,
     PageIsoFilesCode = 3,
+    PageNavigationCode = 8,
     PageLogCode = 7,
     PageXml = 9
   };
@@ -65,6 +69,8 @@ class TCorvidaForm : public QMainWindow {
   TIsoTree& IsoTree() { return m_isoTree; }
   TPageOptions* OptionsPage() const { return m_options; }
   TPageIsoFiles* IsoFilesPage() const { return m_isoFiles; }
+  TPageChapters* ChaptersPage() const { return m_chapters; }
+  TPageNavigation* NavigationPage() const { return m_navigation; }
   TCommandsManager& Manager() { return m_manager; }
   TPageLog* LogPage() const { return m_log; }
   TPageXmlViewer* XmlPage() const { return m_xml; }
@@ -224,6 +230,8 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* m_main = nullptr;
   TPageOptions* m_options = nullptr;
   TPageIsoFiles* m_isoFiles = nullptr;
+  TPageChapters* m_chapters = nullptr;
+  TPageNavigation* m_navigation = nullptr;
   QTabWidget* m_toolsTabs = nullptr;
   TPageToolsBuildRip* m_toolsBuildRip = nullptr;
   TPageToolsMpeg* m_toolsMpeg = nullptr;

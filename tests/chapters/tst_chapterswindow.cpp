@@ -1,0 +1,373 @@
+// The Chapters and Interactivity pages in the real window: chapters made the five ways, pasted
+// and imported; the PlayBack Control edited on the page and with a helper; the project saved
+// and authored, and the disc read back by vcd-info holds those entries and that PSD; opened
+// again, the pages show the same values. With CORVIDA_SCREENSHOTS set to a folder, the pages
+// and the navigation map are saved there as pictures.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "app/CorvidaForm.h"
+#include "chapters/ChapterTime.h"
+#include "chapters/NavigationMap.h"
+#include "chapters/SelectionHelpers.h"
+#include "chapters/SelectionModels.h"
+#include "model/MpegFiles.h"
+#include "model/PbcSelection.h"
+#include "pages/ImportChaptersDialog.h"
+#include "pages/NavigationMapView.h"
+#include "pages/PageChapters.h"
+#include "pages/PageNavigation.h"
+#include "pages/SelectionHelpersDialog.h"
+#include "pages/TimeEdit.h"
+#include "player/MediaPlayer.h"
+#include "player/PlayerView.h"
+#include "settings/Language.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
+#include "settings/SoundItem.h"
+
+namespace {
+
+QString Copy(const QString& folder, const QString& media) {
+  QDir().mkpath(folder);
+  const QString target = folder + QLatin1Char('/') + media;
+  QFile::remove(target);
+  return QFile::copy(TestMediaPath(media), target) ? target : QString();
+}
+
+QStringList ListLines(const QListWidget* list) {
+  QStringList lines;
+  for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+  return lines;
+}
+
+// "LID[k]" of a target as vcd-info names it: selections are written in project order, the end
+// of the disc after them; an action without target is "disabled".
+QString Lid(const QList<TPbcSelection*>& all, const TPbcSelection* target,
+            const TPbcSelection* self) {
+  if (!target || target == SelectionDisabled()) return QStringLiteral("disabled");
+  if (target == SelectionItself()) target = self;
+  const int index = target == SelectionEnd() ? int(all.size()) : int(all.indexOf(target));
+  return QStringLiteral("LID[%1]").arg(index + 1);
+}
+
+// "prev: LID[9] | next: LID[2] | return: LID[9] | default: disabled | timeout: LID[4] | wait: 2"
+// per selection, from the model.
+QStringList ExpectedPsd(const TMpegFiles& files) {
+  const QList<TPbcSelection*> all = SelectionHelpers::AllSelections(files);
+  QStringList lines;
+  for (const TPbcSelection* s : all)
+    lines << QStringLiteral(
+                 "prev: %1 | next: %2 | return: %3 | default: %4 | timeout: %5 | wait: %6")
+                 .arg(Lid(all, s->Prev(), s), Lid(all, s->Next(), s), Lid(all, s->Return(), s),
+                      Lid(all, s->Default(), s), Lid(all, s->Timeout(), s))
+                 .arg(s->Wait());
+  return lines;
+}
+
+// The same lines from vcd-info's PSD listing.
+QStringList DiscPsd(const QString& info) {
+  static const QRegularExpression block(
+      QStringLiteral("prev: (\\S+)[^|]*\\| next: (\\S+)[^|]*\\| return: "
+                     "(\\S+)[^\\n]*\\n\\s*default: (\\S+)[^|]*\\| "
+                     "timeout: (\\S+)[^\\n]*\\n\\s*wait: (-?\\d+) secs"));
+  QStringList lines;
+  for (auto m = block.globalMatch(info); m.hasNext();) {
+    const auto match = m.next();
+    lines << QStringLiteral(
+                 "prev: %1 | next: %2 | return: %3 | default: %4 | timeout: %5 | wait: %6")
+                 .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4),
+                      match.captured(5), match.captured(6));
+  }
+  return lines;
+}
+
+}  // namespace
+
+class TestChaptersWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  TScriptedUserInterface* ui = nullptr;
+  TCorvidaForm* window = nullptr;
+
+  void WaitIdle(int ms = 180000) {
+    QTRY_VERIFY_WITH_TIMEOUT(!window->IsRunning() && !window->AddBatchRunning(), ms);
+  }
+
+  // What the two pages show, control by control, for every sequence and every selection.
+  QStringList PagesShow() {
+    QStringList shown;
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* chapters = window->ChaptersPage();
+    for (int i = 0; i < chapters->SequenceCombo()->count(); ++i) {
+      chapters->SequenceCombo()->setCurrentIndex(i);
+      shown << chapters->SequenceCombo()->currentText().section(QStringLiteral("  ("), 0, 0)
+            << ListLines(chapters->EntryList()).join(QLatin1Char(' '))
+            << QString::number(chapters->FirstKeySpin()->value());
+    }
+    window->ShowPage(TCorvidaForm::PageNavigationCode);
+    TPageNavigation* nav = window->NavigationPage();
+    for (int i = 0; i < nav->SelectionCombo()->count(); ++i) {
+      nav->SelectionCombo()->setCurrentIndex(i);
+      QStringList row{nav->SelectionCombo()->currentText()};
+      for (auto link : {TPageNavigation::Link::Previous, TPageNavigation::Link::Next,
+                        TPageNavigation::Link::Return, TPageNavigation::Link::Default}) {
+        QComboBox* combo = nav->LinkCombo(link);
+        row << combo->currentText() + (combo->font().italic() ? QStringLiteral("*") : QString());
+      }
+      row << nav->TimeoutCombo()->currentText();
+      for (const char* name : {"RadioButtonNavigationPlayOnce", "RadioButtonNavigationPlayForever",
+                               "RadioButtonNavigationWaitInfinite"})
+        row << QString::number(nav->findChild<QRadioButton*>(QLatin1String(name))->isChecked());
+      row << QString::number(
+          nav->findChild<QSpinBox*>(QStringLiteral("ImprovedSpinEditNavigationWait"))->value());
+      row << QString::number(
+          nav->findChild<QCheckBox*>(QStringLiteral("CheckBoxNavigationUseNumeric"))->isChecked());
+      row << nav->KeysTable()->model()->index(2, 1).data().toString();
+      shown << row.join(QStringLiteral(" | "));
+    }
+    return shown;
+  }
+
+  void Screenshot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("CORVIDA_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    InitLanguage(false);
+    DeclareCorvidaSettings(GuiSettings());
+    SoundEvents().RegisterStandardEvents();
+    SoundEvents().AttachSettings(GuiSettings());
+    SoundEvents().RegisterDefaults(GuiSettings());
+    ui = new TScriptedUserInterface;
+    window = new TCorvidaForm;
+    window->StartUp();
+    window->resize(1100, 760);
+    window->show();
+  }
+
+  void cleanupTestCase() {
+    delete window;
+    delete ui;
+  }
+
+  void chaptersPbcSaveAuthorReopen() {
+    const QString folder = m_dir.filePath(QStringLiteral("project"));
+    ui->Answers.prepend(TMsgButton::No);
+    QVERIFY(window->NewProject());
+    ui->Answers.clear();
+    window->SetVideoCdType(VideoCdType::Vcd20);
+    window->SetTvSystem(TvSystem::Pal);
+    window->SetPbc(true);
+    window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_12s.mpg"),
+                                    Copy(folder, "still_vcd_352.mpg"),
+                                    Copy(folder, "pal_vcd_6s.mpg")});
+    WaitIdle();
+    TMpegFiles& files = window->MpegFiles();
+    QCOMPARE(files.Count(), 3);
+    TMpegFile* first = files.Item(0);
+    TMpegFile* third = files.Item(2);
+
+    // The Interactivity tab follows the PlayBack Control box.
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("PageControlVcd"));
+    const int navTab = tabs->indexOf(window->NavigationPage());
+    QVERIFY(tabs->isTabVisible(navTab));
+    window->SetPbc(false);
+    QVERIFY(!tabs->isTabVisible(navTab));
+    window->SetPbc(true);
+    QVERIFY(tabs->isTabVisible(navTab));
+
+    // --- Chapters, five ways.
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    QCOMPARE(page->SequenceCombo()->count(), 2);
+    QVERIFY(page->ChooseItem(first));
+    QVERIFY(page->InfoLabel()->text().contains(QStringLiteral("possible chapter entry points: ")));
+    page->TimeAt()->setText(QStringLiteral("0:00:02.000"));
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterAt"))->click();
+    page->FrameAt()->setText(QStringLiteral("250"));  // 10 s at 25 fps
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterAtFrame"))->click();
+    page->TimeEvery()->setText(QStringLiteral("0:00:04.000"));
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterEvery"))->click();
+    QCOMPARE(first->EntryPoints()->Count(), 5);  // 0, ~2, ~4, ~8, ~10
+    // Past the end: refused with the message, nothing added.
+    ui->Requests.clear();
+    page->TimeAt()->setText(QStringLiteral("0:00:30.000"));
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterAt"))->click();
+    QCOMPARE(first->EntryPoints()->Count(), 5);
+    QVERIFY(!ui->Requests.isEmpty() && ui->Requests.last().Text.contains(
+                                           QStringLiteral("Value bigger than the MPEG duration")));
+    QCOMPARE(ListLines(page->EntryList()).size(), 5);
+
+    QVERIFY(page->ChooseItem(third));
+    page->EquidistantSpin()->setValue(2);  // 1.99 s; 3.98 s falls in the last 2 s
+    page->findChild<QPushButton*>(QStringLiteral("ButtonEquidistant"))->click();
+    page->FramesEvery()->setText(QStringLiteral("75"));  // every 3 s: one chapter on 6 s
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterEveryFrames"))->click();
+    QCOMPARE(third->EntryPoints()->Count(), 3);  // 0, ~2, ~3
+
+    // --- A plain paste with a bad line: the message, the good line added.
+    ui->Requests.clear();
+    QApplication::clipboard()->setText(QStringLiteral("00:00:05.200\r\nnot a time\r\n"));
+    page->PastePlain();
+    QCOMPARE(third->EntryPoints()->Count(), 4);
+    QVERIFY(ui->Requests.size() == 1 &&
+            ui->Requests.first().Text.contains(QStringLiteral("non valid chapter entry point")));
+    page->ClearAll();
+    QCOMPARE(ListLines(page->EntryList()), QStringList{QStringLiteral("0:00:00.000")});
+
+    // --- ChapterXtractor import through the dialog: the second chapter becomes the start, its
+    // position the first chapter's key.
+    QApplication::clipboard()->setText(QStringLiteral(
+        "Chapter 01 = 00:00:00:00\nChapter 02 = 00:00:01:00\nChapter 03 = 00:00:04:00\n"));
+    bool dialogSeen = false;
+    QTimer::singleShot(0, this, [&] {
+      TImportChaptersDialog* dialog = page->ImportDialog();
+      dialogSeen = dialog->isVisible();
+      QCOMPARE(ListLines(dialog->Before()),
+               (QStringList{"0:00:00.000", "0:00:01.000", "0:00:04.000"}));
+      QVERIFY(!dialog->OkButton()->isEnabled());
+      dialog->Before()->setCurrentRow(1);
+      dialog->KeyBox()->setChecked(true);
+      dialog->Compute()->click();
+      QCOMPARE(ListLines(dialog->After()), (QStringList{"0:00:00.000", "0:00:03.000"}));
+      dialog->OkButton()->click();
+    });
+    page->PasteChapterXtractor();
+    QVERIFY(dialogSeen);
+    QCOMPARE(third->EntryPoints()->Count(), 2);
+    QCOMPARE(page->FirstKeySpin()->value(), 2);
+    QCOMPARE(third->FirstChapterKey(), 2);
+
+    // --- The player on the first sequence: a chapter at a frame found by stepping.
+    QVERIFY(page->ChooseItem(first));
+    page->LoadPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(page->Player()->IsOpen(), 15000);
+    QSignalSpy landed(page->Player(), &TMediaPlayer::seekFinished);
+    page->Player()->SetCurrentFrame(150);
+    QVERIFY(landed.wait(10000) || !landed.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(page->FrameAt()->text(), QStringLiteral("150"), 5000);
+    page->ChapterAtPlayer();
+    QCOMPARE(first->EntryPoints()->Count(), 6);
+    Screenshot(window, QStringLiteral("chapters-page.png"));
+    // "Generate Pictures": one JPEG per chapter, named by the file, the number and the time.
+    const QString pictures = m_dir.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(page->GeneratePictures(pictures), 6);
+    QCOMPARE(QDir(pictures).entryList(QDir::Files).size(), 6);
+    const QImage firstPicture(pictures + QStringLiteral("/pal_vcd_12s.mpg_Ch00_0.000s.jpg"));
+    QCOMPARE(firstPicture.size(), QSize(352, 288));
+    QVERIFY(QFileInfo::exists(
+        pictures + QLatin1Char('/') + QStringLiteral("pal_vcd_12s.mpg_Ch05_") +
+        QString::number(ChapterTime::TimeTextToMs(first->EntryPoints()->TimeText(5)) / 1000.0, 'f',
+                        3) +
+        QStringLiteral("s.jpg")));
+
+    // --- Interactivity: a wait and a timeout on the still, Return on a chapter, then the same
+    // Return for the whole first sequence with a helper.
+    window->ShowPage(TCorvidaForm::PageNavigationCode);
+    TPageNavigation* nav = window->NavigationPage();
+    QCOMPARE(nav->SelectionCombo()->count(), 6 + 1 + 2);
+    TPbcSelection* still = files.Item(1)->EntryPoints()->Selection(0);
+    TPbcSelection* start = first->EntryPoints()->Selection(0);
+    QVERIFY(nav->Choose(still));
+    nav->findChild<QRadioButton*>(QStringLiteral("RadioButtonNavigationWait"))->click();
+    nav->findChild<QSpinBox*>(QStringLiteral("ImprovedSpinEditNavigationWait"))->setValue(5);
+    nav->SetTimeout(start);
+    QCOMPARE(still->Wait(), 5);
+    QCOMPARE(still->Timeout(), start);
+    QVERIFY(!still->TimeoutIsAuto());
+    QVERIFY(!nav->findChild<QRadioButton*>(QStringLiteral("RadioButtonNavigationPlayForever"))
+                 ->isEnabled());
+    TPbcSelection* chapter = first->EntryPoints()->Selection(2);
+    QVERIFY(nav->Choose(chapter));
+    QComboBox* returnCombo = nav->LinkCombo(TPageNavigation::Link::Return);
+    QVERIFY(returnCombo->font().italic() == false);  // Return is explicit by default
+    const int startRow = returnCombo->findText(start->DisplayName());
+    returnCombo->setCurrentIndex(startRow);
+    emit returnCombo->activated(startRow);
+    QCOMPARE(chapter->Return(), start);
+    TPerformOnSelectionsDialog* helpers = nav->HelpersDialog();
+    helpers->Prepare(QStringLiteral("Also apply to"), start, true);
+    helpers->Apply(TPerformOnSelectionsDialog::Mark::SequenceAndChapters);
+    QCOMPARE(helpers->Chosen().size(), 6);
+    nav->ApplyTo(SelectionHelpers::ApplyField::Return, helpers->Chosen());
+    for (int e = 0; e < first->EntryPoints()->Count(); ++e)
+      QCOMPARE(first->EntryPoints()->Selection(e)->Return(), start);
+    QVERIFY(third->EntryPoints()->Selection(0)->Return() == SelectionEnd());
+    // Next of the last chapter made explicit: the still can now be reached only by its Prev.
+    nav->Choose(first->EntryPoints()->Selection(5));
+    nav->SetLink(TPageNavigation::Link::Next, start);
+    Screenshot(window, QStringLiteral("interactivity-page.png"));
+
+    // The navigation map of this disc, and its files.
+    const TNavigationMap map = BuildNavigationMap(files);
+    QCOMPARE(map.Nodes.size(), 6 + 1 + 2 + 1);
+    QVERIFY(map.Unreachable().isEmpty());
+    const QString mapFolder = qEnvironmentVariable("CORVIDA_SCREENSHOTS", m_dir.path());
+    QVERIFY(nav->ExportMap(QDir(mapFolder).filePath(QStringLiteral("navigation-map.png"))));
+    QVERIFY(nav->ExportMap(QDir(mapFolder).filePath(QStringLiteral("navigation-map.svg"))));
+    QVERIFY(!QImage(QDir(mapFolder).filePath(QStringLiteral("navigation-map.png"))).isNull());
+
+    // --- Save, author, read back.
+    const QStringList before = PagesShow();
+    const QString project = folder + QStringLiteral("/chapters.cpj");
+    QVERIFY(window->SaveProjectAs(project));
+    const QStringList expectedPsd = ExpectedPsd(files);
+    QStringList expectedEntries;
+    for (int i = 0; i < files.Count(); ++i)
+      if (files.Item(i)->IsSequence())
+        for (int e = 0; e < files.Item(i)->EntryPoints()->Count(); ++e)
+          expectedEntries << QString::number(i == 0 ? 1 : 2);
+    window->SetXmlOnly(false);
+    window->SetOutputName(folder + QStringLiteral("/disc.bin"));
+    ui->Requests.clear();
+    window->ButtonGoCancelClick();
+    WaitIdle();
+    QVERIFY2(QFileInfo::exists(folder + QStringLiteral("/disc.cue")),
+             qPrintable(ui->Requests.isEmpty() ? QString() : ui->Requests.last().Text));
+    QProcess info;
+    info.start(QStringLiteral("vcd-info"), {"-B", "--cue-file=" + folder + "/disc.cue"});
+    QVERIFY(info.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
+    static const QRegularExpression entry(QStringLiteral("ENTRY\\[\\d+\\]: track#\\s*(\\d+)"));
+    QStringList discEntries;
+    for (auto m = entry.globalMatch(out); m.hasNext();) discEntries << m.next().captured(1);
+    QCOMPARE(discEntries, expectedEntries);
+    // PSD.VCD and, on a VCD 2.0, the same lists again in EXT/PSD_X.VCD.
+    const QStringList psd = DiscPsd(out);
+    QCOMPARE(psd.mid(0, expectedPsd.size()), expectedPsd);
+    QCOMPARE(psd.mid(expectedPsd.size()), expectedPsd);
+
+    // --- Opened again: the pages show the same.
+    QVERIFY(window->NewProject());
+    QVERIFY(window->OpenProject(project));
+    WaitIdle();
+    QCOMPARE(PagesShow(), before);
+  }
+};
+
+QTEST_MAIN(TestChaptersWindow)
+#include "tst_chapterswindow.moc"
