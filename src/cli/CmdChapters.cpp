@@ -7,89 +7,30 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
-#include "CliSignals.h"
 #include "base/BoundedFile.h"
 #include "chapters/ChapterCreation.h"
 #include "chapters/ChapterImport.h"
 #include "chapters/ChapterTime.h"
 #include "chapters/SelectionHelpers.h"
-#include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
 #include "vcdimager/ProjectFile.h"
-#include "vcdimager/SyncAnalysis.h"
 
 namespace {
 
-// A project opened as the window opens it: items analysed again (from the cache when current),
-// links and keys restored.
-struct TOpenProject {
-  QString Path;
-  TMpegFiles Items;
-  TIsoTree Tree;
-  TVcdProperties Properties;
-};
+using TOpenProject = TCliOpenProject;
 
-// Opens the project; prints the error and returns none when it cannot be used.
+// Opens the project with its links derived; prints the error and returns none when it cannot
+// be used.
 std::unique_ptr<TOpenProject> Open(const QString& path, TCliContext& context) {
   auto project = std::make_unique<TOpenProject>();
-  project->Path = QFileInfo(path).absoluteFilePath();
-  TProjectDocument doc;
-  if (const auto error = ReadProjectFile(project->Path, doc)) {
-    CliProject::Fail(error->Message());
+  if (!CliProject::Open(path, context, *project, QStringLiteral("cannot be edited")))
     return nullptr;
-  }
-  SetCurrentVideoCdType(doc.Properties.VideoCdType);
-  TPbcSelection::SetDefaultWait(doc.Properties.PbcDefaultWait);
-  TPbcSelection::SetDefaultUseNumericKeys(doc.Properties.PbcUseNumericKeys);
-  project->Items.SetNbMaxFiles(Vcd::MaxFilesMainWindow);
-  project->Tree.SetHasCdromRoot(true);
-  const TIsoDiscOptions discOptions = CliProject::DiscOptions(doc.Properties);
-  IsoDiscFolders::RebuildAll(project->Tree, project->Items, discOptions);
-  TProjectLoadTarget target;
-  target.MpegFiles = &project->Items;
-  target.IsoTree = &project->Tree;
-  target.Properties = &project->Properties;
-  const TLogSink sink = context.Runner.LogSink();
-  const bool relaxed = doc.Properties.RelaxedAps;
-  target.Analyser = [relaxed, &sink](TMpegFile& item, QString& refusal) {
-    if (const TCliSignals* interruption = TCliSignals::Instance();
-        interruption && interruption->Received()) {
-      refusal = QStringLiteral("interrupted");
-      return false;
-    }
-    return AnalyseSynchronously(item, relaxed, refusal, sink);
-  };
-  const TProjectLoadResult loaded = RestoreProject(doc, target);
-  context.Runner.EndProgress();
-  if (loaded.Error) {
-    CliProject::Fail(loaded.Error->Message());
-    return nullptr;
-  }
-  if (loaded.Aborted || loaded.ItemsRefused > 0) {
-    CliProject::Fail(QStringLiteral("the project \"%1\" cannot be edited: %2 of its MPEG files "
-                                    "could not be restored.")
-                         .arg(project->Path)
-                         .arg(loaded.ItemsRefused));
-    return nullptr;
-  }
-  IsoDiscFolders::RebuildAll(project->Tree, project->Items, discOptions);
   project->Items.DeriveLinks();
   return project;
 }
 
-bool Save(TOpenProject& project) {
-  TVcdProperties p =
-      ProjectFile::Snapshot(project.Properties, &project.Items, project.Properties.OutputBaseName,
-                            CliProject::MadeWithText());
-  p.IsoTree = &project.Tree;
-  p.IsoRootNode = project.Tree.RootNode();
-  QString error;
-  if (ProjectFile::SaveProject(project.Path, p, &error)) return true;
-  CliProject::Fail(
-      QStringLiteral("the project \"%1\" cannot be written: %2").arg(project.Path, error));
-  return false;
-}
+bool Save(TOpenProject& project) { return CliProject::Save(project); }
 
 // The item named by its number ("2", "0002") or its file name; none when there is no such item.
 TMpegFile* FindItem(const TMpegFiles& items, const QString& name) {
