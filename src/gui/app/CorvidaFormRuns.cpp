@@ -209,6 +209,8 @@ bool TCorvidaForm::NewProject() {
   m_options->ResetPage();
   m_options->ShowOptions();
   m_isoFiles->ResetPage();
+  m_chapters->ResetPage();
+  m_navigation->ResetPage();
   if (!m_expertMode) {
     const TSettings& s = GuiSettings();
     m_main->SetXmlOnly(s.GetBool(QStringLiteral("XmlOnly")));
