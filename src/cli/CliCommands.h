@@ -31,3 +31,4 @@ int CmdSettings(const QStringList& arguments, TCliContext& context);
 int CmdRip(const QStringList& arguments, TCliContext& context);
 int CmdDatToMpg(const QStringList& arguments, TCliContext& context);
 int CmdImport(const QStringList& arguments, TCliContext& context);
+int CmdStills(const QStringList& arguments, TCliContext& context);
