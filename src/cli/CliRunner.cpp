@@ -60,7 +60,7 @@ void TCliRunner::Line(const QString& line) {
 }
 
 bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& runName,
-                     bool stopOnFailure) {
+                     bool stopOnFailure, int slotCount) {
   TCliSignals* interruption = TCliSignals::Instance();
   if (interruption && interruption->Received() != 0) {
     // Interrupted before the run could start: nothing more is started.
@@ -85,6 +85,7 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   options.RunName = runName;
   options.StopOnFailure = stopOnFailure;
   options.RunEvenIfEmpty = true;
+  options.Slots = slotCount;
   options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
     EndProgress();
     all = allSucceeded;

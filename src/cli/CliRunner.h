@@ -19,9 +19,10 @@ class TCliRunner : public QObject {
 
   // The sink commands log into.
   TLogSink LogSink();
-  // Runs the commands (the manager owns them) and returns whether all succeeded.
+  // Runs the commands (the manager owns them) and returns whether all succeeded; `slotCount`
+  // as TRunOptions::Slots (independent commands side by side, handled in their order).
   bool Run(const QList<TCommandInterface*>& commands, const QString& runName,
-           bool stopOnFailure = true);
+           bool stopOnFailure = true, int slotCount = 1);
   TCommandsManager& Manager() { return m_manager; }
   // Ends a progress line left on the terminal by work outside Run (a project's analyses).
   void EndProgress();

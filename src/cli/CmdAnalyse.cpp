@@ -46,6 +46,6 @@ int CmdAnalyse(const QStringList& arguments, TCliContext& context) {
   for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
   context.Runner.Run(MakeAnalysisBatch(absolute, parser.isSet(relaxed), environment, report,
                                        context.Runner.LogSink()),
-                     QStringLiteral("MpegAnalyse"), false);
+                     QStringLiteral("MpegAnalyse"), false, TRunOptions::OneSlotPerCore);
   return allAnalysed ? kExitOk : kExitFailure;
 }

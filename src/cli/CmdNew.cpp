@@ -206,7 +206,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
     TPbcUpdateBracket bracket;
     context.Runner.Run(MakeAnalysisBatch(absolute, parser.isSet(relaxed), environment, accept,
                                          context.Runner.LogSink()),
-                       QStringLiteral("MpegFilesVcdAddRequest"), false);
+                       QStringLiteral("MpegFilesVcdAddRequest"), false,
+                       TRunOptions::OneSlotPerCore);
   }
   if (refused > 0)
     return CliProject::Fail(QStringLiteral("%1 of %2 files refused: no project was written.")

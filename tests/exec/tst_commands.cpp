@@ -14,14 +14,30 @@ struct TNoParam : TCommandParam {};
 class THelperCommand : public TCommandGui2Console {
  public:
   THelperCommand(const QString& name, QStringList actions, QStringList* journal,
-                 int* depth = nullptr)
-      : TCommandGui2Console(nullptr, std::make_shared<TNoParam>(), Options(name)),
+                 int* depth = nullptr, TCommandFinishedHandler finished = {}, TLogSink sink = {})
+      : TCommandGui2Console(nullptr, std::make_shared<TNoParam>(),
+                            Options(name, std::move(finished), std::move(sink))),
         m_actions(std::move(actions)),
         m_journal(journal),
         m_depth(depth) {}
 
   bool Decline = false;
   bool DeclineSucceeds = true;
+  // A box shown when the command starts (as a file refused by its size has).
+  QString BoxAtLaunch;
+  // When the command started and ended, in milliseconds of one clock shared by all.
+  qint64 StartedAt = -1;
+  qint64 EndedAt = -1;
+  static qint64 Now() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+  }
+
+  void Finished(QObject* sender, quint32 exitCode) override {
+    EndedAt = Now();
+    TCommandGui2Console::Finished(sender, exitCode);
+  }
 
   void FilterLine(QString& line) override {
     TCommandGui2Console::FilterLine(line);
@@ -29,7 +45,9 @@ class THelperCommand : public TCommandGui2Console {
     if (line.startsWith("I:")) m_status.Infos << line.mid(2);
   }
   void Prepare(bool& ok) override {
+    StartedAt = Now();
     if (m_journal) *m_journal << "launch " + Name();
+    if (!BoxAtLaunch.isEmpty()) UserInterface().ShowMessage(TMsgKind::Error, BoxAtLaunch);
     if (m_depth) {
       // The manager must not nest one launch inside the previous command's completion.
       static int active = 0;
@@ -51,9 +69,11 @@ class THelperCommand : public TCommandGui2Console {
   QString GetWorkingDirectory() override { return QDir::tempPath(); }
 
  private:
-  static TOptions Options(const QString& name) {
+  static TOptions Options(const QString& name, TCommandFinishedHandler finished, TLogSink sink) {
     TOptions o;
     o.Name = name;
+    o.FinishedHandler = std::move(finished);
+    o.LogSink = std::move(sink);
     return o;
   }
   QStringList m_actions;
@@ -76,7 +96,7 @@ class TestCommands : public QObject {
   QStringList journal;
   RunResult result;
 
-  void RunAll(bool stopOnFailure = true, TCommandMemo* memo = nullptr) {
+  void RunAll(bool stopOnFailure = true, TCommandMemo* memo = nullptr, int slotCount = 1) {
     result = {};
     TRunOptions options;
     options.RunName = QStringLiteral("TestRun");
@@ -88,7 +108,21 @@ class TestCommands : public QObject {
       result.allSucceeded = all;
     };
     options.CommandLines = memo;
+    options.Slots = slotCount;
     manager->Run(std::move(options));
+  }
+
+  // A command of the ordered runs below: its end is journaled and asks a question, its lines
+  // go to `log`.
+  THelperCommand* Ordered(const QString& name, const QStringList& actions, QStringList* log) {
+    return new THelperCommand(
+        name, actions, &journal, nullptr,
+        [this](TCommandInterface* sender, TExecuteStatus& status, bool&, TCommandParam*) {
+          journal << "handled " + sender->Name() + (status.IsSucceeded() ? "" : " (failed)");
+          UserInterface().Ask(TMsgKind::Confirmation, "question " + sender->Name(),
+                              TMsgButton::Yes | TMsgButton::No, TMsgButton::Yes);
+        },
+        [log](QObject*, const QString& line) { *log << line; });
   }
 
  private slots:
@@ -271,6 +305,111 @@ class TestCommands : public QObject {
     QCOMPARE(journal.last(), QStringLiteral("launch 1999"));
     QCOMPARE(depth, 1);
     QVERIFY(manager->IsEmpty());
+  }
+
+  // Two tools of one second each: with two slots the second starts before the first ends.
+  void slotsRunToolsSideBySide_data() {
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<bool>("overlap");
+    QTest::newRow("one slot") << 1 << false;
+    QTest::newRow("two slots") << 2 << true;
+  }
+  void slotsRunToolsSideBySide() {
+    QFETCH(int, slotCount);
+    QFETCH(bool, overlap);
+    auto* a = new THelperCommand("a", {"sleep:1000"}, &journal);
+    auto* b = new THelperCommand("b", {"sleep:1000"}, &journal);
+    manager->Add(a);
+    manager->Add(b);
+    RunAll(true, nullptr, slotCount);
+    QTRY_VERIFY_WITH_TIMEOUT(result.finished, 20000);
+    QVERIFY(result.allSucceeded);
+    QVERIFY(a->EndedAt > a->StartedAt && b->EndedAt > b->StartedAt);
+    QCOMPARE(b->StartedAt < a->EndedAt, overlap);
+    QCOMPARE(journal, (QStringList{"launch a", "launch b"}));
+  }
+
+  // A later command that ends first waits for the earlier ones: its log lines, the box it
+  // showed when it started, its finished handler and its question all come after theirs; a
+  // failure loses nothing of the others (unless the run stops at a failure, which ends and
+  // drops the commands after it).
+  void slotsKeepTheCommandsOrder_data() {
+    QTest::addColumn<bool>("stopOnFailure");
+    QTest::addColumn<QStringList>("handled");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("every file tried")
+        << false << QStringList{"handled a", "handled b", "handled c (failed)", "handled d"}
+        << QStringList{"question a", "box of b",   "question b",
+                       "question c", "question d", "\r\"c\" execution failed:\r      c broke  \r"};
+    QTest::newRow("stop at the failure")
+        << true << QStringList{"handled a", "handled b", "handled c (failed)"}
+        << QStringList{"question a", "box of b", "question b", "question c",
+                       "\r\"c\" execution failed:\r      c broke  \r"};
+  }
+  void slotsKeepTheCommandsOrder() {
+    QFETCH(bool, stopOnFailure);
+    QFETCH(QStringList, handled);
+    QFETCH(QStringList, boxes);
+    QStringList log;
+    THelperCommand* a = Ordered("a", {"sleep:800", "out:I:line of a\n"}, &log);
+    THelperCommand* b = Ordered("b", {"out:I:line of b\n"}, &log);
+    b->BoxAtLaunch = "box of b";
+    THelperCommand* c = Ordered("c", {"out:E:c broke\n", "exit:1"}, &log);
+    THelperCommand* d = Ordered("d", {"sleep:1500", "out:I:line of d\n"}, &log);
+    for (THelperCommand* command : {a, b, c, d}) manager->Add(command);
+    RunAll(stopOnFailure, nullptr, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(result.finished, 20000);
+    QVERIFY(!result.allSucceeded);
+    QVERIFY2(b->EndedAt < a->EndedAt, "b must end first for the test to mean anything");
+    journal.removeIf([](const QString& entry) { return entry.startsWith("launch "); });
+    QCOMPARE(journal, handled);
+    QStringList texts;
+    for (const TDialogRequest& request : ui->Requests) texts << request.Text;
+    QCOMPARE(texts, boxes);
+    QVERIFY2(log.indexOf("I:line of a") >= 0 && log.indexOf("I:line of a") < log.indexOf("[b]") &&
+                 log.indexOf("I:line of b") < log.indexOf("[c]"),
+             qPrintable(log.join('|')));
+    QCOMPARE(log.contains("I:line of d"), !stopOnFailure);
+  }
+
+  // Cancel ends every running tool; a command not started yet never starts.
+  void slotsCancelStopsEveryRunningTool() {
+    manager->Add(new THelperCommand("a", {"out:started\n", "hang"}, &journal));
+    manager->Add(new THelperCommand("b", {"out:started\n", "hang"}, &journal));
+    manager->Add(new THelperCommand("c", {}, &journal));
+    RunAll(true, nullptr, 2);
+    QList<qint64> pids;
+    for (int i = 0; i < 2; ++i) {
+      auto* command = static_cast<THelperCommand*>(manager->Get(i));
+      QTRY_VERIFY_WITH_TIMEOUT(command->Console() && command->Console()->ProcessId() > 0, 10000);
+      pids << command->Console()->ProcessId();
+    }
+    manager->Cancel();
+    manager->Cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(result.finished, 10000);
+    QCOMPARE(journal, (QStringList{"launch a", "launch b"}));
+    QCOMPARE(ui->Requests.size(), 1);
+    QCOMPARE(ui->Requests[0].Text, QStringLiteral("\r\"a\" execution cancelled."));
+    QCOMPARE(ui->SoundCodes, QList<int>{4});
+    QVERIFY(!manager->IsRunning());
+    for (qint64 pid : pids) QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0, 5000);
+  }
+
+  // Commands that end inside their own start (an analysis taken from its cache) keep their
+  // order and never nest, with several slots too.
+  void slotsWithCommandsThatEndAtOnce() {
+    int depth = 0;
+    for (int i = 0; i < 500; ++i) {
+      auto* c = new THelperCommand(QString::number(i), {}, &journal, &depth);
+      c->Decline = true;
+      manager->Add(c);
+    }
+    RunAll(true, nullptr, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(result.finished, 30000);
+    QCOMPARE(journal.size(), 500);
+    QCOMPARE(journal.last(), QStringLiteral("launch 499"));
+    QVERIFY(depth >= 1 && depth <= 3);  // a turn of the event loop starts at most a slot each
+    QVERIFY(result.allSucceeded);
   }
 
   void elapsedTimes_data() {

@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray once = ini.Serialize();
     TIniFile again(mode);
     again.Parse(once);
-    // A line holding a byte-order mark after blanks does not yet read back the same; until
-    // that is mended the round trip is exercised but not asserted here.
-    (void)again.Serialize();
+    if (again.Serialize() != once) __builtin_trap();
     for (const QString& section : ini.Sections())
       for (const QString& key : ini.Keys(section)) (void)ini.ReadString(section, key);
   }

@@ -203,15 +203,26 @@ class TestMainWindow : public QObject {
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("clip000.mpg"));
   }
 
-  void logPageEmptiesPast500Lines() {
+  // The page keeps a bounded tail of the log, never less than its last MaxLines lines: a long
+  // run neither grows it without end nor leaves it empty.
+  void logPageKeepsABoundedTail() {
     TPageLog* log = window->LogPage();
     log->ClearLog();
     log->AddLog(TLogKind::Warning, "first\rsecond");  // one entry per line, same kind
     QCOMPARE(log->LineCount(), 2);
     QCOMPARE(log->LineKind(1), TLogKind::Warning);
-    for (int i = 0; i < 498; ++i) log->AddLog(TLogKind::Information, QString::number(i));
-    QCOMPARE(log->LineCount(), 500);
+    const int full = TPageLog::MaxLines + TPageLog::TrimSlack;
+    for (int i = 2; i < full; ++i) log->AddLog(TLogKind::Information, QString::number(i));
+    QCOMPARE(log->LineCount(), full);
+    QCOMPARE(log->LineText(0), QStringLiteral("first"));
     log->AddLog(TLogKind::Error, "one too many");
+    QCOMPARE(log->LineCount(), TPageLog::MaxLines);
+    QCOMPARE(log->LineText(TPageLog::MaxLines - 1), QStringLiteral("one too many"));
+    QCOMPARE(log->LineKind(TPageLog::MaxLines - 1), TLogKind::Error);
+    QCOMPARE(log->LineText(0), QString::number(full + 1 - TPageLog::MaxLines));
+    for (int i = 0; i < 3 * full; ++i) log->AddLog(TLogKind::Information, QStringLiteral("more"));
+    QVERIFY(log->LineCount() >= TPageLog::MaxLines && log->LineCount() <= full);
+    log->ClearLog();
     QCOMPARE(log->LineCount(), 0);
     // The log sink: protocol lines become entries of their kind.
     window->LogLine(R"(<log level="error">bad thing</log>)");

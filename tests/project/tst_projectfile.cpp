@@ -581,6 +581,12 @@ class TestProjectFile : public QObject {
     QTest::newRow("1 MB album id") << "<album-id>SUMMER</album-id>"
                                    << "<album-id>" + QString(1 << 20, 'A') + "</album-id>"
                                    << "the album id \"AAAA";
+    QTest::newRow("link to an unknown selection") << "<return ref=\""
+                                                  << "<return ref=\"nowhere-"
+                                                  << "the return link \"nowhere-";
+    QTest::newRow("key to an unknown selection") << "<select ref=\""
+                                                 << "<select ref=\"elsewhere-"
+                                                 << "the key link \"elsewhere-";
   }
   void valuesTheProgramNeverWritesRefused() {
     QFETCH(QString, from);

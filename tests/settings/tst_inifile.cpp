@@ -125,6 +125,31 @@ class TestIniFile : public QObject {
     }
   }
 
+  // Whatever the bytes, what a load makes of them saves to text that loads back to the same
+  // text, in both modes. A byte-order mark means one only at the very start of a file.
+  void saveAfterLoadIsStable_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("tabs around an inner mark") << QByteArray("\t\xEF\xBB\xBF\t");
+    QTest::newRow("mark, then tabs around a mark") << QByteArray("\xEF\xBB\xBF\t\xEF\xBB\xBF\t");
+    QTest::newRow("two marks, then tabs") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\t\t");
+    QTest::newRow("two marks, then an entry") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\t=x\n");
+    QTest::newRow("mark after a blank line") << QByteArray("\n\xEF\xBB\xBF\t\n[A]\nx=1\n");
+    QTest::newRow("mark before a header") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx=1\n");
+    QTest::newRow("mark as a key") << QByteArray("\t\xEF\xBB\xBF\t=\t\xEF\xBB\xBF\t\n");
+  }
+  void saveAfterLoadIsStable() {
+    QFETCH(QByteArray, content);
+    for (const TIniFile::TValueMode mode :
+         {TIniFile::TValueMode::Quoted, TIniFile::TValueMode::Raw}) {
+      TIniFile ini(mode);
+      ini.Parse(content);
+      const QByteArray once = ini.Serialize();
+      TIniFile again(mode);
+      again.Parse(once);
+      QCOMPARE(again.Serialize(), once);
+    }
+  }
+
   void refusesNamesTheFormatCannotHold_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");

@@ -86,6 +86,7 @@ class TCommandInterface : public QObject {
   const TCommandFinishedHandler& FinishedHandler() const { return m_options.FinishedHandler; }
   const QDateTime& StartTime() const { return m_startTime; }
   void SetLogSink(TLogSink sink) { m_options.LogSink = std::move(sink); }
+  const TLogSink& LogSink() const { return m_options.LogSink; }
 
   bool Failed = false;
   int SkipFollowing = 0;

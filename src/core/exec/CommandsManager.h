@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "exec/CommandInterface.h"
 
@@ -22,6 +23,7 @@ enum class TRunSound {
 };
 
 class TCommandsManager;
+struct TDialogRequest;
 
 // How one run goes.
 struct TRunOptions {
@@ -40,11 +42,23 @@ struct TRunOptions {
   TRunStarting OnRunStarting;
   // Receives the command lines of the tools (the log page's "Command Lines").
   TCommandMemo* CommandLines = nullptr;
+
+  // As many slots as the machine has cores (QThread::idealThreadCount()).
+  static constexpr int OneSlotPerCore = 0;
+  // How many commands run at once. 1, the default: one after another, each started once the
+  // previous one has been handled. More (or OneSlotPerCore): the commands are independent (the
+  // analyses of a batch) and their tools run side by side, while everything the user sees of
+  // them still comes in the commands' order: a command's log lines, the boxes it shows when it
+  // starts, its finished handler (results, acceptance, questions) and its result. A command
+  // that ends before an earlier one waits until that one has been handled. A stop (a failure
+  // with StopOnFailure, a "No" of the finished handler, Cancel) ends the commands already
+  // started after it and drops their results, as if they had never run.
+  int Slots = 1;
 };
 
-// Runs queued commands one after another: stops at the first failure (unless told to try
-// every command), lets the user cancel, logs elapsed times, and ends a run with one result
-// dialog and a sound, both through the user interface.
+// Runs queued commands, one after another or side by side (TRunOptions::Slots): stops at the
+// first failure (unless told to try every command), lets the user cancel, logs elapsed times,
+// and ends a run with one result dialog and a sound, both through the user interface.
 class TCommandsManager : public QObject {
   Q_OBJECT
 
@@ -71,6 +85,8 @@ class TCommandsManager : public QObject {
 
   // Shows the result dialog of one command.
   static void ShowResult(const TExecuteStatus& status, const QString& name, bool brief);
+  // The number of slots a run's Slots stands for (OneSlotPerCore: the cores), at least 1.
+  static int SlotCount(int asked);
 
  signals:
   void Log(const QString& text);
@@ -85,6 +101,36 @@ class TCommandsManager : public QObject {
   void CommandCompleted(TCommandInterface* sender, TExecuteStatus& status, TCommandParam* extra);
   void FinishRun();
 
+  // Runs with several slots.
+  enum class TStage { Waiting, Running, Ended, Handled };
+  // What a command running ahead of its turn said, kept until its turn.
+  struct THeldEvent {
+    enum class TKind { ManagerLog, CommandLog, Box } Kind = TKind::CommandLog;
+    QPointer<QObject> Sender;
+    QString Text;
+    std::shared_ptr<TDialogRequest> Box;
+  };
+  struct TSlotState {
+    TStage Stage = TStage::Waiting;
+    // Its turn has come: its lines go straight to the log.
+    bool Live = false;
+    // Ended by a stop or a skip: its end is not handled and it is not reported.
+    bool Dropped = false;
+    TCommandParam* Extra = nullptr;
+    TLogSink OwnSink;
+    QList<THeldEvent> Held;
+  };
+  void Pump();
+  void LaunchParallel(int index);
+  void ParallelEnded(int index, TCommandParam* extra);
+  void HandleEnded(int index);
+  void ReleaseHeld(int index);
+  void HeldLine(int index, QObject* sender, const QString& text);
+  void DropParallel(int index);
+  void CancelParallel();
+  void QueuePump();
+  bool Parallel() const { return m_slots > 1; }
+
   QList<TCommandInterface*> m_commands;
   int m_current = -1;
   bool m_running = false;
@@ -97,4 +143,14 @@ class TCommandsManager : public QObject {
   TRunSound m_successSound = TRunSound::None;
   TAllDone m_onAllDone;
   TRunStarting m_onRunStarting;
+
+  int m_slots = 1;
+  QList<TSlotState> m_states;
+  int m_nextLaunch = 0;
+  int m_runningCount = 0;
+  bool m_pumping = false;
+  bool m_pumpAgain = false;
+  bool m_pumpQueued = false;
+  bool m_stopping = false;
+  bool m_finishQueued = false;
 };

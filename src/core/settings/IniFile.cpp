@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 #include "base/BoundedFile.h"
 #include "base/SafeSave.h"
 
 namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
 
@@ -53,7 +56,13 @@ bool TIniFile::Load(const QString& fileName) {
 
 QStringList TIniFile::SplitLines(const QByteArray& bytes) {
   QStringList lines;
-  qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  // A byte-order mark means one only at the start of the file. Anywhere else U+FEFF is a
+  // character of the line like any other: the lines are decoded with a decoder that keeps it
+  // (QString::fromUtf8 would drop it at the start of every line, and the line would not read
+  // back as it was saved).
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+  qsizetype start = bytes.startsWith(kByteOrderMark) ? 3 : 0;
   const qsizetype size = bytes.size();
   // The line break that ends the last line opens no new line: a file read and written back
   // stays byte for byte the same instead of growing a blank line at each save.
@@ -64,7 +73,7 @@ QStringList TIniFile::SplitLines(const QByteArray& bytes) {
     // Damage: over-long lines and binary lines are not settings anyone wrote.
     if (length <= MaxLineLength) {
       const QByteArrayView line(bytes.constData() + start, length);
-      if (!line.contains('\0')) lines.append(QString::fromUtf8(line));
+      if (!line.contains('\0')) lines.append(decoder.decode(line));
     }
     if (end >= size) break;
     start = end + 1;
@@ -127,6 +136,9 @@ QByteArray TIniFile::Serialize() const {
       text += QLatin1Char('\n');
     }
   }
+  // Text that starts with U+FEFF gets a byte-order mark before it: the reader takes the first
+  // mark of a file as the mark, and the character stays.
+  if (text.startsWith(QChar(0xFEFF))) return kByteOrderMark + text.toUtf8();
   return text.toUtf8();
 }
 

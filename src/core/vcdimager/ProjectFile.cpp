@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -389,6 +390,14 @@ class TProjectParser {
   }
 
   void Pbc() {
+    // The selections the links and keys name, with what names them: checked once every
+    // selection is known.
+    QList<QPair<const char*, QString>> named;
+    const auto link = [&](const char* what) {
+      TProjectLink read = Link();
+      if (!read.Itself) named.append({what, read.Ref});
+      return read;
+    };
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() != QLatin1String("selection")) {
         m_xml.skipCurrentElement();
@@ -404,15 +413,15 @@ class TProjectParser {
           s.BsnDefault = AttrBool("default");
           s.Bsn = Number(m_xml.readElementText(), 0, 0, 99999, "selection base");
         } else if (name == QLatin1String("prev")) {
-          s.Prev = Link();
+          s.Prev = link("prev link");
         } else if (name == QLatin1String("next")) {
-          s.Next = Link();
+          s.Next = link("next link");
         } else if (name == QLatin1String("return")) {
-          s.Return = Link();
+          s.Return = link("return link");
         } else if (name == QLatin1String("default")) {
-          s.Default = Link();
+          s.Default = link("default link");
         } else if (name == QLatin1String("timeout")) {
-          s.Timeout = Link();
+          s.Timeout = link("timeout link");
         } else if (name == QLatin1String("wait")) {
           s.HasWait = true;
           s.WaitIsAuto = AttrBool("default");
@@ -425,12 +434,24 @@ class TProjectParser {
           m_xml.skipCurrentElement();
         } else if (name == QLatin1String("select")) {
           s.Selects << TProjectKey{Attr("ref"), AttrBool("itself")};
+          if (!s.Selects.last().Itself) named.append({"key link", s.Selects.last().Ref});
           m_xml.skipCurrentElement();
         } else {
           m_xml.skipCurrentElement();
         }
       }
       m_doc.Selections << s;
+    }
+    // A link to a selection the file does not hold is refused, naming it, rather than dropped
+    // without a word. An empty key is a key without action; "Selection-end" is the end list.
+    QSet<QString> ids;
+    for (const TProjectSelection& selection : m_doc.Selections) ids.insert(selection.Id);
+    for (const auto& [what, ref] : named) {
+      if (ref.isEmpty() || ref == QLatin1String("Selection-end") || ids.contains(ref)) continue;
+      if (!m_xml.hasError())
+        m_xml.raiseError(QStringLiteral("the %1 \"%2\" names no selection of the project")
+                             .arg(QLatin1String(what), Shown(ref)));
+      return;
     }
   }
 

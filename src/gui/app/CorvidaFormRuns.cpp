@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+#include <memory>
 
 #include "Version.h"
 #include "app/CorvidaForm.h"
@@ -45,11 +46,15 @@ TMinfoEnvironment TCorvidaForm::AnalysisEnvironment() {
   TMinfoEnvironment environment;
   environment.ImagerVersionText = Discovery().ImagerVersionText;
   environment.NoMpegAnalyseStorage = TypedSettings::NoMpegAnalyseStorage(GuiSettings());
-  environment.WaitingIndicator = [this](bool on) {
-    if (on)
+  // Several analyses run at once: the indicator goes once the last of them has ended.
+  auto shown = std::make_shared<int>(0);
+  environment.WaitingIndicator = [this, shown](bool on) {
+    if (on) {
+      ++*shown;
       StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
-    else
+    } else if (*shown > 0 && --*shown == 0) {
       StopWaiting();
+    }
   };
   return environment;
 }
@@ -104,6 +109,8 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   options.SuccessSound = TRunSound::AddMpegEnded;
   options.OnAllDone = [this](TCommandsManager*, bool) { EndOfAddBatch(); };
   options.CommandLines = m_log->CommandLines();
+  // The files' analyses run side by side; their acceptance and questions keep the files' order.
+  options.Slots = TRunOptions::OneSlotPerCore;
   m_manager.Run(std::move(options));
 }
 
@@ -285,6 +292,7 @@ bool TCorvidaForm::StartProjectLoad(const std::shared_ptr<TProjectDocument>& doc
   options.StopOnFailure = false;
   options.RunEvenIfEmpty = true;
   options.CommandLines = m_log->CommandLines();
+  options.Slots = TRunOptions::OneSlotPerCore;
   options.OnAllDone = [this, doc, analyses, absolute, removed, located](TCommandsManager*, bool) {
     // Restored from the event loop, once the run has fully ended.
     m_loadingProject = true;

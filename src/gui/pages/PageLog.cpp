@@ -100,9 +100,9 @@ void TPageLog::AddLog(TLogKind kind, const QString& text) {
       m_logFile.flush();
     }
   }
-  if (m_view->count() > MaxLines) {
-    m_view->clear();
-  } else if (!m_scrollPending) {
+  if (m_view->count() > MaxLines + TrimSlack)
+    m_view->model()->removeRows(0, m_view->count() - MaxLines);
+  if (!m_scrollPending) {
     // One scroll for a burst of lines, once the event loop turns.
     m_scrollPending = true;
     QTimer::singleShot(0, this, [this] {

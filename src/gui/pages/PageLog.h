@@ -24,13 +24,16 @@ class TCommandLinesMemo : public TCommandMemo {
   QPlainTextEdit* m_edit;
 };
 
-// The Log page: one entry per line with the icon of its kind; past 500 lines the view empties
-// itself. While saving the log is on, every line is also appended to the log file.
+// The Log page: one entry per line with the icon of its kind. It keeps a bounded tail of the
+// log in memory: at least the last MaxLines lines, and once MaxLines + TrimSlack are shown the
+// oldest go, down to MaxLines (dropped in one go, not one by one). While saving the log is on,
+// every line is also appended to the log file, which keeps everything.
 class TPageLog : public TCorvidaTabbedForm {
   Q_OBJECT
 
  public:
-  static constexpr int MaxLines = 500;
+  static constexpr int MaxLines = 20000;
+  static constexpr int TrimSlack = 1000;
 
   explicit TPageLog(QWidget* parent = nullptr);
 
