@@ -2,16 +2,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
 
 #include "CliCommands.h"
-#include "CliSignals.h"
 #include "platform/DiscoveryResults.h"
 #include "startup/ToolDiscovery.h"
-#include "stills/StillBatch.h"
 #include "stills/StillEncoding.h"
 
 namespace {
@@ -181,6 +178,20 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     return kExitFailure;
   }
 
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  // The manager hands the ends over in the pictures' order, whichever encode ends first.
+  auto ended = [&out, &err](TCommandInterface* sender, TExecuteStatus& status, bool&,
+                            TCommandParam*) {
+    const TStillJob& job = static_cast<TCommandStillEncode*>(sender)->Job();
+    if (status.IsSucceeded())
+      out << job.StillFile << "\n";
+    else if (!status.IsCancelled())
+      err << "error: " << job.SourcePicture << ": " << status.Errors.join(QStringLiteral("; "))
+          << "\n";
+    out.flush();
+    err.flush();
+  };
   QList<TCommandInterface*> commands;
   for (int i = 0; i < pictures.size(); ++i) {
     auto job = std::make_shared<TStillJob>();
@@ -194,33 +205,9 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     job->Index = i + 1;
     job->Count = static_cast<int>(pictures.size());
     commands << new TCommandStillEncode(
-        nullptr, job, TCommandStillEncode::EncodeOptions(*job, context.Runner.LogSink()));
+        nullptr, job, TCommandStillEncode::EncodeOptions(*job, context.Runner.LogSink(), ended));
   }
-  TStillBatch batch;
-  batch.SetLimit(jobCount);
-  QTextStream out(stdout);
-  QTextStream err(stderr);
-  QObject::connect(&batch, &TStillBatch::CommandEnded,
-                   [&](int index, const TExecuteStatus& status) {
-                     const QString still = StillFileFor(pictures[index], folder);
-                     if (status.IsSucceeded()) {
-                       out << still << "\n";
-                     } else if (!status.IsCancelled()) {
-                       err << "error: " << pictures[index] << ": "
-                           << status.Errors.join(QStringLiteral("; ")) << "\n";
-                     }
-                     out.flush();
-                     err.flush();
-                   });
-  QEventLoop loop;
-  int failures = 0;
-  QObject::connect(&batch, &TStillBatch::BatchEnded, &loop, [&](int, int failed, int cancelled) {
-    failures = failed + cancelled;
-    loop.quit();
-  });
-  if (TCliSignals* interruption = TCliSignals::Instance())
-    QObject::connect(interruption, &TCliSignals::Interrupted, &batch, [&batch] { batch.Cancel(); });
-  batch.Run(commands);
-  if (batch.IsRunning()) loop.exec();
-  return failures == 0 ? kExitOk : kExitFailure;
+  const bool all =
+      context.Runner.Run(commands, QStringLiteral("MpegStills.Generate"), false, jobCount);
+  return all ? kExitOk : kExitFailure;
 }

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -6,8 +7,8 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "exec/CommandsManager.h"
 #include "exec/ConsoleIO.h"
-#include "stills/StillBatch.h"
 #include "stills/StillEncoding.h"
 
 namespace {
@@ -33,7 +34,7 @@ QImage Photo(int width, int height) {
 }
 
 TCommandStillEncode* EncodeCommand(const QString& picture, const QString& folder, TStillType type,
-                                   int index, int count) {
+                                   int index, int count, TCommandFinishedHandler ended = {}) {
   auto job = std::make_shared<TStillJob>();
   job->SourcePicture = picture;
   job->StillFile = StillFileFor(picture, folder);
@@ -43,7 +44,8 @@ TCommandStillEncode* EncodeCommand(const QString& picture, const QString& folder
   job->Tools = ToolsOnPath();
   job->Index = index;
   job->Count = count;
-  return new TCommandStillEncode(nullptr, job, TCommandStillEncode::EncodeOptions(*job));
+  return new TCommandStillEncode(nullptr, job,
+                                 TCommandStillEncode::EncodeOptions(*job, {}, std::move(ended)));
 }
 
 QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -82,6 +84,15 @@ QString Description(const QString& cls, const QString& version, const QString& s
       .arg(cls, version, items, sequence, plays);
 }
 
+// Runs the commands on a command manager, a limit of them side by side, and returns the
+// pictures' indexes in the order their ends were handed over with their statuses.
+struct TBatchRun {
+  QList<int> Order;
+  QList<TExecuteStatus> Statuses;
+  int PeakRunning = 0;
+  bool AllSucceeded = false;
+};
+
 }  // namespace
 
 class TstStillEncode : public QObject {
@@ -115,12 +126,22 @@ void TstStillEncode::everyStillTypeTwoAtATime() {
                              "t3 été ü.jpg",      "t4 a;b&c|d.jpg",    "t5 `tick`.jpg",
                              "t6 %%d.bmp",        "t7 (paren) [x].jpg"};
   const QImage photo = Photo(640, 480);
+  QList<int> order, failures;
+  QString brokenError;
+  auto ended = [&](TCommandInterface* sender, TExecuteStatus& status, bool&, TCommandParam*) {
+    const int index = static_cast<TCommandStillEncode*>(sender)->Job().Index;
+    order << index;
+    if (!status.IsSucceeded()) {
+      failures << index;
+      brokenError = status.Errors.join(QLatin1Char(' '));
+    }
+  };
   QList<TCommandInterface*> commands;
   for (int i = 0; i < names.size(); ++i) {
     const QString path = QDir(pictures).filePath(names[i]);
     QVERIFY(photo.save(path));
-    commands << EncodeCommand(path, out, static_cast<TStillType>(i), i + 1,
-                              static_cast<int>(names.size()) + 1);
+    commands << EncodeCommand(path, out, static_cast<TStillType>(i), i < 4 ? i + 1 : i + 2,
+                              static_cast<int>(names.size()) + 1, ended);
   }
   // A file that is no picture fails on its own; the others go on.
   const QString broken = QDir(pictures).filePath(QStringLiteral("broken.jpg"));
@@ -129,23 +150,34 @@ void TstStillEncode::everyStillTypeTwoAtATime() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
   }
-  commands.insert(4, EncodeCommand(broken, out, TStillType::VcdPalLow, 5, 9));
+  commands.insert(4, EncodeCommand(broken, out, TStillType::VcdPalLow, 5, 9, ended));
 
-  TStillBatch batch;
-  batch.SetLimit(2);
-  QList<int> order;
-  connect(&batch, &TStillBatch::CommandEnded, this,
-          [&order](int index, const TExecuteStatus&) { order << index; });
-  QSignalSpy ended(&batch, &TStillBatch::BatchEnded);
-  batch.Run(commands);
-  QVERIFY(ended.wait(240000));
-  QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  QCOMPARE(batch.PeakRunning(), 2);
-  QCOMPARE(ended.first().at(0).toInt(), 8);
-  QCOMPARE(ended.first().at(1).toInt(), 1);
-  const TExecuteStatus& failed = batch.Results().at(4);
-  QVERIFY(failed.IsFailed());
-  QVERIFY(failed.Errors.join(' ').contains(QStringLiteral("Invalid picture file")));
+  TScriptedUserInterface ui;
+  TCommandsManager manager;
+  for (TCommandInterface* c : commands) manager.Add(c);
+  TRunOptions options;
+  options.StopOnFailure = false;
+  options.Slots = 2;
+  bool done = false, all = true;
+  options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
+    done = true;
+    all = allSucceeded;
+  };
+  manager.Run(options);
+  int peak = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 240000) {
+    peak = std::max(peak, TCommandStillEncode::Running());
+    QTest::qWait(5);
+  }
+  QVERIFY(done);
+  QVERIFY(!all);
+  QCOMPARE(order, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  QCOMPARE(peak, 2);
+  QCOMPARE(TCommandStillEncode::Running(), 0);
+  QCOMPARE(failures, QList<int>{5});
+  QVERIFY(brokenError.contains(QStringLiteral("Invalid picture file")));
 
   // Every still is where its picture's name says, and nothing else was written anywhere.
   QStringList expected;
@@ -217,16 +249,24 @@ void TstStillEncode::cancelLeavesNothing() {
   QVERIFY(QDir().mkpath(folder));
   const QString picture = QDir(folder).filePath(QStringLiteral("big.jpg"));
   QVERIFY(Photo(3000, 2000).save(picture));
-  TStillBatch batch;
-  batch.SetLimit(2);
-  QSignalSpy ended(&batch, &TStillBatch::BatchEnded);
-  batch.Run({EncodeCommand(picture, folder, TStillType::VcdPalHigh, 1, 3),
-             EncodeCommand(picture, folder, TStillType::SvcdPalHigh, 2, 3),
-             EncodeCommand(picture, folder, TStillType::VcdPalLow, 3, 3)});
+  TScriptedUserInterface ui;
+  TCommandsManager manager;
+  manager.Add(EncodeCommand(picture, folder, TStillType::VcdPalHigh, 1, 3));
+  manager.Add(EncodeCommand(picture, folder, TStillType::SvcdPalHigh, 2, 3));
+  manager.Add(EncodeCommand(picture, folder, TStillType::VcdPalLow, 3, 3));
+  TRunOptions options;
+  options.StopOnFailure = false;
+  options.Slots = 2;
+  bool done = false, all = true;
+  options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
+    done = true;
+    all = allSucceeded;
+  };
+  manager.Run(options);
   QTest::qWait(300);
-  batch.Cancel();
-  QVERIFY(ended.wait(30000));
-  QCOMPARE(ended.first().at(2).toInt(), 3);
+  manager.Cancel();
+  QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+  QVERIFY(!all);
   QTest::qWait(500);  // the worker threads let go of their folders
   QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"big.jpg"});
   QCOMPARE(QDir(m_tmpdir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -161,9 +161,16 @@ TStillLine ClassifyStillLine(const QString& raw, bool mplex) {
 
 // ---------------------------------------------------------------------------------------
 
-TCommandInterface::TOptions TCommandStillEncode::EncodeOptions(const TStillJob& job,
-                                                               TLogSink sink) {
+namespace {
+int g_running = 0;
+}  // namespace
+
+int TCommandStillEncode::Running() { return g_running; }
+
+TCommandInterface::TOptions TCommandStillEncode::EncodeOptions(const TStillJob& job, TLogSink sink,
+                                                               TCommandFinishedHandler ended) {
   TOptions o;
+  o.FinishedHandler = std::move(ended);
   o.ResetStatusAfter = false;
   o.ReportResult = false;
   o.Name = Tr(QStringLiteral("Picture to .mpg still conversion"));
@@ -184,6 +191,10 @@ void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completi
   TCommandInterface::Launch(memo, std::move(completion));
   m_status.Executed = true;
   m_step = 0;
+  if (!m_counted) {
+    m_counted = true;
+    ++g_running;
+  }
   Log(this, MakeLogTag({}, LogLevel::Information, StartMessage()));
   if (!m_job->Tools.Available()) {
     Fail(FormatS(Tr(QStringLiteral("\"%s\" not found")), QStringLiteral("MJPEG Tools")));
@@ -367,6 +378,10 @@ void TCommandStillEncode::StopTools() {
 }
 
 void TCommandStillEncode::DropTemporaryFiles() {
+  if (m_counted) {
+    m_counted = false;
+    --g_running;
+  }
   if (m_watcher) {
     m_watcher->disconnect(this);
     m_watcher = nullptr;

@@ -73,7 +73,12 @@ class TCommandStillEncode : public TCommandInterface {
   Q_OBJECT
 
  public:
-  static TOptions EncodeOptions(const TStillJob& job, TLogSink sink = {});
+  // Name "Picture to .mpg still conversion", start message "[k/n] - picture.jpg", no result
+  // box of its own (a batch summarises).
+  static TOptions EncodeOptions(const TStillJob& job, TLogSink sink = {},
+                                TCommandFinishedHandler ended = {});
+  // Encodes running in this program now (several run side by side in a batch).
+  static int Running();
 
   TCommandStillEncode(QObject* owner, std::shared_ptr<TStillJob> job, TOptions options);
   ~TCommandStillEncode() override;
@@ -113,4 +118,5 @@ class TCommandStillEncode : public TCommandInterface {
   QPointer<TGUI2Console> m_console;
   int m_step = 0;
   bool m_mplexRunning = false;
+  bool m_counted = false;
 };
