@@ -79,6 +79,7 @@ class TstStillTransform : public QObject {
   void blur();
   void orientationMatchesMapping();
   void loadsFiftyMegapixels();
+  void scaledReadKeepsTheFrameSize();
   void jpegRoundTrip();
 };
 
@@ -295,6 +296,37 @@ void TstStillTransform::loadsFiftyMegapixels() {
   QCOMPARE(loaded.size(), QSize(8700, 5800));
   QCOMPARE(loaded.format(), QImage::Format_RGB32);
   QVERIFY(LoadPicture(dir.filePath(QStringLiteral("none.jpg")), true).isNull());
+}
+
+void TstStillTransform::scaledReadKeepsTheFrameSize() {
+  QTemporaryDir dir;
+  const TExifTestWriter w(false);
+  const QImage picture = TestPicture(4000, 3000);
+  for (int orientation : {1, 6}) {
+    TExifTestWriter::TIfd ifd0;
+    ifd0.Entries = {w.Short(0x0112, {static_cast<quint16>(orientation)})};
+    const QString path = dir.filePath(QStringLiteral("o%1.jpg").arg(orientation));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TExifTestWriter::JpegWithExif(picture, w.Tiff({ifd0})));
+    file.close();
+    const QImage full = LoadPicture(path, true);
+    // PAL VCD high at 4:3 needs 768x576: a quarter (1000x750) is enough, an eighth is not.
+    const QSize need = FrameSourceSize(TStillType::VcdPalHigh, TAspectCode::Display43);
+    QCOMPARE(need, QSize(768, 576));
+    const QImage reduced = LoadPicture(path, true, need);
+    // Upright, a portrait photo's quarter would be 750 wide: it is read at half its size.
+    const int divisor = orientation == 1 ? 4 : 2;
+    QCOMPARE(reduced.size() * divisor, full.size());
+    // Turned the same way: the reduced picture is the full one made smaller.
+    const QImage fullReduced =
+        full.scaled(reduced.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY(Difference(reduced, fullReduced).first < 3.0);
+    // 16:9 needs 1024 wide.
+    const QSize wide = FrameSourceSize(TStillType::VcdPalHigh, TAspectCode::Display169);
+    QCOMPARE(LoadPicture(path, true, wide).size(),
+             orientation == 1 ? QSize(2000, 1500) : QSize(1500, 2000));
+  }
 }
 
 void TstStillTransform::jpegRoundTrip() {

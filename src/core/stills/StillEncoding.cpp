@@ -40,7 +40,8 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
                 out.Folder.errorString();
     return;
   }
-  out.Source = LoadPicture(job.SourcePicture, job.AutoRotate);
+  out.Source = LoadPicture(job.SourcePicture, job.AutoRotate,
+                           FrameSourceSize(job.Transform.StillType, job.Transform.AspectCode));
   if (out.Source.isNull()) {
     out.Error = Tr(QStringLiteral("Invalid picture file"));
     return;

@@ -243,11 +243,31 @@ QImage ToFrame(const QImage& image, TStillType type, TAspectCode aspect) {
                       Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-QImage LoadPicture(const QString& path, bool autoRotate) {
+QSize FrameSourceSize(TStillType type, TAspectCode aspect) {
+  const QSize frame = StillFrameSize(type);
+  return {RoundEven(frame.width() / PixelAspect(type, aspect)), frame.height()};
+}
+
+QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast) {
   // A 50-megapixel photo needs 200 MB as a 32-bit image, past the reader's default limit.
   if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
   QImageReader reader(path);
   reader.setAutoTransform(autoRotate);
+  const QSize stored = reader.size();
+  if (atLeast.isValid() && stored.isValid() && reader.format() == "jpeg") {
+    QSize upright = stored;
+    if (autoRotate && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+      upright.transpose();
+    for (int divisor : {8, 4, 2}) {
+      if (stored.width() % divisor != 0 || stored.height() % divisor != 0) continue;
+      if (upright.width() / divisor < atLeast.width() ||
+          upright.height() / divisor < atLeast.height())
+        continue;
+      // An exact fraction: the decoder scales in the DCT domain, nothing is resampled after.
+      reader.setScaledSize(stored / divisor);
+      break;
+    }
+  }
   const QImage image = reader.read();
   if (image.isNull()) return {};
   return image.convertToFormat(QImage::Format_RGB32);

@@ -96,8 +96,12 @@ QImage ToDisplay(const QImage& image, TStillType type, TAspectCode aspect);
 QImage ToFrame(const QImage& image, TStillType type, TAspectCode aspect);
 
 // Reads a picture of any size the picture library reads, turned upright by its EXIF
-// orientation when asked; a null image when it cannot be read.
-QImage LoadPicture(const QString& path, bool autoRotate);
+// orientation when asked; a null image when it cannot be read. With atLeast, a JPEG is read
+// reduced by its decoder (to 1/2, 1/4 or 1/8) as far as it stays at least that size upright:
+// a 12-megapixel photo made a still is read four times faster and in a sixteenth of the memory.
+QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast = QSize());
+// The size a picture must keep to be fitted into a still type's frame without losing detail.
+QSize FrameSourceSize(TStillType type, TAspectCode aspect);
 bool SaveJpeg(const QImage& image, const QString& path);
 
 // The separable Gaussian blur of the anti-flicker filter (sigma <= 0: nothing).
