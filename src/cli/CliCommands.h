@@ -35,3 +35,4 @@ int CmdOptions(const QStringList& arguments, TCliContext& context);
 int CmdIso(const QStringList& arguments, TCliContext& context);
 int CmdChapters(const QStringList& arguments, TCliContext& context);
 int CmdPbc(const QStringList& arguments, TCliContext& context);
+int CmdStills(const QStringList& arguments, TCliContext& context);

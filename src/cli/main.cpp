@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 #include "CliCommands.h"
 #include "CliSignals.h"
@@ -51,6 +53,11 @@ const TCommandEntry kCommands[] = {
      "      --import FILE]",
      &CmdChapters},
     {"pbc", "pbc PROJECT.cpj", &CmdPbc},
+    {"stills",
+     "stills -t vcd|svcd -s pal|ntsc [--resolution low|high] [--quality Q] [--crop P]\n"
+     "      [--aspect none|4:3|16:9] [--filter F] [--anti-flicker S] [--background C]\n"
+     "      [--caption TEXT] [--jobs N] -o FOLDER PICTURE...|FOLDER",
+     &CmdStills},
 };
 
 // The command being run, for its usage lines.
@@ -185,7 +192,15 @@ int Usage(const QString& message) {
 }
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+  if (argc > 1 && qstrcmp(argv[1], "stills") == 0) {
+    // Captions are drawn with fonts, which need the GUI application (without a screen).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
   QCoreApplication::setApplicationName(QStringLiteral("corvida-cli"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVIDA_VERSION));
   QTextStream out(stdout);

@@ -38,6 +38,7 @@
 #include "pages/PageMain.h"
 #include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
+#include "pages/PageStills.h"
 #include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
@@ -139,6 +140,10 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   // The tools are there only when their programs are.
   addBar(Tr(QStringLiteral("Tools")), QStyle::SP_ComputerIcon)
       ->setHidden(Discovery().ImagerVariant == 0 && !Discovery().BurningEnabled);
+  // The picture encoder is there only when the mjpegtools are.
+  addBar(Tr(QStringLiteral("Picture")) + QLatin1Char('\n') + Tr(QStringLiteral("Encoder")),
+         QStyle::SP_DesktopIcon)
+      ->setHidden(!Discovery().MjpegAvailable);
   body->addWidget(m_leftBar);
 
   m_mainTabs = new QStackedWidget(central);
@@ -153,6 +158,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   m_toolsTabs = new QTabWidget(m_mainTabs);
   m_toolsTabs->setObjectName(QStringLiteral("PageControlTools"));
   m_mainTabs->addWidget(m_toolsTabs);
+  m_pictureTabs = new QTabWidget(m_mainTabs);
+  m_pictureTabs->setObjectName(QStringLiteral("PageControlPictureEncoder"));
+  m_mainTabs->addWidget(m_pictureTabs);
 
   // The pages; each new page is one line here.
   AddPage(m_vcdTabs, m_main = new TPageMain(*this, *m_files));
@@ -166,6 +174,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
                              [this] { ShowPage(PageLogCode); }, m_log->CommandLines()};
   AddPage(m_toolsTabs, m_toolsBuildRip = new TPageToolsBuildRip(toolsHost));
   AddPage(m_toolsTabs, m_toolsMpeg = new TPageToolsMpeg(toolsHost));
+  AddPage(m_pictureTabs, m_stills = new TPageMpegStills(toolsHost));
+  connect(m_stills, &TPageMpegStills::AddStillsRequested, this,
+          &TCorvidaForm::MpegFilesVcdAddRequest);
   // A ripped disc opened as a project, once the rip's run has ended.
   connect(m_toolsBuildRip, &TPageToolsBuildRip::OpenDescriptionRequested, this,
           [this](const QString& xmlFile) {
@@ -660,13 +671,15 @@ void TCorvidaForm::SavePreferences() {
 void TCorvidaForm::RetranslateCaptions() {
   if (!IsRunning()) m_go->setText(CaptionOf(m_go, QStringLiteral("Go")));
   for (TCorvidaTabbedForm* page : m_pages)
-    for (QTabWidget* host : {m_vcdTabs, m_logTabs, m_toolsTabs})
+    for (QTabWidget* host : {m_vcdTabs, m_logTabs, m_toolsTabs, m_pictureTabs})
       if (host->indexOf(page) >= 0)
         host->setTabText(host->indexOf(page), CaptionOf(page, page->TabCaption()));
   m_leftBar->item(0)->setText(Tr(QStringLiteral("VideoCD")) + QLatin1Char('\n') +
                               Tr(QStringLiteral("Authoring")));
   m_leftBar->item(1)->setText(Tr(QStringLiteral("Log")));
   m_leftBar->item(2)->setText(Tr(QStringLiteral("Tools")));
+  m_leftBar->item(3)->setText(Tr(QStringLiteral("Picture")) + QLatin1Char('\n') +
+                              Tr(QStringLiteral("Encoder")));
   m_actAnalyseMpeg->setText(Tr(QStringLiteral("Analyse MPEG")));
   struct MenuCaption {
     QMenu* menu;
@@ -839,10 +852,11 @@ void TCorvidaForm::RefreshTabs() {
   for (TCorvidaTabbedForm* page : m_pages) {
     // The settings dialog tells its own pages.
     if (m_settingsDialog->HoldsPage(page)) continue;
-    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0     ? m_vcdTabs
-                       : m_logTabs->indexOf(page) >= 0   ? m_logTabs
-                       : m_toolsTabs->indexOf(page) >= 0 ? m_toolsTabs
-                                                         : nullptr;
+    QTabWidget* host = m_vcdTabs->indexOf(page) >= 0       ? m_vcdTabs
+                       : m_logTabs->indexOf(page) >= 0     ? m_logTabs
+                       : m_toolsTabs->indexOf(page) >= 0   ? m_toolsTabs
+                       : m_pictureTabs->indexOf(page) >= 0 ? m_pictureTabs
+                                                           : nullptr;
     page->SetDisplayed(host && m_mainTabs->currentWidget() == host &&
                        host->currentWidget() == page);
   }

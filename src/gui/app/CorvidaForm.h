@@ -33,6 +33,7 @@ class TPageNavigation;
 class TPageXmlViewer;
 class TPageToolsBuildRip;
 class TPageToolsMpeg;
+class TPageMpegStills;
 class TCorvidaTabbedForm;
 class TDlgSettings;
 class TSettingsPage;
@@ -77,6 +78,7 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* MainPage() const { return m_main; }
   TPageToolsBuildRip* ToolsBuildRipPage() const { return m_toolsBuildRip; }
   TPageToolsMpeg* ToolsMpegPage() const { return m_toolsMpeg; }
+  TPageMpegStills* StillsPage() const { return m_stills; }
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
@@ -235,6 +237,8 @@ class TCorvidaForm : public QMainWindow {
   QTabWidget* m_toolsTabs = nullptr;
   TPageToolsBuildRip* m_toolsBuildRip = nullptr;
   TPageToolsMpeg* m_toolsMpeg = nullptr;
+  QTabWidget* m_pictureTabs = nullptr;
+  TPageMpegStills* m_stills = nullptr;
   QAction* m_actAnalyseMpeg = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;

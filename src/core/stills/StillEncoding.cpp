@@ -1,0 +1,426 @@
+#include "stills/StillEncoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "exec/ConsoleIO.h"
+#include "exec/LogLines.h"
+#include "platform/DiscoveryResults.h"
+#include "stills/StillPipeline.h"
+
+// What the worker thread prepares: the frames handed to the encoder, in a temporary folder
+// that lives as long as the command or the worker needs it.
+struct TCommandStillEncode::TPrepared {
+  QTemporaryDir Folder;
+  QString Error;
+  QImage Source;
+  QImage Displayed;
+  QString FrameJpeg, CompanionJpeg;
+  QString Video, CompanionVideo;
+  bool Companion = false;
+};
+
+namespace {
+
+QString NonEmptyFileMissing(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() > 0) return {};
+  return FormatS(Tr(QStringLiteral("Nothing was written to %s")), path);
+}
+
+void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
+  if (!out.Folder.isValid()) {
+    out.Error = Tr(QStringLiteral("Unable to create a temporary folder")) + QStringLiteral(": ") +
+                out.Folder.errorString();
+    return;
+  }
+  out.Source = LoadPicture(job.SourcePicture, job.AutoRotate,
+                           FrameSourceSize(job.Transform.StillType, job.Transform.AspectCode));
+  if (out.Source.isNull()) {
+    out.Error = Tr(QStringLiteral("Invalid picture file"));
+    return;
+  }
+  const bool vcd = IsVcdStill(job.Transform.StillType);
+  const QString extension = vcd ? QStringLiteral(".m1v") : QStringLiteral(".m2v");
+  out.FrameJpeg = out.Folder.filePath(QStringLiteral("still.jpg"));
+  out.Video = out.Folder.filePath(QStringLiteral("still") + extension);
+  const TTransformResult frame = Transform(out.Source, job.SourcePicture, false, job.Transform);
+  if (!SaveJpeg(frame.Image, out.FrameJpeg)) {
+    out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.FrameJpeg);
+    return;
+  }
+  out.Displayed = ToDisplay(frame.Image, job.Transform.StillType, job.Transform.AspectCode);
+  if (!job.PcPicture.isEmpty() && !SaveJpeg(out.Displayed, job.PcPicture)) {
+    out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), job.PcPicture);
+    return;
+  }
+  const TStillType type = job.Transform.StillType;
+  out.Companion = type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
+  if (!out.Companion) return;
+  TTransformInfo low = job.Transform;
+  low.StillType = LowResolutionCompanion(type);
+  out.CompanionJpeg = out.Folder.filePath(QStringLiteral("still_.jpg"));
+  out.CompanionVideo = out.Folder.filePath(QStringLiteral("still_") + extension);
+  if (!SaveJpeg(Transform(out.Source, job.SourcePicture, false, low).Image, out.CompanionJpeg))
+    out.Error =
+        FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.CompanionJpeg);
+}
+
+void RemoveFile(const QString& path) {
+  if (!path.isEmpty() && QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+}  // namespace
+
+TStillTools TStillTools::FromDiscovery() {
+  const TToolDiscovery& d = Discovery();
+  TStillTools tools;
+  if (!d.MjpegAvailable) return tools;
+  tools.Jpeg2Yuv = d.Jpeg2Yuv;
+  tools.Mpeg2Enc = d.Mpeg2Enc;
+  tools.Mplex = d.Mplex;
+  tools.MjpegFlavour = d.MjpegFlavour;
+  return tools;
+}
+
+QString PrintfLiteral(const QString& fileName) {
+  QString text = fileName;
+  return text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+QString StillFileFor(const QString& picture, const QString& folder) {
+  const QFileInfo info(picture);
+  const QString dir = folder.isEmpty() ? info.absolutePath() : folder;
+  return QDir(dir).filePath(info.completeBaseName() + QStringLiteral(".mpg"));
+}
+
+QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal) {
+  return {QStringLiteral("-n"), QStringLiteral("1"),
+          QStringLiteral("-f"), pal ? QStringLiteral("25") : QStringLiteral("29.97"),
+          QStringLiteral("-I"), QStringLiteral("p"),
+          QStringLiteral("-j"), PrintfLiteral(jpeg)};
+}
+
+QStringList Mpeg2EncArguments(const TEncoderOptions& o) {
+  QStringList args{QStringLiteral("-T"), QString::number(o.TargetKb)};
+  switch (o.Aspect) {
+    case TAspectCode::None: args << QStringLiteral("-a") << QStringLiteral("1"); break;
+    case TAspectCode::Display43: args << QStringLiteral("-a") << QStringLiteral("2"); break;
+    case TAspectCode::Display169: args << QStringLiteral("-a") << QStringLiteral("3"); break;
+  }
+  if (!o.Vcd) {
+    if (o.MjpegFlavour >= 5) {
+      // mjpegtools 2 writes the old (hacked) display size by default and knows only the
+      // option that corrects it.
+      if (!o.SvcdHacked) args << QStringLiteral("--correct-svcd-hds");
+    } else if (o.SvcdHacked) {
+      args << (o.MjpegFlavour == 1 ? QStringLiteral("--hack-svcd-hds-bug")
+                                   : QStringLiteral("--correct-svcd-hds"));
+    }
+  }
+  args << QStringLiteral("-f") << (o.Vcd ? QStringLiteral("6") : QStringLiteral("7"));
+  args << QStringLiteral("-o") << o.Output;
+  return args;
+}
+
+QStringList MplexArguments(bool vcd, const QString& still, const QStringList& streams) {
+  return QStringList{QStringLiteral("-f"), vcd ? QStringLiteral("6") : QStringLiteral("7"),
+                     QStringLiteral("-o"), PrintfLiteral(still)} +
+         streams;
+}
+
+TStillLine ClassifyStillLine(const QString& raw, bool mplex) {
+  TStillLine result;
+  QString line = raw.trimmed();
+  if (line.isEmpty()) return result;
+  line = line.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).trimmed();
+  static const struct {
+    const char* Prefix;
+    TStillLine::TKind Kind;
+  } kPrefixes[] = {{"INFO:", TStillLine::TKind::Information},
+                   {"++ WARN:", TStillLine::TKind::Warning},
+                   {"**ERROR:", TStillLine::TKind::Error}};
+  result.Text = line;
+  for (const auto& prefix : kPrefixes) {
+    if (!line.startsWith(QLatin1String(prefix.Prefix), Qt::CaseInsensitive)) continue;
+    result.Kind = prefix.Kind;
+    result.Text = line.mid(qstrlen(prefix.Prefix)).trimmed();
+    break;
+  }
+  if (mplex && result.Kind == TStillLine::TKind::Error &&
+      result.Text.contains(QLatin1String("larger than maximum permitted"), Qt::CaseInsensitive))
+    result.Text += QStringLiteral(" (") +
+                   Tr(QStringLiteral("Please increase the Mpeg Size [Quality]")) + QLatin1Char(')');
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+int g_running = 0;
+}  // namespace
+
+int TCommandStillEncode::Running() { return g_running; }
+
+TCommandInterface::TOptions TCommandStillEncode::EncodeOptions(const TStillJob& job, TLogSink sink,
+                                                               TCommandFinishedHandler ended) {
+  TOptions o;
+  o.FinishedHandler = std::move(ended);
+  o.ResetStatusAfter = false;
+  o.ReportResult = false;
+  o.Name = Tr(QStringLiteral("Picture to .mpg still conversion"));
+  o.StartMessage = QStringLiteral("[%1/%2] - ").arg(job.Index).arg(job.Count) +
+                   QFileInfo(job.SourcePicture).fileName();
+  o.LogSink = std::move(sink);
+  return o;
+}
+
+TCommandStillEncode::TCommandStillEncode(QObject* owner, std::shared_ptr<TStillJob> job,
+                                         TOptions options)
+    : TCommandInterface(owner, job, std::move(options)), m_job(std::move(job)) {}
+
+TCommandStillEncode::~TCommandStillEncode() { Release(); }
+
+void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completion) {
+  if (Cancelled) return;
+  TCommandInterface::Launch(memo, std::move(completion));
+  m_status.Executed = true;
+  m_step = 0;
+  if (!m_counted) {
+    m_counted = true;
+    ++g_running;
+  }
+  Log(this, MakeLogTag({}, LogLevel::Information, StartMessage()));
+  if (!m_job->Tools.Available()) {
+    Fail(FormatS(Tr(QStringLiteral("\"%s\" not found")), QStringLiteral("MJPEG Tools")));
+    return;
+  }
+  if (!QFileInfo(m_job->SourcePicture).isFile()) {
+    Fail(FormatS(Tr(QStringLiteral("The file \"%s\" does not exist")), m_job->SourcePicture));
+    return;
+  }
+  const QFileInfo still(m_job->StillFile);
+  if (still.isDir() || !QFileInfo(still.absolutePath()).isDir()) {
+    Fail(Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + m_job->StillFile);
+    return;
+  }
+  RemoveFile(m_job->StillFile);
+
+  // The picture is read and transformed on a worker thread: a 50-megapixel photo takes a
+  // while, and the window (or the other encodes of a batch) go on meanwhile.
+  m_prepared = std::make_shared<TPrepared>();
+  m_watcher = new QFutureWatcher<void>(this);
+  connect(m_watcher, &QFutureWatcher<void>::finished, this, &TCommandStillEncode::Prepared);
+  auto promise = std::make_shared<QPromise<void>>();
+  m_watcher->setFuture(promise->future());
+  QThreadPool::globalInstance()->start([job = *m_job, prepared = m_prepared, promise] {
+    promise->start();
+    PrepareFrames(job, *prepared);
+    promise->finish();
+  });
+}
+
+void TCommandStillEncode::Prepared() {
+  if (Cancelled || !m_prepared) return;
+  if (!m_prepared->Source.isNull()) emit SourceLoaded(m_prepared->Source);
+  if (!m_prepared->Error.isEmpty()) {
+    Fail(m_prepared->Error);
+    return;
+  }
+  emit FramePrepared(m_prepared->Displayed);
+  NextStep();
+}
+
+void TCommandStillEncode::NextStep() {
+  if (Cancelled || !m_prepared) return;
+  const TStillType type = m_job->Transform.StillType;
+  ++m_step;
+  if (m_step == 1) {
+    RunPipeline(m_prepared->FrameJpeg, m_prepared->Video, type);
+  } else if (m_step == 2 && m_prepared->Companion) {
+    RunPipeline(m_prepared->CompanionJpeg, m_prepared->CompanionVideo,
+                LowResolutionCompanion(type));
+  } else {
+    RunMplex();
+  }
+}
+
+void TCommandStillEncode::RunPipeline(const QString& jpeg, const QString& video, TStillType type) {
+  TEncoderOptions encoder;
+  encoder.TargetKb = StillTargetSize(m_job->Quality, type);
+  encoder.Aspect = m_job->Transform.AspectCode;
+  encoder.Vcd = IsVcdStill(type);
+  encoder.SvcdHacked = m_job->SvcdHacked;
+  encoder.MjpegFlavour = m_job->Tools.MjpegFlavour;
+  encoder.Output = video;
+  auto* pipeline = new TStillPipeline(this);
+  m_pipeline = pipeline;
+  pipeline->OnLine = [this](const QString& line) { HandleLine(this, line); };
+  pipeline->OnDone = [this, video, pipeline](const TStillPipeline::TResult& result) {
+    pipeline->deleteLater();
+    if (Cancelled) return;
+    if (!result.Error.isEmpty()) {
+      Fail(result.Error);
+      return;
+    }
+    // mpeg2enc ends with 0 after an option it does not know: the stream must be there too.
+    if (result.FirstExitCode != 0 || result.SecondExitCode != 0 || !m_status.Errors.isEmpty()) {
+      Fail(FormatS(Tr(QStringLiteral("\"%s\" creation failed")), QFileInfo(video).fileName()) +
+           QStringLiteral(" (jpeg2yuv %1, mpeg2enc %2)")
+               .arg(result.FirstExitCode)
+               .arg(result.SecondExitCode));
+      return;
+    }
+    const QString missing = NonEmptyFileMissing(video);
+    if (!missing.isEmpty()) {
+      Fail(missing);
+      return;
+    }
+    NextStep();
+  };
+  const TStillPipeline::TProgram first{m_job->Tools.Jpeg2Yuv,
+                                       Jpeg2YuvArguments(jpeg, IsPalStill(type))};
+  const TStillPipeline::TProgram second{m_job->Tools.Mpeg2Enc, Mpeg2EncArguments(encoder)};
+  pipeline->Start(first, second, m_prepared->Folder.path());
+  if (m_memo) {
+    m_memo->AddLine(pipeline->CommandText());
+    m_memo->AddLine(QString());
+  }
+}
+
+void TCommandStillEncode::RunMplex() {
+  QStringList streams;
+  // A high-resolution VCD still goes after its low-resolution companion: the other order
+  // ends in buffer under-runs for frames above about 96 KB.
+  if (m_prepared->Companion) streams << m_prepared->CompanionVideo;
+  streams << m_prepared->Video;
+  auto* console = new TGUI2Console(this);
+  m_console = console;
+  m_mplexRunning = true;
+  console->Application = m_job->Tools.Mplex;
+  console->Arguments =
+      MplexArguments(IsVcdStill(m_job->Transform.StillType), m_job->StillFile, streams);
+  console->HomeDirectory = m_prepared->Folder.path();
+  console->OnLine = [this](TGUI2Console*, const QString& line) { HandleLine(this, line); };
+  console->OnError = [this](TGUI2Console*, const QString& message) {
+    if (!Cancelled) m_status.Errors << message;
+  };
+  console->OnDone = [this, console](TGUI2Console*, quint32 exitCode) {
+    m_mplexRunning = false;
+    console->deleteLater();
+    if (Cancelled) return;
+    if (exitCode != 0 || !m_status.Errors.isEmpty()) {
+      Fail(FormatS(Tr(QStringLiteral("\"%s\" creation failed")), m_job->StillFile));
+      return;
+    }
+    const QString missing = NonEmptyFileMissing(m_job->StillFile);
+    if (!missing.isEmpty()) {
+      Fail(missing);
+      return;
+    }
+    Finished(this, 0);
+  };
+  if (m_memo) {
+    m_memo->AddLine(console->Command());
+    m_memo->AddLine(QString());
+  }
+  console->Start();
+}
+
+void TCommandStillEncode::FilterLine(QString& line) {
+  const TStillLine classified = ClassifyStillLine(line, m_mplexRunning);
+  switch (classified.Kind) {
+    case TStillLine::TKind::Plain: line = classified.Text; break;
+    case TStillLine::TKind::Information:
+      line = MakeLogTag({}, LogLevel::Information, classified.Text);
+      break;
+    case TStillLine::TKind::Warning:
+      line = MakeLogTag({}, LogLevel::Warning, classified.Text);
+      m_status.Warnings << classified.Text;
+      break;
+    case TStillLine::TKind::Error:
+      line = MakeLogTag({}, LogLevel::Error, classified.Text);
+      m_status.Errors << classified.Text;
+      break;
+  }
+}
+
+void TCommandStillEncode::Fail(const QString& error) {
+  if (Cancelled) return;
+  StopTools();
+  Failed = true;
+  if (!error.isEmpty()) {
+    m_status.Errors << error;
+    Log(this, MakeLogTag({}, LogLevel::Error, error));
+  }
+  Finished(this, 1);
+}
+
+void TCommandStillEncode::StopTools() {
+  if (m_pipeline) {
+    m_pipeline->OnDone = nullptr;
+    m_pipeline->OnLine = nullptr;
+    m_pipeline->Stop();
+    m_pipeline->deleteLater();
+  }
+  if (m_console) {
+    m_console->DetachHandlers();
+    // The still being written is removed once mplex is really gone.
+    m_console->Stop([still = m_job->StillFile] { RemoveFile(still); });
+    m_console->deleteLater();
+  }
+  m_mplexRunning = false;
+}
+
+void TCommandStillEncode::DropTemporaryFiles() {
+  if (m_counted) {
+    m_counted = false;
+    --g_running;
+  }
+  if (m_watcher) {
+    m_watcher->disconnect(this);
+    m_watcher = nullptr;
+  }
+  // The worker may still hold its share; the folder goes when the last share is dropped.
+  m_prepared.reset();
+}
+
+void TCommandStillEncode::OnSucceeded() {
+  m_status.Outcome = m_job->StillFile;
+  m_status.Infos << Tr(QStringLiteral("Mpeg Still generation successful"));
+  Log(this, MakeLogTag({}, LogLevel::Information,
+                       Tr(QStringLiteral("Mpeg Still generation successful"))));
+  DropTemporaryFiles();
+}
+
+void TCommandStillEncode::OnFailed() {
+  RemoveFile(m_job->StillFile);
+  DropTemporaryFiles();
+}
+
+void TCommandStillEncode::OnCancelled() {
+  RemoveFile(m_job->StillFile);
+  DropTemporaryFiles();
+}
+
+void TCommandStillEncode::Cancel() {
+  if (Cancelled) return;
+  Cancelled = true;
+  StopTools();
+  m_status.SetCancelled();
+  Finished(this, 1);
+}
+
+void TCommandStillEncode::Terminate() { Cancel(); }
+
+void TCommandStillEncode::Release() {
+  m_completion = nullptr;
+  StopTools();
+  DropTemporaryFiles();
+}

@@ -1,0 +1,166 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "pages/PageStills.h"
+#include "platform/DiscoveryResults.h"
+
+namespace {
+
+QImage Photo(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, width, height);
+  gradient.setColorAt(0, QColor(20, 60, 160));
+  gradient.setColorAt(1, QColor(250, 200, 60));
+  painter.fillRect(image.rect(), gradient);
+  painter.setBrush(QColor(200, 30, 30));
+  painter.drawEllipse(QPoint(width / 3, height / 2), width / 7, width / 7);
+  return image;
+}
+
+}  // namespace
+
+class TstPageStills : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void previewNeverBlocksTheWindow();
+  void svcdForcesCorrection();
+  void batchAndAddToProject();
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_picture;
+  TScriptedUserInterface m_ui;
+  TCommandsManager m_manager;
+  QStringList m_log;
+  TToolsHost Host() {
+    return {&m_manager, [this](QObject*, const QString& line) { m_log << line; }, {}, nullptr};
+  }
+};
+
+void TstPageStills::initTestCase() {
+  m_picture = m_dir.filePath(QStringLiteral("holiday photo.jpg"));
+  // A 12-megapixel photo, as cameras make them.
+  QVERIFY(Photo(4000, 3000).save(m_picture, "JPEG", 80));
+  TToolDiscovery& tools = DiscoveryForStartup();
+  tools.Jpeg2Yuv = QStandardPaths::findExecutable(QStringLiteral("jpeg2yuv"));
+  tools.Mpeg2Enc = QStandardPaths::findExecutable(QStringLiteral("mpeg2enc"));
+  tools.Mplex = QStandardPaths::findExecutable(QStringLiteral("mplex"));
+  tools.MjpegFlavour = 5;
+  tools.MjpegAvailable = !tools.Mplex.isEmpty();
+}
+
+void TstPageStills::previewNeverBlocksTheWindow() {
+  TPageMpegStills page(Host());
+  page.resize(1000, 640);
+  page.show();
+  QSignalSpy rendered(&page, &TPageMpegStills::PreviewRendered);
+  QElapsedTimer clock;
+  clock.start();
+  page.LoadPicture(m_picture);
+  // Reading and fitting the photo happen on a worker thread.
+  QVERIFY(clock.elapsed() < 100);
+  QVERIFY(page.PreviewPending());
+  QVERIFY(rendered.wait(20000));
+  QTRY_VERIFY(!page.PreviewPending());
+  QCOMPARE(page.Preview().height(), 576);
+  QCOMPARE(page.findChild<QLineEdit*>("EditOutImageName")->text(),
+           QStringLiteral("holiday photo.mpg"));
+
+  // Dragging a slider: every step returns at once, and the last position is what shows.
+  auto* cropping = page.findChild<QSlider*>("TrackBarTvCropping");
+  auto* caption = page.findChild<QLineEdit*>("EditTextToRender");
+  caption->setText(QStringLiteral("%n - Summer 2003"));
+  qint64 slowest = 0;
+  for (int value = 0; value <= 20; ++value) {
+    clock.restart();
+    cropping->setValue(value);
+    QCoreApplication::processEvents();
+    slowest = std::max(slowest, clock.elapsed());
+  }
+  QVERIFY2(slowest < 50, qPrintable(QString::number(slowest)));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  TTransformInfo info = page.TransformInfo();
+  QCOMPARE(info.Cropping, 20);
+  // The preview is the transform of the settings shown (on the reduced picture).
+  const QImage reduced = LoadPicture(m_picture, true).scaled(1408, 1056, Qt::KeepAspectRatio);
+  const QImage expected = Transform(reduced, m_picture, true, info).Image;
+  QCOMPARE(page.Preview().size(), expected.size());
+
+  if (qEnvironmentVariableIsSet("CORVIDA_SCREENSHOT")) {
+    page.findChild<QSlider*>("TrackBarTvCropping")->setValue(4);
+    page.findChild<QCheckBox*>("CheckBoxOverlapCaption")->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+    QTest::qWait(200);
+    QVERIFY(page.grab().save(qEnvironmentVariable("CORVIDA_SCREENSHOT")));
+  }
+}
+
+void TstPageStills::svcdForcesCorrection() {
+  TPageMpegStills page(Host());
+  page.show();
+  auto* correction = page.findChild<QCheckBox*>("CheckBoxApplyCorrection");
+  auto* hacked = page.findChild<QCheckBox*>("CheckBoxSvcdHacked");
+  page.findChild<QRadioButton*>("RadioButtonVcd2")->setChecked(true);
+  correction->setChecked(false);
+  QVERIFY(!hacked->isEnabled());
+  QCOMPARE(page.TransformInfo().AspectCode, TAspectCode::None);
+  page.findChild<QRadioButton*>("RadioButtonSvcd1")->setChecked(true);
+  QVERIFY(correction->isChecked());
+  QVERIFY(!correction->isEnabled());
+  QVERIFY(hacked->isEnabled());
+  QCOMPARE(page.TransformInfo().AspectCode, TAspectCode::Display43);
+}
+
+void TstPageStills::batchAndAddToProject() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("batch"));
+  QVERIFY(QDir().mkpath(folder));
+  const QImage photo = Photo(800, 600);
+  for (const char* name : {"b.jpg", "a.png", "c $x.jpg"})
+    QVERIFY(photo.save(QDir(folder).filePath(QLatin1String(name))));
+  QFile text(QDir(folder).filePath(QStringLiteral("notes.txt")));
+  QVERIFY(text.open(QIODevice::WriteOnly));
+  text.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillDeleteTempFiles")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillContinueOnErrors")->setChecked(true);
+  QSignalSpy add(&page, &TPageMpegStills::AddStillsRequested);
+  page.Generate({QDir(folder).filePath("b.jpg"), QDir(folder).filePath("a.png"),
+                 QDir(folder).filePath("notes.txt"), QDir(folder).filePath("c $x.jpg")},
+                false);
+  QVERIFY(m_manager.IsRunning());
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  if (page.MadeStills().size() != 3) qDebug().noquote() << m_log.join('\n');
+  // In the pictures' order; the text file is no picture and is not counted.
+  QCOMPARE(page.MadeStills(),
+           (QStringList{QDir(folder).filePath("b.mpg"), QDir(folder).filePath("a.mpg"),
+                        QDir(folder).filePath("c $x.mpg")}));
+  QVERIFY(m_log.join('\n').contains(QStringLiteral("= 3):")));
+  auto* addButton = page.findChild<QPushButton*>("ButtonAddToProject");
+  QVERIFY(addButton->isEnabled());
+  addButton->click();
+  QCOMPARE(add.size(), 1);
+  QCOMPARE(add.first().first().toStringList(), page.MadeStills());
+  QVERIFY(!m_ui.Requests.isEmpty());
+}
+
+QTEST_MAIN(TstPageStills)
+#include "tst_pagestills.moc"

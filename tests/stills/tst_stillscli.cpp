@@ -1,0 +1,129 @@
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  QString Out, Err;
+};
+
+TRun Cli(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(CORVIDA_CLI_PATH), QStringList{QStringLiteral("stills")} + args);
+  process.waitForFinished(180000);
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+// corvida-cli stills from the outside: real pictures, the real mjpegtools.
+class TstStillsCli : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void folderWithEveryOption();
+  void refusals_data();
+  void refusals();
+};
+
+void TstStillsCli::folderWithEveryOption() {
+  QTemporaryDir dir;
+  const QString pictures = dir.filePath(QStringLiteral("pictures"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QVERIFY(QDir().mkpath(pictures + QStringLiteral("/sub")));
+  QVERIFY(QDir().mkpath(out));
+  QImage image(900, 600, QImage::Format_RGB32);
+  image.fill(QColor(40, 160, 90));
+  QVERIFY(image.save(pictures + QStringLiteral("/b 100%s.jpg")));
+  QVERIFY(image.save(pictures + QStringLiteral("/a \"q\".png")));
+  QVERIFY(image.save(pictures + QStringLiteral("/sub/c.jpg")));
+  QFile text(pictures + QStringLiteral("/notes.txt"));
+  QVERIFY(text.open(QIODevice::WriteOnly));
+  text.write("no picture");
+  text.close();
+
+  const TRun run = Cli({"-t",
+                        "svcd",
+                        "-s",
+                        "ntsc",
+                        "--resolution",
+                        "low",
+                        "--quality",
+                        "40",
+                        "--crop",
+                        "10",
+                        "--aspect",
+                        "16:9",
+                        "--filter",
+                        "lanczos",
+                        "--anti-flicker",
+                        "0.5",
+                        "--background",
+                        "#102030",
+                        "--maximize",
+                        "--caption",
+                        "%n (%E) @Model",
+                        "--jobs",
+                        "2",
+                        "-o",
+                        out,
+                        pictures});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  // In the folder's order, the sub-folder left out without --recursive.
+  QCOMPARE(run.Out.split('\n', Qt::SkipEmptyParts),
+           (QStringList{out + "/a \"q\".mpg", out + "/b 100%s.mpg"}));
+  QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
+           (QStringList{"a \"q\".mpg", "b 100%s.mpg"}));
+
+  const TRun recursive =
+      Cli({"-t", "vcd", "-s", "pal", "--recursive", "--jobs", "1", "-o", out, pictures});
+  QVERIFY2(recursive.ExitCode == 0, qPrintable(recursive.Err));
+  QCOMPARE(recursive.Out.split('\n', Qt::SkipEmptyParts).size(), 3);
+  QVERIFY(QFileInfo(out + "/c.mpg").size() > 0);
+}
+
+void TstStillsCli::refusals_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("no type") << QStringList{"-s", "pal", "-o", "OUT", "IN"} << 2 << "-t vcd";
+  QTest::newRow("quality") << QStringList{"-t",  "vcd", "-s",  "pal", "--quality",
+                                          "101", "-o",  "OUT", "IN"}
+                           << 2 << "--quality";
+  QTest::newRow("jobs") << QStringList{"-t", "vcd", "-s", "pal", "--jobs", "0", "-o", "OUT", "IN"}
+                        << 2 << "--jobs";
+  QTest::newRow("colour") << QStringList{"-t",       "vcd", "-s",  "pal", "--background",
+                                         "nocolour", "-o",  "OUT", "IN"}
+                          << 2 << "--background";
+  QTest::newRow("missing picture")
+      << QStringList{"-t", "vcd", "-s", "pal", "-o", "OUT", "IN/none.jpg"} << 1 << "does not exist";
+  QTest::newRow("not a picture") << QStringList{"-t", "vcd", "-s", "pal", "-o", "OUT", "IN/bad.jpg"}
+                                 << 1 << "Invalid picture file";
+}
+
+void TstStillsCli::refusals() {
+  QFETCH(QStringList, args);
+  QFETCH(int, exitCode);
+  QFETCH(QString, message);
+  QTemporaryDir dir;
+  QFile bad(dir.filePath(QStringLiteral("bad.jpg")));
+  QVERIFY(bad.open(QIODevice::WriteOnly));
+  bad.write("text");
+  bad.close();
+  for (QString& a : args) {
+    if (a == QLatin1String("OUT")) a = dir.path();
+    a.replace(QStringLiteral("IN"), dir.path());
+  }
+  const TRun run = Cli(args);
+  QCOMPARE(run.ExitCode, exitCode);
+  QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bad.jpg"});
+}
+
+QTEST_GUILESS_MAIN(TstStillsCli)
+#include "tst_stillscli.moc"
