@@ -13,6 +13,7 @@
  *   FAKESG_DENY=1    opening the node fails with "Permission denied"
  *   FAKESG_OUT       file that receives every WRITE(10) payload of a real (not test) write
  *   FAKESG_TRACE     file that receives one line per SCSI command (opcode, result)
+ *   FAKESG_SWAP_ON_EJECT=1  an eject replaces the disc by a new one of FAKESG_DISC's kind
  *   FAKESG_GONE_AFTER  number of WRITE(10) commands after which the drive stops answering
  */
 #define _GNU_SOURCE
@@ -355,6 +356,12 @@ static int scsi(sg_io_hdr_t* h) {
     case 0x01: case 0x1e: case 0xbb: case 0x54: case 0x2b: break;
     case 0x1b:
       if ((cdb[4] & 0x02) && (cdb[4] & 0x01)) load_disc(); /* reload */
+      if ((cdb[4] & 0x02) && !(cdb[4] & 0x01) && getenv("FAKESG_SWAP_ON_EJECT") &&
+          *getenv("FAKESG_SWAP_ON_EJECT") == '1') {
+        /* ejected: the user puts the next blank disc in */
+        g_disc = parse_disc(env("FAKESG_DISC", "cdr-empty"));
+        store_disc();
+      }
       break;
     case 0x46: {
       if (getenv("FAKESG_NOMMC") && *getenv("FAKESG_NOMMC") == '1') { failed = check(h, 5, 0x20, 0); break; }

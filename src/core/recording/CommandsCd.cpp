@@ -8,6 +8,7 @@
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
+#include "exec/ConsoleIO.h"
 #include "exec/LogLines.h"
 #include "settings/Settings.h"
 
@@ -196,6 +197,11 @@ void TCommandCdBlank::Prepare(bool& ok) {
     m_status.SetCancelled();
   };
   const std::shared_ptr<TCdDiskInfo>& disc = m_info->DiscInfo;
+  if (m_info->OnlyWhenNeeded && disc && !(disc->Known && disc->Rewritable && !disc->Empty)) {
+    ok = false;
+    m_status.SetSucceeded();
+    return;
+  }
   if (disc && disc->Known && !disc->Rewritable) {
     Log(this, QStringLiteral("ERROR: ") + Tr(QStringLiteral("A CD-RW is required")));
     UserInterface().ShowMessage(TMsgKind::Information,
@@ -446,6 +452,8 @@ void TCommandCdWrite::FilterLine(QString& line) {
            QStringLiteral("...");
     return;
   }
+  if (Has(line, "Writing track") || Has(line, "Writing lead-in") || Has(line, "power calibration"))
+    m_writing = true;
   if (line.startsWith(QLatin1String("Wrote"), Qt::CaseInsensitive) &&
       line.contains(QLatin1String(" of "))) {
     const TCdProgress p = WriteProgress(line);
@@ -485,6 +493,29 @@ QStringList TCommandCdWrite::ImageFiles(const QString& imageFile) {
     if (!files.contains(full)) files << full;
   }
   return files;
+}
+
+void TCommandCdWrite::OnFailed() {
+  const bool crashed = m_console && m_console->CrashSignal() != 0;
+  if (!m_writing && !crashed) return;
+  const QString message =
+      m_info->Simulate
+          ? Tr(QStringLiteral("The write simulation stopped before its end."))
+          : Tr(QStringLiteral("The write stopped before its end: the disc in the drive is "
+                              "probably unusable. The image files were kept."));
+  Log(this, QStringLiteral("ERROR: ") + message);
+  m_status.Errors.prepend(message);
+  // cdrdao locks the tray while it writes; one that failed halfway may leave it locked.
+  if (m_settings && !m_settings->WriterDevice.isEmpty()) {
+    const TCaptureResult unlock = RunAndCapture(
+        GetExecutable(),
+        QStringList{QStringLiteral("unlock"), QStringLiteral("-v"), QStringLiteral("1")} +
+            m_settings->WriterDeviceArgs(),
+        20000);
+    Log(this, unlock.ExitCode == 0 ? Tr(QStringLiteral("Drive unlocked"))
+                                   : QStringLiteral("WARNING: ") +
+                                         Tr(QStringLiteral("The drive could not be unlocked")));
+  }
 }
 
 void TCommandCdWrite::OnSucceeded() {

@@ -29,6 +29,8 @@ struct TCdBlankInfo : TCdrDaoParam {
   bool Reload = true;
   bool Confirm = true;
   std::shared_ptr<TCdDiskInfo> DiscInfo;
+  // In the burn sequence: blank only a CD-RW that is not empty, succeed at once otherwise.
+  bool OnlyWhenNeeded = false;
 };
 
 struct TCdReadInfo : TCdrDaoParam {
@@ -149,6 +151,9 @@ class TCommandCdWrite : public TCommandCd {
   void Prepare(bool& ok) override;
   void FilterLine(QString& line) override;
   void OnSucceeded() override;
+  // A write that stopped halfway (a disc taken out, a drive gone, cdrdao ended by a signal):
+  // one clear message, the drive unlocked, the image kept.
+  void OnFailed() override;
   QString GetWorkingDirectory() override;
 
   // The files a cue sheet or a cdrdao toc names (FILE / DATAFILE / FILE lines), full paths
@@ -161,4 +166,5 @@ class TCommandCdWrite : public TCommandCd {
 
  private:
   std::shared_ptr<TCdWriteInfo> m_info;
+  bool m_writing = false;
 };
