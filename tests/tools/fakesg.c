@@ -14,6 +14,7 @@
  *   FAKESG_OUT       file that receives every WRITE(10) payload of a real (not test) write
  *   FAKESG_TRACE     file that receives one line per SCSI command (opcode, result)
  *   FAKESG_SWAP_ON_EJECT=1  an eject replaces the disc by a new one of FAKESG_DISC's kind
+ *   FAKESG_KBPS      the drive writes at this many kilobytes per second (default: at once)
  *   FAKESG_GONE_AFTER  number of WRITE(10) commands after which the drive stops answering
  */
 #define _GNU_SOURCE
@@ -29,6 +30,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -307,6 +309,13 @@ static int track_information(sg_io_hdr_t* h, const unsigned char* cdb) {
 
 static int write10(sg_io_hdr_t* h) {
   ++g_writes;
+  /* A drive's own pace: FAKESG_KBPS kilobytes per second (48x is 8467). */
+  const char* pace = getenv("FAKESG_KBPS");
+  if (pace && *pace && atol(pace) > 0 && h->dxfer_len) {
+    long long ns = (long long)h->dxfer_len * 1000000000LL / (atol(pace) * 1024LL);
+    struct timespec t = {(time_t)(ns / 1000000000LL), (long)(ns % 1000000000LL)};
+    nanosleep(&t, NULL);
+  }
   if (!g_testWrite) {
     g_wroteReal = 1;
     const char* out = getenv("FAKESG_OUT");
