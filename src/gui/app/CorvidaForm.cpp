@@ -44,6 +44,7 @@
 #include "settings/Language.h"
 #include "settings/LngTranslator.h"
 #include "settings/PageSettingsAuthoring.h"
+#include "settings/PageSettingsCdDrives.h"
 #include "settings/PageSettingsCdImage.h"
 #include "settings/PageSettingsExpert.h"
 #include "settings/PageSettingsInternet.h"
@@ -162,6 +163,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
                              [this] { ShowPage(PageLogCode); }, m_log->CommandLines()};
   AddPage(m_toolsTabs, m_toolsBuildRip = new TPageToolsBuildRip(toolsHost));
   AddPage(m_toolsTabs, m_toolsMpeg = new TPageToolsMpeg(toolsHost));
+  BuildRecordingPages(toolsHost);
   // A ripped disc opened as a project, once the rip's run has ended.
   connect(m_toolsBuildRip, &TPageToolsBuildRip::OpenDescriptionRequested, this,
           [this](const QString& xmlFile) {
@@ -202,6 +204,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   AddSettingsPage(new TPageSettingsAuthoring);
   AddSettingsPage(new TPageSettingsExpert);
   AddSettingsPage(new TPageSettingsCdImage);
+  AddSettingsPage(m_cdDevices = new TPageSettingsDevices);
+  AddSettingsPage(m_cdWriter = new TPageSettingsCdWriter);
+  AddSettingsPage(m_cdReader = new TPageSettingsCdReader);
   AddSettingsPage(new TPageSettingsWarnings);
   AddSettingsPage(new TPageSettingsLog);
   AddSettingsPage(new TPageSettingsSounds);
@@ -382,6 +387,7 @@ void TCorvidaForm::StartPeripheryTasks() {
   if (auto* page = qobject_cast<TPageSettingsInternet*>(
           m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
     page->StartDailyCheck();
+  StartDeviceScan();
 }
 
 void TCorvidaForm::OpenSettings(const QString& pageName) {

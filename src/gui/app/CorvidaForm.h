@@ -31,6 +31,11 @@ class TPageIsoFiles;
 class TPageXmlViewer;
 class TPageToolsBuildRip;
 class TPageToolsMpeg;
+class TPageCdTools;
+class TPageSettingsCdWriter;
+class TPageSettingsCdReader;
+class TPageSettingsDevices;
+struct TToolsHost;
 class TCorvidaTabbedForm;
 class TDlgSettings;
 class TSettingsPage;
@@ -71,6 +76,16 @@ class TCorvidaForm : public QMainWindow {
   TPageMain* MainPage() const { return m_main; }
   TPageToolsBuildRip* ToolsBuildRipPage() const { return m_toolsBuildRip; }
   TPageToolsMpeg* ToolsMpegPage() const { return m_toolsMpeg; }
+  TPageCdTools* CdToolsPage() const { return m_cdTools; }
+  TPageSettingsCdWriter* CdWriterPage() const { return m_cdWriter; }
+  // The drive scan of start-up (cdrdao scanbus), stopped by its watchdog when it hangs;
+  // the drive pages, the main page's writer list and the status bar follow its result.
+  void StartDeviceScan();
+  bool DeviceScanDone() const { return m_deviceScanDone; }
+  bool DevicesFound() const { return !m_devices.isEmpty(); }
+  // The writer's options for a burn, and the writer page's burn choices.
+  std::shared_ptr<const TCdrDaoSettings> WriterForRun() const;
+  TBurnOptions BurnChoices() const;
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
@@ -227,6 +242,15 @@ class TCorvidaForm : public QMainWindow {
   QTabWidget* m_toolsTabs = nullptr;
   TPageToolsBuildRip* m_toolsBuildRip = nullptr;
   TPageToolsMpeg* m_toolsMpeg = nullptr;
+  TPageCdTools* m_cdTools = nullptr;
+  TPageSettingsCdWriter* m_cdWriter = nullptr;
+  TPageSettingsCdReader* m_cdReader = nullptr;
+  TPageSettingsDevices* m_cdDevices = nullptr;
+  QStringList m_devices;
+  bool m_deviceScanDone = false;
+  void BuildRecordingPages(const TToolsHost& host);
+  void DevicesScanned(const QStringList& lines, const QString& problem);
+  void RefreshWriterStatus();
   QAction* m_actAnalyseMpeg = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
