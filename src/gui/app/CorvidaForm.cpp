@@ -201,6 +201,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(m_isoFiles, &TPageIsoFiles::UserFilesChanged, this, [this] { RefreshSizeBar(); });
   // The settings dialog's pages; each new one is one line here.
   m_settingsDialog = new TDlgSettings(this);
+  m_settingsDialog->SetDevicesFound(false);  // until the drive scan found one
   AddSettingsPage(new TPageSettingsAuthoring);
   AddSettingsPage(new TPageSettingsExpert);
   AddSettingsPage(new TPageSettingsCdImage);

@@ -81,6 +81,8 @@ class TCorvidaForm : public QMainWindow {
   // The drive scan of start-up (cdrdao scanbus), stopped by its watchdog when it hangs;
   // the drive pages, the main page's writer list and the status bar follow its result.
   void StartDeviceScan();
+  // A scan that says nothing for this long is taken as hung: stopped, reported, start-up goes on.
+  inline static int ScanHangSeconds = 30;
   bool DeviceScanDone() const { return m_deviceScanDone; }
   bool DevicesFound() const { return !m_devices.isEmpty(); }
   // The writer's options for a burn, and the writer page's burn choices.
@@ -248,6 +250,7 @@ class TCorvidaForm : public QMainWindow {
   TPageSettingsDevices* m_cdDevices = nullptr;
   QStringList m_devices;
   bool m_deviceScanDone = false;
+  bool m_writerLinked = false;
   void BuildRecordingPages(const TToolsHost& host);
   void DevicesScanned(const QStringList& lines, const QString& problem);
   void RefreshWriterStatus();

@@ -2,6 +2,7 @@
 // scan with its watchdog, the writer on the main page and in the status bar.
 #include <QComboBox>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -10,16 +11,10 @@
 #include "pages/PageMain.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/CommandsCd.h"
+#include "settings/DlgSettings.h"
 #include "settings/PageSettingsCdDrives.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
-
-namespace {
-
-// A scan that says nothing for this long is taken as hung: stopped, reported, start-up goes on.
-constexpr int kScanHangSeconds = 30;
-
-}  // namespace
 
 void TCorvidaForm::BuildRecordingPages(const TToolsHost& host) {
   TPageCdTools::TDrives drives;
@@ -47,7 +42,8 @@ TBurnOptions TCorvidaForm::BurnChoices() const {
 
 void TCorvidaForm::StartDeviceScan() {
   if (m_deviceScanDone || !Discovery().BurningEnabled || TCommandCd::CdrdaoExecutable().isEmpty()) {
-    if (!m_deviceScanDone) DevicesScanned({}, Tr(QStringLiteral("cdrdao was not found: no burning")));
+    if (!m_deviceScanDone)
+      DevicesScanned({}, Tr(QStringLiteral("cdrdao was not found: no burning")));
     return;
   }
   if (m_manager.IsRunning()) {
@@ -60,17 +56,17 @@ void TCorvidaForm::StartDeviceScan() {
       TCommandCdScan::ScanOptions([this](QObject*, const QString& line) { LogLine(line); });
   options.ReportResult = false;
   auto* scan = new TCommandCdScan(nullptr, info, std::move(options));
-  scan->HangSeconds = kScanHangSeconds;
-  m_manager.RunSimpleCommand(scan, TRunSound::None, TRunSound::None,
-                             [this, info, scan](TCommandsManager*, bool ok) {
-                               Q_UNUSED(scan);
-                               QString problem;
-                               if (!ok) {
-                                 problem = Tr(QStringLiteral("The drive scan failed")) +
-                                           (info->SysfsMissing ? QStringLiteral(": /sys/bus/scsi/devices") : QString());
-                               }
-                               DevicesScanned(ok ? info->DeviceLines : QStringList(), problem);
-                             });
+  scan->HangSeconds = ScanHangSeconds;
+  m_manager.RunSimpleCommand(
+      scan, TRunSound::None, TRunSound::None, [this, info, scan](TCommandsManager*, bool ok) {
+        Q_UNUSED(scan);
+        QString problem;
+        if (!ok) {
+          problem = Tr(QStringLiteral("The drive scan failed")) +
+                    (info->SysfsMissing ? QStringLiteral(": /sys/bus/scsi/devices") : QString());
+        }
+        DevicesScanned(ok ? info->DeviceLines : QStringList(), problem);
+      });
 }
 
 void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& problem) {
@@ -80,13 +76,14 @@ void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& probl
   if (m_cdWriter) m_cdWriter->SetDevices(lines);
   if (m_cdReader) m_cdReader->SetDevices(lines);
   if (m_cdTools) m_cdTools->SetDevicesFound(!lines.isEmpty());
+  if (m_settingsDialog) m_settingsDialog->SetDevicesFound(!lines.isEmpty());
   if (m_main && m_cdWriter) {
     QStringList writers;
-    for (int i = 1; i < m_cdWriter->Drives()->count(); ++i) writers << m_cdWriter->Drives()->itemText(i);
+    for (int i = 1; i < m_cdWriter->Drives()->count(); ++i)
+      writers << m_cdWriter->Drives()->itemText(i);
     m_main->SetWriters(writers, m_cdWriter->Drives()->currentIndex() - 1);
-    static bool connected = false;
-    if (!connected) {
-      connected = true;
+    if (!m_writerLinked) {
+      m_writerLinked = true;
       connect(m_main, &TPageMain::WriterChosen, this, [this](int index) {
         m_cdWriter->Drives()->setCurrentIndex(index + 1);
         RefreshWriterStatus();
@@ -106,8 +103,9 @@ void TCorvidaForm::RefreshWriterStatus() {
   if (!panel) return;
   QString text = Discovery().CdrdaoVersionText;
   if (m_deviceScanDone) {
-    const QString writer = m_cdWriter && m_cdWriter->DriveSelected() ? m_cdWriter->DeviceNode()
-                                                                     : Tr(QStringLiteral("No CD writer"));
+    const QString writer = m_cdWriter && m_cdWriter->DriveSelected()
+                               ? m_cdWriter->DeviceNode()
+                               : Tr(QStringLiteral("No CD writer"));
     text += QStringLiteral(" - ") + writer;
     panel->setToolTip(m_cdWriter ? m_cdWriter->DeviceLine() : QString());
   }

@@ -52,7 +52,8 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
   disc->addWidget(m_blank, 1, 3);
   disc->addWidget(m_unlock, 2, 3);
 
-  QGridLayout* create = group("GroupBoxCreateBin", QStringLiteral(" Create a BIN image of a disc "));
+  QGridLayout* create =
+      group("GroupBoxCreateBin", QStringLiteral(" Create a BIN image of a disc "));
   m_bin = FileBox("EditCreateBin");
   auto* browseBin = Button("ButtonBrowseCreateBin", QStringLiteral("..."));
   m_raw2336 = CheckBox("CheckBoxCreateBin2336", QStringLiteral("2336 bytes per sector"));
@@ -64,13 +65,15 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
   layout->addStretch(1);
 
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString f = QFileDialog::getOpenFileName(this, CaptionOf(m_burn, QStringLiteral("Burn")), m_image->text(),
-                                                   QStringLiteral("CD images (*.cue *.toc)"));
+    const QString f =
+        QFileDialog::getOpenFileName(this, CaptionOf(m_burn, QStringLiteral("Burn")),
+                                     m_image->text(), QStringLiteral("CD images (*.cue *.toc)"));
     if (!f.isEmpty()) m_image->setText(f);
   });
   connect(browseBin, &QPushButton::clicked, this, [this] {
-    const QString f = QFileDialog::getSaveFileName(this, CaptionOf(m_create, QStringLiteral("Create")), m_bin->text(),
-                                                   QStringLiteral("BIN images (*.bin)"));
+    const QString f =
+        QFileDialog::getSaveFileName(this, CaptionOf(m_create, QStringLiteral("Create")),
+                                     m_bin->text(), QStringLiteral("BIN images (*.bin)"));
     if (!f.isEmpty()) m_bin->setText(f);
   });
   connect(m_burn, &QPushButton::clicked, this, [this] { BurnImage(); });
@@ -83,10 +86,12 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
 
 void TPageCdTools::RegisterDefaults() {
   if (!m_store) return;
-  m_store->Declare(QStringLiteral("BurnBinTocSimulate"), TSettingType::stBoolean, TSettingStorage::ssIniFile, true);
-  m_store->Declare(QStringLiteral("QuickBlankCdrw"), TSettingType::stBoolean, TSettingStorage::ssIniFile, true);
-  m_store->Declare(QStringLiteral("Use2336BytesForCreateBin"), TSettingType::stBoolean, TSettingStorage::ssIniFile,
-                   false);
+  m_store->Declare(QStringLiteral("BurnBinTocSimulate"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, true);
+  m_store->Declare(QStringLiteral("QuickBlankCdrw"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, true);
+  m_store->Declare(QStringLiteral("Use2336BytesForCreateBin"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, false);
 }
 
 void TPageCdTools::ReadSettings() {
@@ -110,8 +115,8 @@ void TPageCdTools::SetDevicesFound(bool found) {
 
 void TPageCdTools::RefreshEnabled() {
   const bool ok = m_devicesFound && !Running();
-  for (QWidget* w : std::initializer_list<QWidget*>{m_burn, m_blank, m_info, m_create, m_unlock, m_simulate,
-                                                     m_quick, m_raw2336})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_burn, m_blank, m_info, m_create, m_unlock,
+                                                    m_simulate, m_quick, m_raw2336})
     w->setEnabled(ok);
 }
 
@@ -119,8 +124,9 @@ std::shared_ptr<TCdrDaoSettings> TPageCdTools::WriterOrRefuse() {
   if (!m_devicesFound || Running() || !m_drives.Writer) return nullptr;
   auto writer = m_drives.Writer();
   if (!writer || writer->WriterDevice.isEmpty()) {
-    UserInterface().ShowMessage(TMsgKind::Information,
-                                CR + Tr(QStringLiteral("Choose a CD writer in the settings first")) + Blanks(4) + CR);
+    UserInterface().ShowMessage(
+        TMsgKind::Information,
+        CR + Tr(QStringLiteral("Choose a CD writer in the settings first")) + Blanks(4) + CR);
     return nullptr;
   }
   return writer;
@@ -153,13 +159,17 @@ void TPageCdTools::Queue(const QList<TCommandInterface*>& commands, const QStrin
 void TPageCdTools::BurnImage() {
   auto writer = WriterOrRefuse();
   if (!writer) return;
-  const QString image = CheckInputFile(m_image->text(), {QStringLiteral("cue"), QStringLiteral("toc")});
+  const QString image =
+      CheckInputFile(m_image->text(), {QStringLiteral("cue"), QStringLiteral("toc")});
   if (image.isEmpty()) return;
   for (const QString& f : TCommandCdWrite::ImageFiles(image))
     if (!QFileInfo(f).isFile()) {
-      UserInterface().ShowMessage(TMsgKind::Error,
-                                  CR + FormatS(Tr(QStringLiteral("The file \"%s\" that the image names does not exist")), f) +
-                                      Blanks(4) + CR);
+      UserInterface().ShowMessage(
+          TMsgKind::Error,
+          CR +
+              FormatS(Tr(QStringLiteral("The file \"%s\" that the image names does not exist")),
+                      f) +
+              Blanks(4) + CR);
       return;
     }
   TBurnOptions options = m_drives.BurnChoices ? m_drives.BurnChoices() : TBurnOptions();
@@ -174,8 +184,9 @@ void TPageCdTools::BurnImage() {
   info->Reload = options.Reload;
   info->Overburn = options.Overburn;
   info->Force = options.Force;
-  Queue({new TCommandCdWrite(nullptr, info, writer, TCommandCdWrite::WriteOptions(options.Simulate))},
-        QStringLiteral("BurnImage"));
+  Queue(
+      {new TCommandCdWrite(nullptr, info, writer, TCommandCdWrite::WriteOptions(options.Simulate))},
+      QStringLiteral("BurnImage"));
 }
 
 void TPageCdTools::Blank() {
@@ -204,10 +215,11 @@ void TPageCdTools::ShowDiscInfo() {
             m_discState->setText(disc->NoDisc ? Tr(QStringLiteral("No disc")) : QString());
             return;
           }
-          m_discState->setText(Tr(QStringLiteral("ReWritable disc")) + QStringLiteral(": ") +
-                               (disc->Rewritable ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))) +
-                               QStringLiteral("   ") + Tr(QStringLiteral("Disc empty")) + QStringLiteral(": ") +
-                               (disc->Empty ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))));
+          m_discState->setText(
+              Tr(QStringLiteral("ReWritable disc")) + QStringLiteral(": ") +
+              (disc->Rewritable ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))) +
+              QStringLiteral("   ") + Tr(QStringLiteral("Disc empty")) + QStringLiteral(": ") +
+              (disc->Empty ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))));
         });
 }
 
@@ -221,7 +233,8 @@ void TPageCdTools::CreateImage() {
   info->NoRaw = m_raw2336->isChecked();
   info->DataFile = bin;
   info->TocFile = bin.left(bin.size() - 4) + QStringLiteral(".toc");
-  Queue({new TCommandCdRead(nullptr, info, writer, TCommandCdRead::ReadOptions())}, QStringLiteral("CreateBin"));
+  Queue({new TCommandCdRead(nullptr, info, writer, TCommandCdRead::ReadOptions())},
+        QStringLiteral("CreateBin"));
 }
 
 void TPageCdTools::Unlock() {

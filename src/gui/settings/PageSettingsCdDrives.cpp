@@ -18,7 +18,9 @@ QString SelectedKey(bool writer) {
   return writer ? QStringLiteral("CdWriterSelected") : QStringLiteral("CdReaderSelected");
 }
 
-QString Base64(const QString& text) { return QString::fromLatin1(text.trimmed().toUtf8().toBase64()); }
+QString Base64(const QString& text) {
+  return QString::fromLatin1(text.trimmed().toUtf8().toBase64());
+}
 
 void SelectText(QComboBox* box, const QString& text) {
   for (int i = 0; i < box->count(); ++i)
@@ -31,30 +33,39 @@ void SelectText(QComboBox* box, const QString& text) {
 }  // namespace
 
 QStringList TPageSettingsCdDrive::DriverNames() {
-  return {QStringLiteral(" default"),       QStringLiteral("generic-mmc"),  QStringLiteral("generic-mmc-raw"),
-          QStringLiteral("cdd2600"),        QStringLiteral("plextor"),      QStringLiteral("plextor-scan"),
-          QStringLiteral("ricoh-mp6200"),   QStringLiteral("sony-cdu920"),  QStringLiteral("sony-cdu948"),
-          QStringLiteral("taiyo-yuden"),    QStringLiteral("teac-cdr55"),   QStringLiteral("toshiba"),
+  return {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
+          QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
+          QStringLiteral("plextor"),         QStringLiteral("plextor-scan"),
+          QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
+          QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
+          QStringLiteral("teac-cdr55"),      QStringLiteral("toshiba"),
           QStringLiteral("yamaha-cdr10x")};
 }
 
 TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
     : TSettingsPage(parent), m_writer(writer) {
-  setObjectName(writer ? QStringLiteral("PageSettingsCdrdaoCdWriter") : QStringLiteral("PageSettingsCdrdaoCdReader"));
+  setObjectName(writer ? QStringLiteral("PageSettingsCdrdaoCdWriter")
+                       : QStringLiteral("PageSettingsCdrdaoCdReader"));
   auto* layout = new QVBoxLayout(this);
   auto* box = new QGroupBox(this);
-  box->setObjectName(writer ? QStringLiteral("GroupBoxCdWriter") : QStringLiteral("GroupBoxCdReader"));
+  box->setObjectName(writer ? QStringLiteral("GroupBoxCdWriter")
+                            : QStringLiteral("GroupBoxCdReader"));
   auto* form = new QFormLayout(box);
   m_drives = new QComboBox(box);
-  m_drives->setObjectName(writer ? QStringLiteral("ComboBoxCdWriter") : QStringLiteral("ComboBoxCdReader"));
-  m_drives->addItem(writer ? QStringLiteral("CD Image File Recorder") : QStringLiteral("No CD reader"));
+  m_drives->setObjectName(writer ? QStringLiteral("ComboBoxCdWriter")
+                                 : QStringLiteral("ComboBoxCdReader"));
+  m_drives->addItem(writer ? QStringLiteral("CD Image File Recorder")
+                           : QStringLiteral("No CD reader"));
   m_drivers = new QComboBox(box);
-  m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver") : QStringLiteral("ComboBoxReaderDriver"));
+  m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver")
+                                  : QStringLiteral("ComboBoxReaderDriver"));
   m_drivers->addItems(DriverNames());
   auto* driveLabel = new QLabel(box);
-  driveLabel->setObjectName(writer ? QStringLiteral("LabelCdWriter") : QStringLiteral("LabelCdReader"));
+  driveLabel->setObjectName(writer ? QStringLiteral("LabelCdWriter")
+                                   : QStringLiteral("LabelCdReader"));
   auto* driverLabel = new QLabel(box);
-  driverLabel->setObjectName(writer ? QStringLiteral("LabelWriterDriver") : QStringLiteral("LabelReaderDriver"));
+  driverLabel->setObjectName(writer ? QStringLiteral("LabelWriterDriver")
+                                    : QStringLiteral("LabelReaderDriver"));
   form->addRow(driveLabel, m_drives);
   form->addRow(driverLabel, m_drivers);
   layout->addWidget(box);
@@ -68,9 +79,13 @@ TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
 
 bool TPageSettingsCdDrive::DriveSelected() const { return m_drives->currentIndex() > 0; }
 
-QString TPageSettingsCdDrive::DeviceLine() const { return DriveSelected() ? m_drives->currentText() : QString(); }
+QString TPageSettingsCdDrive::DeviceLine() const {
+  return DriveSelected() ? m_drives->currentText() : QString();
+}
 
-QString TPageSettingsCdDrive::DeviceNode() const { return DeviceLine().section(QStringLiteral(": "), 0, 0).trimmed(); }
+QString TPageSettingsCdDrive::DeviceNode() const {
+  return DeviceLine().section(QStringLiteral(": "), 0, 0).trimmed();
+}
 
 QString TPageSettingsCdDrive::DriverArgument() const {
   return TDriverDatabase::Instance().DriverArgument(DeviceLine(), m_drivers->currentText(), false);
@@ -100,7 +115,8 @@ void TPageSettingsCdDrive::OnDriveSelected(int index) {
     const QString line = m_drives->itemText(index).trimmed().toUpper();
     if (line != m_lastLine) {
       QString driver = TDriverDatabase::RememberedDriver(m_drives->itemText(index), m_writer);
-      if (driver.isEmpty()) driver = TDriverDatabase::Instance().DriverForDrive(m_drives->itemText(index), m_writer);
+      if (driver.isEmpty())
+        driver = TDriverDatabase::Instance().DriverForDrive(m_drives->itemText(index), m_writer);
       const QSignalBlocker block(m_drivers);
       m_drivers->setCurrentIndex(0);
       SelectText(m_drivers, driver);
@@ -115,7 +131,9 @@ void TPageSettingsCdDrive::DriverSelected() {}
 
 void TPageSettingsCdDrive::RegisterDefaults() {
   TSettingsPage::RegisterDefaults();
-  if (m_store) m_store->Declare(SelectedKey(m_writer), TSettingType::stString, TSettingStorage::ssIniFile, QString());
+  if (m_store)
+    m_store->Declare(SelectedKey(m_writer), TSettingType::stString, TSettingStorage::ssIniFile,
+                     QString());
 }
 
 void TPageSettingsCdDrive::ReadSettings() {
@@ -127,7 +145,8 @@ void TPageSettingsCdDrive::WriteSettings() {
   TSettingsPage::WriteSettings();
   if (!m_store || !m_drives->isEnabled()) return;
   m_store->SetValue(SelectedKey(m_writer), Base64(m_drives->currentText()));
-  if (DriveSelected()) TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), m_writer);
+  if (DriveSelected())
+    TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), m_writer);
 }
 
 // --- writer ----------------------------------------------------------------------------
@@ -138,13 +157,14 @@ TPageSettingsCdWriter::TPageSettingsCdWriter(QWidget* parent) : TPageSettingsCdD
   auto* form = new QFormLayout(options);
   m_speed = new QComboBox(options);
   m_speed->setObjectName(QStringLiteral("ComboBoxCdWriterSpeed"));
-  m_speed->addItems({QStringLiteral("MAX"), QStringLiteral("32x"), QStringLiteral("24x"), QStringLiteral("20x"),
-                     QStringLiteral("16x"), QStringLiteral("12x"), QStringLiteral("10x"), QStringLiteral("8x"),
-                     QStringLiteral("6x"), QStringLiteral("4x"), QStringLiteral("2x"), QStringLiteral("1x")});
+  m_speed->addItems({QStringLiteral("MAX"), QStringLiteral("32x"), QStringLiteral("24x"),
+                     QStringLiteral("20x"), QStringLiteral("16x"), QStringLiteral("12x"),
+                     QStringLiteral("10x"), QStringLiteral("8x"), QStringLiteral("6x"),
+                     QStringLiteral("4x"), QStringLiteral("2x"), QStringLiteral("1x")});
   m_buffers = new QComboBox(options);
   m_buffers->setObjectName(QStringLiteral("ComboBoxCdWriterBuffer"));
-  m_buffers->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("256"),
-                       QStringLiteral("512"), QStringLiteral("1024")});
+  m_buffers->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"),
+                       QStringLiteral("256"), QStringLiteral("512"), QStringLiteral("1024")});
   auto* speedLabel = new QLabel(options);
   speedLabel->setObjectName(QStringLiteral("LabelCdWriterSpeed"));
   auto* bufferLabel = new QLabel(options);
@@ -160,11 +180,13 @@ TPageSettingsCdWriter::TPageSettingsCdWriter(QWidget* parent) : TPageSettingsCdD
     return b;
   };
   m_overburn = box("CheckBoxOverburn", QStringLiteral("Allow Overburn"), "CdWriterOverburn", false);
-  m_burnProof = box("CheckBoxDisableBurnProof", QStringLiteral("Disable BURN Proof (Buffer underrun protection)"),
+  m_burnProof = box("CheckBoxDisableBurnProof",
+                    QStringLiteral("Disable BURN Proof (Buffer underrun protection)"),
                     "DisableBurnProof", false);
   m_eject = box("CheckBoxEject", QStringLiteral("Eject CD after writing"), "CdWriterEject", true);
   m_force = box("CheckBoxForce", QStringLiteral("Force Execution"), "CdWriterForce", false);
-  m_noReload = box("CheckBoxDisableReload", QStringLiteral("Disable disc reload"), "DisableReload", false);
+  m_noReload =
+      box("CheckBoxDisableReload", QStringLiteral("Disable disc reload"), "DisableReload", false);
   static_cast<QVBoxLayout*>(layout())->addWidget(options);
   static_cast<QVBoxLayout*>(layout())->addStretch(1);
   SetCaption(options, QStringLiteral(" Options "));
@@ -172,8 +194,9 @@ TPageSettingsCdWriter::TPageSettingsCdWriter(QWidget* parent) : TPageSettingsCdD
   SetCaption(bufferLabel, QStringLiteral("Buffers"));
   connect(m_speed, &QComboBox::currentIndexChanged, this,
           [this] { StoreNow(QStringLiteral("CdWriterSpeed"), m_speed->currentText().trimmed()); });
-  connect(m_buffers, &QComboBox::currentIndexChanged, this,
-          [this] { StoreNow(QStringLiteral("CdWriterBuffer"), m_buffers->currentText().trimmed()); });
+  connect(m_buffers, &QComboBox::currentIndexChanged, this, [this] {
+    StoreNow(QStringLiteral("CdWriterBuffer"), m_buffers->currentText().trimmed());
+  });
   SelectText(m_speed, QStringLiteral("4x"));
   SelectText(m_buffers, QStringLiteral("512"));
   DriverSelected();
@@ -190,8 +213,9 @@ int TPageSettingsCdWriter::SpeedNumber(const QString& entry) {
 
 void TPageSettingsCdWriter::DriverSelected() {
   // The buffer-underrun switch exists for the generic MMC drivers only.
-  m_burnProof->setEnabled(m_drivers->isEnabled() &&
-                          m_drivers->currentText().contains(QLatin1String("generic-mmc"), Qt::CaseInsensitive));
+  m_burnProof->setEnabled(
+      m_drivers->isEnabled() &&
+      m_drivers->currentText().contains(QLatin1String("generic-mmc"), Qt::CaseInsensitive));
   if (DriveSelected() && m_drivers->isEnabled())
     TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), true);
 }
@@ -209,8 +233,9 @@ std::shared_ptr<TCdrDaoSettings> TPageSettingsCdWriter::CdrDaoSettings(TSettings
   version.remove(QStringLiteral("Cdrdao"), Qt::CaseInsensitive);
   version.remove(QLatin1Char('.'));
   version.remove(QLatin1Char(' '));
-  s->WriterInfo = version + QLatin1Char(',') + DeviceLine().section(QStringLiteral(": "), 1).trimmed() +
-                  QStringLiteral("] [") + m_drivers->currentText().trimmed() + QLatin1Char(']');
+  s->WriterInfo = version + QLatin1Char(',') +
+                  DeviceLine().section(QStringLiteral(": "), 1).trimmed() + QStringLiteral("] [") +
+                  m_drivers->currentText().trimmed() + QLatin1Char(']');
   return s;
 }
 
@@ -227,7 +252,8 @@ TBurnOptions TPageSettingsCdWriter::BurnChoices() const {
 
 // --- reader ----------------------------------------------------------------------------
 
-TPageSettingsCdReader::TPageSettingsCdReader(QWidget* parent) : TPageSettingsCdDrive(false, parent) {
+TPageSettingsCdReader::TPageSettingsCdReader(QWidget* parent)
+    : TPageSettingsCdDrive(false, parent) {
   static_cast<QVBoxLayout*>(layout())->addStretch(1);
 }
 

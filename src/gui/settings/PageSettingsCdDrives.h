@@ -104,6 +104,8 @@ class TPageSettingsDevices : public TSettingsPage {
   explicit TPageSettingsDevices(QWidget* parent = nullptr);
   QString TabCaption() const override { return QStringLiteral("CD Writer/Reader"); }
   QString NodeCaption() const override { return QStringLiteral("CD Writer/Reader"); }
+  // Without a drive the drive nodes are left out (the scan's problem is in the log).
+  bool PresentInTree(const TSettingsTreeFlags& flags) const override { return flags.DevicesFound; }
 
   void SetScanResult(const QStringList& lines, const QString& problem);
   QListWidget* List() const { return m_list; }
