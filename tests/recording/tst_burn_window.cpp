@@ -3,6 +3,7 @@
 // start-up goes on; the CD Tools page burns an image; "Go" with Burn builds and burns a
 // project, the disc holding exactly the image. Screenshots of the pages go to
 // CORVIDA_SCREENSHOT_DIR when it is set.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -163,7 +164,10 @@ class TstBurnWindow : public QObject {
     QVERIFY(m_writer->Written() ==
             ExpectedSectors(TocImageBytes(images + QStringLiteral("/vcdimg.toc"))));
     QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
-    tools->ShowDiscInfo();
+    // The toolbar's "Disc Info" asks the writer through the CD Tools page.
+    auto* discInfo = m_window->findChild<QAction*>(QStringLiteral("ActionDiscInfo"));
+    QVERIFY(discInfo && discInfo->isEnabled());
+    discInfo->trigger();
     WaitIdle();
     QCOMPARE(tools->DiscState()->text(), QStringLiteral("ReWritable disc: No   Disc empty: No"));
     tools->BinFile()->setText(m_dir.filePath(QStringLiteral("tools/read.bin")));

@@ -566,6 +566,9 @@ void TCorvidaForm::BuildMenus() {
   });
   m_actAnalyseMpeg->setObjectName(QStringLiteral("ActionAnalyseMpeg"));
   m_actAnalyseMpeg->setEnabled(Discovery().ImagerVariant != 0);
+  m_actDiscInfo = bar->addAction(Tr(QStringLiteral("Disc Info")), this, [this] { ShowDiscInfo(); });
+  m_actDiscInfo->setObjectName(QStringLiteral("ActionDiscInfo"));
+  m_actDiscInfo->setEnabled(false);  // until the drive scan found a drive
   RetranslateCaptions();
 }
 

@@ -88,6 +88,8 @@ class TCorvidaForm : public QMainWindow {
   // The writer's options for a burn, and the writer page's burn choices.
   std::shared_ptr<const TCdrDaoSettings> WriterForRun() const;
   TBurnOptions BurnChoices() const;
+  // The toolbar's "Disc Info": the CD Tools page shows what disc is in the writer.
+  void ShowDiscInfo();
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
@@ -280,6 +282,7 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actAbout = nullptr;
   QAction* m_actSettings = nullptr;
   QAction* m_actCheckVersion = nullptr;
+  QAction* m_actDiscInfo = nullptr;
   QAction* m_actGuides = nullptr;
   QAction* m_actFaq = nullptr;
   QAction* m_actCredits = nullptr;

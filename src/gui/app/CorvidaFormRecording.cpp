@@ -1,8 +1,9 @@
 // The window's disc-recording parts: the drive pages, the CD Tools page, the start-up drive
 // scan with its watchdog, the writer on the main page and in the status bar.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QStackedWidget>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -98,7 +99,15 @@ void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& probl
   RefreshWriterStatus();
 }
 
+void TCorvidaForm::ShowDiscInfo() {
+  if (!m_cdTools || m_devices.isEmpty() || IsRunning()) return;
+  m_leftBar->setCurrentRow(2);
+  m_toolsTabs->setCurrentWidget(m_cdTools);
+  m_cdTools->ShowDiscInfo();
+}
+
 void TCorvidaForm::RefreshWriterStatus() {
+  if (m_actDiscInfo) m_actDiscInfo->setEnabled(!m_devices.isEmpty());
   QLabel* panel = m_statusPanels[2];
   if (!panel) return;
   QString text = Discovery().CdrdaoVersionText;
