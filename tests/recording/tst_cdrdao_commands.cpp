@@ -7,7 +7,9 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "exec/CommandsManager.h"
 #include "exec/LogLines.h"
+#include "recording/BurnSequence.h"
 #include "recording/CommandsCd.h"
 #include "recording/DriverDatabase.h"
 #include "settings/Settings.h"
@@ -59,6 +61,9 @@ bool AnyContains(const QStringList& list, const QString& text) {
 
 class TstCdrdaoCommands : public QObject {
   Q_OBJECT
+
+  // Answers the boxes (the default buttons) and keeps sounds quiet.
+  TScriptedUserInterface m_ui;
 
  private slots:
   void initTestCase() {
@@ -406,6 +411,84 @@ class TstCdrdaoCommands : public QObject {
     QCOMPARE(db.DriverArgument(QStringLiteral("/dev/sr1: NOBODY, X , 1"),
                                QStringLiteral(" default"), false),
              QString());
+  }
+
+  // Three copies with a simulation: disc information and blank before every write, the
+  // simulation once, the next-disc question after the first two writes, and only the last
+  // write deletes the image.
+  void burnSequence() {
+    TCommandsManager manager;
+    TBurnOptions o;
+    o.ImageFile = QStringLiteral("/tmp/x.toc");
+    o.Simulate = true;
+    o.Burn = true;
+    o.Copies = 3;
+    o.DeleteImages = true;
+    o.DeleteXml = true;
+    QCOMPARE(QueueBurnSequence(manager, o, Drive(), {}), 10);
+    QStringList kinds;
+    QList<TCdWriteInfo*> writes;
+    for (int i = 0; i < manager.Count(); ++i) {
+      kinds << QString::number(manager.Get(i)->CommandKind);
+      if (auto* w = dynamic_cast<TCdWriteInfo*>(manager.Get(i)->Parameter())) writes << w;
+    }
+    QCOMPARE(kinds.join(','), QStringLiteral("7,6,9,9,7,6,9,7,6,9"));
+    QCOMPARE(writes.size(), 4);
+    QVERIFY(writes[0]->Simulate && !writes[0]->Eject && writes[0]->DiscInfo);
+    QVERIFY(!writes[1]->Simulate && writes[1]->AfterSimulation && !writes[1]->DiscInfo);
+    QVERIFY(writes[2]->DiscInfo && !writes[2]->AfterSimulation);
+    QCOMPARE(writes[1]->DeleteImages || writes[2]->DeleteImages, false);
+    QVERIFY(writes[3]->DeleteImages && writes[3]->DeleteXml);
+    QVERIFY(manager.Get(3)->FinishedHandler() && manager.Get(6)->FinishedHandler());
+    QVERIFY(!manager.Get(9)->FinishedHandler());
+    manager.Clear();
+    // No writer selected, or neither box: nothing is queued.
+    QCOMPARE(QueueBurnSequence(manager, o, std::make_shared<TCdrDaoSettings>(), {}), 0);
+    o.Simulate = o.Burn = false;
+    QCOMPARE(QueueBurnSequence(manager, o, Drive(), {}), 0);
+  }
+
+  // The blank asks before erasing a CD-RW that holds data; a CD-R is refused before cdrdao
+  // starts; in the burn sequence an empty disc is not blanked at all.
+  void blankQuestions_data() {
+    QTest::addColumn<bool>("rewritable");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("onlyWhenNeeded");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("written CD-RW, yes")
+        << true << false << false << int(TMsgButton::Yes) << true << 1;
+    QTest::newRow("written CD-RW, no")
+        << true << false << false << int(TMsgButton::No) << false << 1;
+    QTest::newRow("empty CD-RW, tools")
+        << true << true << false << int(TMsgButton::Yes) << true << 0;
+    QTest::newRow("CD-R") << false << false << false << int(TMsgButton::Yes) << false << 1;
+    QTest::newRow("empty CD-R, burn sequence")
+        << false << true << true << int(TMsgButton::Yes) << false << 0;
+  }
+  void blankQuestions() {
+    QFETCH(bool, rewritable);
+    QFETCH(bool, empty);
+    QFETCH(bool, onlyWhenNeeded);
+    QFETCH(int, answer);
+    QFETCH(bool, runs);
+    QFETCH(int, questions);
+    TScriptedUserInterface ui;
+    ui.Answers << TMsgButton(answer);
+    auto disc = std::make_shared<TCdDiskInfo>();
+    disc->Known = true;
+    disc->Rewritable = rewritable;
+    disc->Empty = empty;
+    auto blank = std::make_shared<TCdBlankInfo>();
+    blank->DiscInfo = disc;
+    blank->OnlyWhenNeeded = onlyWhenNeeded;
+    TCommandCdBlank command(nullptr, blank, Drive(), {});
+    bool ok = true;
+    command.Prepare(ok);
+    QCOMPARE(ok, runs);
+    QCOMPARE(int(ui.Requests.size()), questions);
+    if (onlyWhenNeeded) QVERIFY(command.Status().IsSucceeded());
   }
 
   void rememberedDriver() {
