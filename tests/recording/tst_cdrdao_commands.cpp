@@ -66,11 +66,6 @@ class TstCdrdaoCommands : public QObject {
   TScriptedUserInterface m_ui;
 
  private slots:
-  void initTestCase() {
-    TScriptedUserInterface* ui = new TScriptedUserInterface;
-    Q_UNUSED(ui);
-  }
-
   void discInformation_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("known");
