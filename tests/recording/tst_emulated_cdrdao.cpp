@@ -8,6 +8,8 @@
 
 #include "EmulatedWriter.h"
 #include "TestSupport.h"
+#include "exec/CommandsManager.h"
+#include "recording/CommandsCd.h"
 
 class TstEmulatedCdrdao : public QObject {
   Q_OBJECT
@@ -196,6 +198,43 @@ class TstEmulatedCdrdao : public QObject {
     QCOMPARE(raw.size() % 2352, 0);
     QVERIFY(writer.Written() == ExpectedSectors(raw));
     QCOMPARE(writer.Disc(), QStringLiteral("cdr-written"));
+  }
+
+  // Without --reload cdrdao waits for Return on a written disc: the write answers it, so the
+  // run ends (with cdrdao's refusal) instead of hanging.
+  void writtenDiscWithoutReloadIsAnswered() {
+    TScriptedUserInterface ui;
+    TEmulatedWriter writer;
+    writer.SetDisc(QStringLiteral("cdr-written"));
+    writer.Apply();
+    auto settings = std::make_shared<TCdrDaoSettings>();
+    settings->WriterDevice = TEmulatedWriter::Device();
+    settings->WriterDriver = QStringLiteral("generic-mmc");
+    auto info = std::make_shared<TCdWriteInfo>();
+    info->ImageFile = m_images.filePath(QStringLiteral("vcdimg.toc"));
+    info->Simulate = false;
+    info->Reload = false;
+    QStringList log;
+    TCommandInterface::TOptions options = TCommandCdWrite::WriteOptions(false);
+    options.LogSink = [&log](QObject*, const QString& line) { log << line; };
+    auto* command = new TCommandCdWrite(nullptr, info, settings, std::move(options));
+    command->HangSeconds = 20;
+    TCommandsManager manager;
+    bool done = false, ok = true;
+    manager.RunSimpleCommand(command, TRunSound::None, TRunSound::None,
+                             [&](TCommandsManager*, bool all) {
+                               done = true;
+                               ok = all;
+                             });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY(!ok);
+    const QString all = log.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(
+                 QStringLiteral("Disk seems to be written, will reload the disk to be sure...")),
+             qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Inserted disk is not empty and not appendable")),
+             qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("gave no sign of life")));
   }
 
   // read-cd makes a BIN and a TOC of the written disc's length.
