@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "CliCommands.h"
+#include "CliDisc.h"
 #include "CliProject.h"
 #include "CliSignals.h"
 #include "base/TextHelpers.h"
@@ -137,11 +138,31 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
       QStringLiteral("long-bin-name"),
       QStringLiteral("Write the bin file's full path into the cue sheet."));
   parser.addOptions({output, image, sector2336, xmlOnly, bareBin, longBinName});
+  QCommandLineOption burnOption(
+      QStringLiteral("burn"),
+      QStringLiteral("Burn the image after the build (disc information, blanking of a written\n"
+                     "CD-RW, then the write of every copy). The image is kept."));
+  parser.addOption(burnOption);
+  TDriveOptions drive;
+  drive.Add(parser, true);
+  TBurnCliOptions burn;
+  burn.Add(parser);
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
 
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1) return Usage(QStringLiteral("author needs one project file"));
+  const bool burning = parser.isSet(burnOption);
+  if (!burning) {
+    for (const QCommandLineOption* o : {&drive.Device, &drive.Driver, &drive.Speed, &burn.Simulate,
+                                        &burn.Copies, &burn.Eject, &burn.Overburn})
+      if (parser.isSet(*o))
+        return Usage(QStringLiteral("--%1 goes with --burn").arg(o->names().constFirst()));
+  }
+  if (burning && !burn.CopyCount(parser))
+    return Usage(QStringLiteral("--copies takes a number from 1 to 9"));
+  if (burning && parser.isSet(xmlOnly))
+    return Usage(QStringLiteral("--burn needs an image, not --xml-only"));
   const QString typeText = parser.value(image).toLower();
   if (parser.isSet(image) && typeText != QLatin1String("cue") &&
       typeText != QLatin1String("advcue") && typeText != QLatin1String("toc"))
@@ -194,6 +215,22 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   if (const int refused = CheckOutputBase(base, input, suggested); refused != kExitOk)
     return refused;
 
+  // The writer is found before anything is built: a burn without a drive fails at once.
+  std::shared_ptr<TCdrDaoSettings> writer;
+  if (burning) {
+    int code = kExitOk;
+    writer = Writer(parser, drive, context, &code);
+    if (!writer) return code;
+    const TBurnOptions b = burn.Options(parser);
+    input.SimulateEnabled = input.BurnEnabled = true;
+    input.SimulateTicked = b.Simulate;
+    input.BurnTicked = b.Burn;
+    input.Copies = b.Copies;
+    // cdrdao refuses the advanced cue sheet: the TOC is burned instead.
+    if (input.CdImageType == CdImageType::AdvCue && !parser.isSet(image))
+      input.CdImageType = CdImageType::Toc;
+  }
+
   TAuthoringPreparation preparation;
   preparation.Log = [&sink](const QString& line) { sink(nullptr, line); };
   preparation.OutputName =
@@ -201,6 +238,11 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   TAuthoringRun run(context.Runner.Manager(), preparation);
   run.Settings.LogSink = sink;
   run.Settings.LongBinNameOnly = !parser.isSet(longBinName);
+  if (burning) {
+    run.Settings.Writer = writer;
+    run.Settings.Burn = burn.Options(parser);
+    run.Settings.KeepImage = true;
+  }
   QEventLoop loop;
   TAuthoringResult result;
   QObject::connect(&run, &TAuthoringRun::Finished, &loop, [&](const TAuthoringResult& r) {

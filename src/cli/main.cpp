@@ -29,7 +29,9 @@ const TCommandEntry kCommands[] = {
      "new -t vcd11|vcd20|svcd -s pal|ntsc [--pbc] -o PROJECT.cpj [--iso-file PATH]...\n"
      "      [--ext-file PATH]... [--relaxed-aps] [--expert [--no-checks]] FILE...",
      &CmdNew},
-    {"author", "author PROJECT.cpj [-o BASE] [--image cue|advcue|toc] [--sector-2336] [--xml-only]",
+    {"author",
+     "author PROJECT.cpj [-o BASE] [--image cue|advcue|toc] [--sector-2336] [--xml-only]\n"
+     "      [--burn [--simulate] [--copies N] [--device NODE] [--speed N] [--eject] [--overburn]]",
      &CmdAuthor},
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
@@ -58,6 +60,15 @@ const TCommandEntry kCommands[] = {
      "      [--aspect none|4:3|16:9] [--filter F] [--anti-flicker S] [--background C]\n"
      "      [--caption TEXT] [--jobs N] -o FOLDER PICTURE...|FOLDER",
      &CmdStills},
+    {"devices", "devices", &CmdDevices},
+    {"disc-info", "disc-info [--device NODE]", &CmdDiscInfo},
+    {"blank", "blank [--quick] [--device NODE] [--speed N]", &CmdBlank},
+    {"read-cd", "read-cd -o BASE [--device NODE] [--sector-2336]", &CmdReadCd},
+    {"unlock", "unlock [--device NODE]", &CmdUnlock},
+    {"burn",
+     "burn IMAGE.cue|IMAGE.toc [--simulate] [--copies N] [--device NODE] [--speed N]\n"
+     "      [--eject] [--overburn]",
+     &CmdBurn},
 };
 
 // The command being run, for its usage lines.

@@ -1316,7 +1316,7 @@ class TestCliEndToEnd : public QObject {
     QTest::newRow("help") << QStringList{"--help"} << 0 << "author PROJECT.cpj";
     QTest::newRow("command help") << QStringList{"author", "--help"} << 0 << "are replaced";
     QTest::newRow("no command") << QStringList{} << 2 << "Usage: corvida-cli";
-    QTest::newRow("unknown command") << QStringList{"burn"} << 2 << "unknown command";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "unknown command";
     QTest::newRow("build without output") << QStringList{"build", "x.xml"} << 2 << "-o BASE";
     QTest::newRow("author without project") << QStringList{"author"} << 2 << "one project";
   }

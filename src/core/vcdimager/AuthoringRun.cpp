@@ -66,6 +66,8 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   const std::shared_ptr<TVcdProperties> snapshot(prepared.release());
   m_xmlFile = snapshot->XmlFileName;
   m_build.reset();
+  m_deleteTemporaryImage = false;
+  bool burning = false;
 
   QueueDescription(snapshot);
   if (snapshot->XmlOnly) {
@@ -76,8 +78,7 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
     m_preparation.OutputName =
         snapshot->OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".bin"));
     QueueImageBuild(*snapshot);
-    // The burn sequence (one write command per copy, with Copies, DeleteImages, DeleteXml and
-    // overburn) joins the run here, after the image build.
+    burning = QueueBurn(*snapshot);
   }
 
   m_running = true;
@@ -86,7 +87,10 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   options.RunName = QStringLiteral("GoVcdCreation");
   options.StopOnFailure = true;
   // Outside expert mode, burned image files are removed after the run.
-  options.CallAfterRun = !snapshot->ExpertMode && (m_preparation.Burn || m_preparation.Simulate);
+  // With a writer, the burn deletes what it burned itself, and only after it succeeded.
+  options.CallAfterRun =
+      !burning && !snapshot->ExpertMode && (m_preparation.Burn || m_preparation.Simulate);
+  m_deleteTemporaryImage = burning && !snapshot->ExpertMode && !Settings.KeepImage;
   options.FailureSound = TRunSound::AuthoringFailure;
   options.SuccessSound = TRunSound::AuthoringSuccess;
   options.OnAllDone = [this](TCommandsManager*, bool allSucceeded) { RunEnded(allSucceeded); };
@@ -122,7 +126,24 @@ void TAuthoringRun::QueueImageBuild(const TVcdProperties& p) {
           Settings.LogSink)));
 }
 
+bool TAuthoringRun::QueueBurn(const TVcdProperties& p) {
+  if (!Settings.Writer || !(m_preparation.Burn || m_preparation.Simulate)) return false;
+  // An advanced cue sheet is refused by cdrdao; the TOC is what cdrdao burns best.
+  const bool toc = p.CdImageType == CdImageType::Toc || p.CdImageType == CdImageType::Toast;
+  TBurnOptions burn = Settings.Burn;
+  burn.ImageFile = p.OutputBaseName + (toc ? QStringLiteral(".toc") : QStringLiteral(".cue"));
+  burn.Simulate = m_preparation.Simulate;
+  burn.Burn = m_preparation.Burn;
+  burn.Copies = m_preparation.Copies;
+  burn.DeleteImages = !Settings.KeepImage && m_preparation.DeleteImages;
+  burn.DeleteXml = burn.DeleteImages && m_preparation.DeleteXml;
+  return QueueBurnSequence(m_manager, burn, Settings.Writer, Settings.LogSink) > 0;
+}
+
 void TAuthoringRun::RunEnded(bool allSucceeded) {
+  if (m_deleteTemporaryImage && allSucceeded && m_build)
+    TCommandVcdXBuild::DeleteImage(m_build->OutputBase, m_build->ImageType);
+  m_deleteTemporaryImage = false;
   TAuthoringResult result;
   result.Succeeded = allSucceeded;
   result.XmlFile = m_xmlFile;

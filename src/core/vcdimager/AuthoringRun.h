@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "exec/CommandInterface.h"
+#include "recording/BurnSequence.h"
 #include "vcdimager/AuthoringPreparation.h"
 
 class TCommandsManager;
@@ -35,10 +36,18 @@ struct TAuthoringRunSettings {
   bool LongBinNameOnly = true;
   // The VCDImager version text the image build logs first.
   QString ImagerVersionText;
+  // The writer of the burn sequence; without one nothing is burned, whatever Simulate and
+  // Burn say.
+  std::shared_ptr<const TCdrDaoSettings> Writer;
+  // The writer page's choices (eject, reload, overburn, force, the blank confirmation); the
+  // run fills in the image, Simulate, Burn, the copies and the deletions.
+  TBurnOptions Burn;
+  // The image is the result the caller asked for (the command line): a burn never deletes it.
+  bool KeepImage = false;
 };
 
 // The authoring run behind "Go" and corvida-cli author: the checks before anything runs, the
-// description, the image build and (to come) the burn, queued on the command manager as the
+// description, the image build and the burn sequence, queued on the command manager as the
 // run "GoVcdCreation". It asks the user only through the user interface; the window and the
 // command line both start it and follow it through its signals. A refused start (a box was
 // shown, or a dialog cancelled) starts nothing and emits nothing.
@@ -71,6 +80,8 @@ class TAuthoringRun : public QObject {
  private:
   void QueueDescription(const std::shared_ptr<TVcdProperties>& snapshot);
   void QueueImageBuild(const TVcdProperties& snapshot);
+  // The burn sequence after the image build; false when nothing is to be burned.
+  bool QueueBurn(const TVcdProperties& snapshot);
   void RunEnded(bool allSucceeded);
 
   TCommandsManager& m_manager;
@@ -78,4 +89,7 @@ class TAuthoringRun : public QObject {
   bool m_running = false;
   QString m_xmlFile;
   std::shared_ptr<TBuildParam> m_build;
+  // A temporary image (outside expert mode) is deleted once the burn succeeded, never after
+  // a failed burn.
+  bool m_deleteTemporaryImage = false;
 };

@@ -47,6 +47,7 @@
 #include "settings/Language.h"
 #include "settings/LngTranslator.h"
 #include "settings/PageSettingsAuthoring.h"
+#include "settings/PageSettingsCdDrives.h"
 #include "settings/PageSettingsCdImage.h"
 #include "settings/PageSettingsExpert.h"
 #include "settings/PageSettingsInternet.h"
@@ -177,6 +178,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   AddPage(m_pictureTabs, m_stills = new TPageMpegStills(toolsHost));
   connect(m_stills, &TPageMpegStills::AddStillsRequested, this,
           &TCorvidaForm::MpegFilesVcdAddRequest);
+  BuildRecordingPages(toolsHost);
   // A ripped disc opened as a project, once the rip's run has ended.
   connect(m_toolsBuildRip, &TPageToolsBuildRip::OpenDescriptionRequested, this,
           [this](const QString& xmlFile) {
@@ -219,9 +221,13 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(m_isoFiles, &TPageIsoFiles::UserFilesChanged, this, [this] { RefreshSizeBar(); });
   // The settings dialog's pages; each new one is one line here.
   m_settingsDialog = new TDlgSettings(this);
+  m_settingsDialog->SetDevicesFound(false);  // until the drive scan found one
   AddSettingsPage(new TPageSettingsAuthoring);
   AddSettingsPage(new TPageSettingsExpert);
   AddSettingsPage(new TPageSettingsCdImage);
+  AddSettingsPage(m_cdDevices = new TPageSettingsDevices);
+  AddSettingsPage(m_cdWriter = new TPageSettingsCdWriter);
+  AddSettingsPage(m_cdReader = new TPageSettingsCdReader);
   AddSettingsPage(new TPageSettingsWarnings);
   AddSettingsPage(new TPageSettingsLog);
   AddSettingsPage(new TPageSettingsSounds);
@@ -402,6 +408,7 @@ void TCorvidaForm::StartPeripheryTasks() {
   if (auto* page = qobject_cast<TPageSettingsInternet*>(
           m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
     page->StartDailyCheck();
+  StartDeviceScan();
 }
 
 void TCorvidaForm::OpenSettings(const QString& pageName) {
@@ -579,6 +586,9 @@ void TCorvidaForm::BuildMenus() {
   });
   m_actAnalyseMpeg->setObjectName(QStringLiteral("ActionAnalyseMpeg"));
   m_actAnalyseMpeg->setEnabled(Discovery().ImagerVariant != 0);
+  m_actDiscInfo = bar->addAction(Tr(QStringLiteral("Disc Info")), this, [this] { ShowDiscInfo(); });
+  m_actDiscInfo->setObjectName(QStringLiteral("ActionDiscInfo"));
+  m_actDiscInfo->setEnabled(false);  // until the drive scan found a drive
   RetranslateCaptions();
 }
 

@@ -34,6 +34,11 @@ class TPageXmlViewer;
 class TPageToolsBuildRip;
 class TPageToolsMpeg;
 class TPageMpegStills;
+class TPageCdTools;
+class TPageSettingsCdWriter;
+class TPageSettingsCdReader;
+class TPageSettingsDevices;
+struct TToolsHost;
 class TCorvidaTabbedForm;
 class TDlgSettings;
 class TSettingsPage;
@@ -79,6 +84,20 @@ class TCorvidaForm : public QMainWindow {
   TPageToolsBuildRip* ToolsBuildRipPage() const { return m_toolsBuildRip; }
   TPageToolsMpeg* ToolsMpegPage() const { return m_toolsMpeg; }
   TPageMpegStills* StillsPage() const { return m_stills; }
+  TPageCdTools* CdToolsPage() const { return m_cdTools; }
+  TPageSettingsCdWriter* CdWriterPage() const { return m_cdWriter; }
+  // The drive scan of start-up (cdrdao scanbus), stopped by its watchdog when it hangs;
+  // the drive pages, the main page's writer list and the status bar follow its result.
+  void StartDeviceScan();
+  // A scan that says nothing for this long is taken as hung: stopped, reported, start-up goes on.
+  inline static int ScanHangSeconds = 30;
+  bool DeviceScanDone() const { return m_deviceScanDone; }
+  bool DevicesFound() const { return !m_devices.isEmpty(); }
+  // The writer's options for a burn, and the writer page's burn choices.
+  std::shared_ptr<const TCdrDaoSettings> WriterForRun() const;
+  TBurnOptions BurnChoices() const;
+  // The toolbar's "Disc Info": the CD Tools page shows what disc is in the writer.
+  void ShowDiscInfo();
   const QList<TCorvidaTabbedForm*>& Pages() const { return m_pages; }
   TAuthoringPreparation& Authoring() { return m_authoring; }
   TAuthoringRun& AuthoringRun() { return m_run; }
@@ -239,6 +258,16 @@ class TCorvidaForm : public QMainWindow {
   TPageToolsMpeg* m_toolsMpeg = nullptr;
   QTabWidget* m_pictureTabs = nullptr;
   TPageMpegStills* m_stills = nullptr;
+  TPageCdTools* m_cdTools = nullptr;
+  TPageSettingsCdWriter* m_cdWriter = nullptr;
+  TPageSettingsCdReader* m_cdReader = nullptr;
+  TPageSettingsDevices* m_cdDevices = nullptr;
+  QStringList m_devices;
+  bool m_deviceScanDone = false;
+  bool m_writerLinked = false;
+  void BuildRecordingPages(const TToolsHost& host);
+  void DevicesScanned(const QStringList& lines, const QString& problem);
+  void RefreshWriterStatus();
   QAction* m_actAnalyseMpeg = nullptr;
   QList<TCorvidaTabbedForm*> m_pages;
   QWidget* m_goPanel = nullptr;
@@ -265,6 +294,7 @@ class TCorvidaForm : public QMainWindow {
   QAction* m_actAbout = nullptr;
   QAction* m_actSettings = nullptr;
   QAction* m_actCheckVersion = nullptr;
+  QAction* m_actDiscInfo = nullptr;
   QAction* m_actGuides = nullptr;
   QAction* m_actFaq = nullptr;
   QAction* m_actCredits = nullptr;

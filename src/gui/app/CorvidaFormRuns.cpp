@@ -188,6 +188,9 @@ void TCorvidaForm::StartAuthoringRun() {
   m_run.Settings.CommandLines = m_log->CommandLines();
   m_run.Settings.LongBinNameOnly = SettingOn("Expert_LongBinNameOnly");
   m_run.Settings.ImagerVersionText = Discovery().ImagerVersionText;
+  // The burn sequence follows the build when a writer is selected (Simulate/Burn decide).
+  m_run.Settings.Writer = WriterForRun();
+  m_run.Settings.Burn = BurnChoices();
   if (!m_run.Start(*m_files, input)) {
     EnableUserInterface(true, QStringLiteral("GoVcdCreation2"));
     m_main->ShowOutputName(m_authoring.OutputName);

@@ -532,8 +532,31 @@ void TPageMain::RefreshSelectionActions() {
   m_actMoveTo->setEnabled(m_enabled && selected && m_files.Count() > 1);
 }
 
+void TPageMain::SetWriters(const QStringList& lines, int selected) {
+  {
+    const QSignalBlocker block(m_writer);
+    while (m_writer->count() > 1) m_writer->removeItem(1);
+    m_writer->addItems(lines);
+    m_writer->setCurrentIndex(selected >= 0 && selected < lines.size() ? selected + 1 : 0);
+  }
+  m_writer->setEnabled(!lines.isEmpty());
+  if (!m_writerConnected) {
+    m_writerConnected = true;
+    connect(m_writer, &QComboBox::currentIndexChanged, this, [this](int index) {
+      RefreshBurnControls();
+      emit WriterChosen(index - 1);
+    });
+  }
+  RefreshBurnControls();
+}
+
+void TPageMain::SelectWriter(int selected) {
+  const QSignalBlocker block(m_writer);
+  m_writer->setCurrentIndex(selected >= 0 && selected + 1 < m_writer->count() ? selected + 1 : 0);
+  RefreshBurnControls();
+}
+
 void TPageMain::RefreshBurnControls() {
-  // No drive is found on this machine yet: recording comes with the disc-recording work.
   const bool writerChosen = m_writer->currentIndex() > 0;
   const bool burnable = writerChosen && !m_xmlOnly->isChecked() &&
                         m_imageType != CdImageType::Toast && !Discovery().VcdxBuild.isEmpty();

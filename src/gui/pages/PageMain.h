@@ -67,6 +67,11 @@ class TPageMain : public TCorvidaTabbedForm {
   CdImageType ImageType() const { return m_imageType; }
   // Burn choices as the authoring run takes them (enabled as the page sees them: a run locks
   // the whole page without changing them).
+  // The writers the scan found (entry 0 stays "No CD writer") and the one selected; choosing
+  // here reports WriterChosen with the index in the lines (-1 for none).
+  void SetWriters(const QStringList& lines, int selected);
+  void SelectWriter(int selected);
+  QComboBox* WriterBox() const { return m_writer; }
   bool SimulateEnabled() const;
   bool SimulateTicked() const;
   bool BurnEnabled() const;
@@ -110,6 +115,7 @@ class TPageMain : public TCorvidaTabbedForm {
   void ProjectChanged();
   // The interactivity or the type changed: the shell shows or hides its dependent tabs.
   void InteractivityChanged();
+  void WriterChosen(int index);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -132,6 +138,7 @@ class TPageMain : public TCorvidaTabbedForm {
   QComboBox* m_tv = nullptr;
   QCheckBox* m_pbc = nullptr;
   QComboBox* m_writer = nullptr;
+  bool m_writerConnected = false;
   QCheckBox* m_simulate = nullptr;
   QCheckBox* m_burn = nullptr;
   QSpinBox* m_copies = nullptr;

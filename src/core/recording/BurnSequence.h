@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "exec/CommandInterface.h"
+#include "recording/CdrDaoSettings.h"
+
+class TCommandsManager;
+
+// What a burn does besides the drive options.
+struct TBurnOptions {
+  QString ImageFile;  // the .cue or .toc
+  bool Simulate = false;
+  bool Burn = true;
+  int Copies = 1;  // 1..9
+  bool Eject = true;
+  bool Reload = true;
+  bool Overburn = false;
+  bool Force = false;
+  // Ask before blanking a CD-RW that holds data.
+  bool ConfirmBlank = true;
+  // After the last successful real write: delete the files the image names (and the
+  // description beside it).
+  bool DeleteImages = false;
+  bool DeleteXml = false;
+};
+
+// Queues the burn sequence on the manager: for every copy, disc information, blanking of a
+// written CD-RW, a simulation (first copy only, when asked), then the write; between copies
+// the user is asked to insert the next disc. Returns the number of commands queued (0 when
+// nothing is to be done: neither simulation nor burn, or no writer).
+int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
+                      std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink);
+
+// The question between two copies; false when the user stops.
+bool AskForNextDisc();

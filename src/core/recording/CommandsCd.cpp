@@ -1,0 +1,544 @@
+#include "recording/CommandsCd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
+#include "base/UserInterface.h"
+#include "exec/ConsoleIO.h"
+#include "exec/LogLines.h"
+#include "settings/Settings.h"
+
+namespace {
+
+bool Has(const QString& line, const char* what) {
+  return line.contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+bool StartsWith(const QString& line, const char* what) {
+  return line.startsWith(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+TCommandInterface::TOptions Options(const QString& name, const QString& start, TLogSink sink) {
+  TCommandInterface::TOptions o;
+  o.Name = name;
+  o.StartMessage = start + QStringLiteral("...");
+  o.LogSink = std::move(sink);
+  return o;
+}
+
+QString DriverAdvice() {
+  return Tr(QStringLiteral(
+      "If you are sure your disk is empty, then you may have a bad \"Driver\" in the \"CD "
+      "Writer/Reader\" settings page"));
+}
+
+// The extension of an image, lower-cased without the dot.
+QString Extension(const QString& file) { return QFileInfo(file).suffix().toLower(); }
+
+// Never a source MPEG, whatever an image file names.
+bool IsSourceMpeg(const QString& file) {
+  static const QStringList kMpeg = {QStringLiteral("mpg"), QStringLiteral("mpeg"),
+                                    QStringLiteral("m1v"), QStringLiteral("m2v"),
+                                    QStringLiteral("mpv"), QStringLiteral("dat")};
+  return kMpeg.contains(Extension(file));
+}
+
+}  // namespace
+
+// --- scan --------------------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdScan::ScanOptions(TLogSink sink) {
+  return Options(Tr(QStringLiteral("CDR Devices Scan")), Tr(QStringLiteral("CDR Devices Scanning")),
+                 std::move(sink));
+}
+
+TCommandCdScan::TCommandCdScan(QObject* owner, std::shared_ptr<TCdScanInfo> info, TOptions options)
+    : TCommandCd(owner, info, nullptr, std::move(options)), m_info(std::move(info)) {
+  CommandKind = Scan;
+}
+
+QStringList TCommandCdScan::GetParameters() {
+  if (!HasArguments()) return {};
+  return {QStringLiteral("scanbus")};
+}
+
+QString TCommandCdScan::DriveLine(const QString& line) {
+  // "/dev/sr0: VENDOR, MODEL , REV" once blanks are tidied (cdrdao prints "/dev/sr0 : ...").
+  static const QRegularExpression form(QStringLiteral("^(/\\S+?)\\s*: (.*,.*)$"));
+  const QRegularExpressionMatch m = form.match(line.trimmed());
+  if (!m.hasMatch()) return {};
+  return m.captured(1) + QStringLiteral(": ") + m.captured(2).trimmed();
+}
+
+void TCommandCdScan::FilterLine(QString& line) {
+  if (Cancelled) return;
+  CommonFilter(line);
+  line = line.trimmed();
+  if (line.isEmpty()) return;
+  if (Has(line, "Unable to access sysfs")) {
+    m_info->SysfsMissing = true;
+    return;
+  }
+  if (StartsWith(line, "ERROR")) return;
+  const QString drive = DriveLine(line);
+  if (!drive.isEmpty()) m_info->DeviceLines << drive;
+}
+
+QStringList TCommandCdScan::MissingResult() {
+  if (!m_info->SysfsMissing) return {};
+  return {Tr(QStringLiteral(
+      "The drives cannot be listed: cdrdao cannot read the system's device list "
+      "(/sys/bus/scsi/devices). Give the writer's device node (for example /dev/sr0) "
+      "instead"))};
+}
+
+// --- disc information ------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdDiskInfo::DiscInfoOptions(bool burnSequence, TLogSink sink) {
+  return Options(burnSequence ? Tr(QStringLiteral("Disc Info")) : Tr(QStringLiteral("Disk Info")),
+                 Tr(QStringLiteral("Getting the CD info")), std::move(sink));
+}
+
+TCommandCdDiskInfo::TCommandCdDiskInfo(QObject* owner, std::shared_ptr<TCdDiskInfo> info,
+                                       std::shared_ptr<const TCdrDaoSettings> settings,
+                                       TOptions options)
+    : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
+  CommandKind = DiscInfo;
+}
+
+QStringList TCommandCdDiskInfo::GetParameters() {
+  if (!HasArguments() || !m_settings) return {};
+  const QStringList device =
+      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
+  if (device.isEmpty()) return {};
+  return QStringList{QStringLiteral("disk-info"), QStringLiteral("-v"), QStringLiteral("2")} +
+         device;
+}
+
+void TCommandCdDiskInfo::FilterLine(QString& line) {
+  CommonFilter(line);
+  if (line.isEmpty()) return;
+  if (Has(line, "Unit not ready, giving up")) {
+    Log(this, QStringLiteral("ERROR: ") +
+                  Tr(QStringLiteral("A CD is required (if there is one, then you may have a bad "
+                                    "\"Driver\" in the \"CD Writer/Reader\" settings page)")));
+    m_info->NoDisc = true;
+  }
+  if (Has(line, "blocks, 308/353")) {
+    line = m_filter.BadDiscLine();
+    return;
+  }
+  if (Has(line, "That data below may not reflect the real status of the inserted medium")) {
+    line.clear();
+    return;
+  }
+  if (Has(line, "if a simulation run was performed before. Reload the medium in this case")) {
+    line =
+        Tr(QStringLiteral("That data below may not reflect the real status of the inserted "
+                          "medium. Reload the medium in this case."));
+    return;
+  }
+  struct TAnswer {
+    const char* Line;
+    bool Rewritable;
+    bool Yes;
+  };
+  static const TAnswer kAnswers[] = {{"CD-RW: no", true, false},
+                                     {"CD-RW: yes", true, true},
+                                     {"CD-R empty: no", false, false},
+                                     {"CD-R empty: yes", false, true}};
+  for (const TAnswer& a : kAnswers) {
+    if (!Has(line, a.Line)) continue;
+    (a.Rewritable ? m_info->Rewritable : m_info->Empty) = a.Yes;
+    if (!a.Rewritable) m_info->Known = true;
+    line = m_filter.BadDiscReported
+               ? QString()
+               : (a.Rewritable ? Tr(QStringLiteral("ReWritable disc"))
+                               : Tr(QStringLiteral("Disc empty"))) +
+                     QStringLiteral(": ") +
+                     (a.Yes ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))).toUpper();
+    return;
+  }
+}
+
+// --- blank ---------------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdBlank::BlankOptions(TLogSink sink) {
+  return Options(Tr(QStringLiteral("CD-RW Blank")), Tr(QStringLiteral("Blanking the CDRW")),
+                 std::move(sink));
+}
+
+TCommandCdBlank::TCommandCdBlank(QObject* owner, std::shared_ptr<TCdBlankInfo> info,
+                                 std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
+    : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
+  CommandKind = Blank;
+}
+
+QStringList TCommandCdBlank::GetParameters() {
+  if (!HasArguments() || !m_settings || m_settings->WriterDevice.isEmpty()) return {};
+  QStringList args = {QStringLiteral("blank"), QStringLiteral("-v"), QStringLiteral("2"),
+                      QStringLiteral("--device"), m_settings->WriterDevice};
+  args += m_settings->WriterSpeedArgs();
+  if (!m_settings->WriterDriver.trimmed().isEmpty())
+    args << QStringLiteral("--driver") << m_settings->WriterDriver.trimmed();
+  if (m_info->Eject) args << QStringLiteral("--eject");
+  if (m_info->Reload) args << QStringLiteral("--reload");
+  if (m_info->Minimal) args << QStringLiteral("--blank-mode") << QStringLiteral("minimal");
+  return args;
+}
+
+void TCommandCdBlank::Prepare(bool& ok) {
+  const auto refuse = [&] {
+    ok = false;
+    Cancelled = true;
+    m_status.SetCancelled();
+  };
+  const std::shared_ptr<TCdDiskInfo>& disc = m_info->DiscInfo;
+  if (m_info->OnlyWhenNeeded && disc && !(disc->Known && disc->Rewritable && !disc->Empty)) {
+    ok = false;
+    m_status.SetSucceeded();
+    return;
+  }
+  if (disc && disc->Known && !disc->Rewritable) {
+    Log(this, QStringLiteral("ERROR: ") + Tr(QStringLiteral("A CD-RW is required")));
+    UserInterface().ShowMessage(TMsgKind::Information,
+                                CR + Tr(QStringLiteral("A CD-RW is required")) + Blanks(4) + CR);
+    refuse();
+    return;
+  }
+  const bool ask = disc ? (m_info->Confirm && disc->Known && !disc->Empty) : m_info->Confirm;
+  if (ask) {
+    UserInterface().PlaySoundCode(20);
+    const TMsgButton answer = UserInterface().Ask(
+        TMsgKind::Warning,
+        CR + Tr(QStringLiteral("Existing CD data will not be recoverable after the blank")) + CR +
+            CR + Blanks(4) + Tr(QStringLiteral("Do you really want to erase the CD ?")) + CR,
+        TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+    if (answer != TMsgButton::Yes) {
+      refuse();
+      return;
+    }
+  }
+  TCommandCd::Prepare(ok);
+}
+
+void TCommandCdBlank::FilterLine(QString& line) {
+  if (Has(line, "incompatible medium installed"))
+    line = QStringLiteral("ERROR: Incompatible medium installed (not CD-RW ?)");
+  // cdrdao names the failed erase without its reason; a CD-R cannot be blanked.
+  if (Has(line, "Cannot erase CD-RW"))
+    line += QLatin1Char(' ') + Tr(QStringLiteral("(is the disc a CD-RW?)"));
+  CommonFilter(line);
+}
+
+void TCommandCdBlank::OnSucceeded() {
+  if (m_info->DiscInfo) m_info->DiscInfo->Empty = true;
+  const QString done = Tr(QStringLiteral("Disc blanked"));
+  Log(this, done);
+  m_status.Infos << done;
+}
+
+// --- read ----------------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdRead::ReadOptions(TLogSink sink) {
+  return Options(Tr(QStringLiteral("Creation of the disc image")),
+                 Tr(QStringLiteral("Creating CD Image file")), std::move(sink));
+}
+
+TCommandCdRead::TCommandCdRead(QObject* owner, std::shared_ptr<TCdReadInfo> info,
+                               std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
+    : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
+  CommandKind = Read;
+  Cancellable = true;
+}
+
+QStringList TCommandCdRead::GetParameters() {
+  if (!HasArguments() || !m_settings || m_info->DataFile.isEmpty() || m_info->TocFile.isEmpty())
+    return {};
+  const QStringList device =
+      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
+  if (device.isEmpty()) return {};
+  QStringList args =
+      QStringList{QStringLiteral("read-cd"), QStringLiteral("-v"), QStringLiteral("2")} + device;
+  if (!m_info->NoRaw) args << QStringLiteral("--read-raw");
+  args << QStringLiteral("--datafile") << m_info->DataFile << m_info->TocFile;
+  return args;
+}
+
+QString TCommandCdRead::GetWorkingDirectory() {
+  return m_info->TocFile.isEmpty() ? WorkingFolder() : QFileInfo(m_info->TocFile).absolutePath();
+}
+
+void TCommandCdRead::Prepare(bool& ok) {
+  m_lengthSeconds = 0;
+  m_lengthText.clear();
+  TCommandCd::Prepare(ok);
+}
+
+void TCommandCdRead::FilterLine(QString& line) {
+  CommonFilter(line);
+  if (line.isEmpty()) return;
+  if (Has(line, "cannot read CD-TEXT data")) {
+    line.clear();
+    return;
+  }
+  if (line.startsWith(QLatin1String("Leadout "))) {
+    Log(this, line);
+    m_lengthSeconds = LeadOutSeconds(line, &m_lengthText);
+    line = MakeProgressLine(QStringLiteral("CD Length ") + m_lengthText + QStringLiteral(" s"), 0);
+    return;
+  }
+  if (line.size() == 8 && line.indexOf(QLatin1Char(':')) == 2) {
+    const TCdProgress p = ReadProgress(line, m_lengthSeconds, m_lengthText);
+    line = MakeProgressLine(p.Message, p.Percent);
+  }
+}
+
+void TCommandCdRead::OnSucceeded() {
+  if (m_settings)
+    TCommandCdWrite::CountSuccess(
+        m_settings->Settings, QStringLiteral("CdReaderConf"), QStringLiteral("CdReaderInfo"),
+        QStringLiteral("[R"), m_info->FromWriter ? m_settings->WriterInfo : m_settings->ReaderInfo);
+  const QString done = Tr(QStringLiteral("CD Image creation successful"));
+  Log(this, done);
+  m_status.Infos << done;
+}
+
+std::function<void()> TCommandCdRead::CleanupAfterStop() {
+  const QStringList files = {m_info->DataFile, m_info->TocFile};
+  return [files] {
+    for (const QString& f : files) {
+      const QFileInfo fi(f);
+      if (!f.isEmpty() && fi.isFile() && fi.isWritable()) QFile::remove(f);
+    }
+  };
+}
+
+void TCommandCdRead::OnFailed() {
+  if (auto cleanup = CleanupAfterStop()) cleanup();
+}
+
+void TCommandCdRead::OnCancelled() {
+  // The files are removed once cdrdao is really gone (CleanupAfterStop).
+}
+
+// --- unlock --------------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdUnlock::UnlockOptions(bool fromWriter, TLogSink sink) {
+  return Options(Tr(QStringLiteral("CD Writer Unlock")),
+                 fromWriter ? Tr(QStringLiteral("Trying to unlock the CD Writer"))
+                            : Tr(QStringLiteral("Trying to unlock the CD Reader")),
+                 std::move(sink));
+}
+
+TCommandCdUnlock::TCommandCdUnlock(QObject* owner, std::shared_ptr<TCdUnlockInfo> info,
+                                   std::shared_ptr<const TCdrDaoSettings> settings,
+                                   TOptions options)
+    : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
+  CommandKind = Unlock;
+}
+
+QStringList TCommandCdUnlock::GetParameters() {
+  if (!HasArguments() || !m_settings) return {};
+  const QStringList device =
+      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
+  if (device.isEmpty()) return {};
+  return QStringList{QStringLiteral("unlock"), QStringLiteral("-v"), QStringLiteral("2")} + device;
+}
+
+void TCommandCdUnlock::OnSucceeded() {
+  const QString done = Tr(QStringLiteral("Drive unlocked"));
+  Log(this, done);
+  m_status.Infos << done;
+}
+
+// --- write ---------------------------------------------------------------------------
+
+TCommandInterface::TOptions TCommandCdWrite::WriteOptions(bool simulate, TLogSink sink) {
+  return Options(
+      simulate ? Tr(QStringLiteral("CD Write Simulation")) : Tr(QStringLiteral("CD Write")),
+      Tr(QStringLiteral("Please wait")), std::move(sink));
+}
+
+TCommandCdWrite::TCommandCdWrite(QObject* owner, std::shared_ptr<TCdWriteInfo> info,
+                                 std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
+    : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
+  CommandKind = Write;
+}
+
+QString TCommandCdWrite::GetWorkingDirectory() {
+  // Names inside cue and toc files resolve from the folder cdrdao runs in.
+  return m_info->ImageFile.isEmpty() ? WorkingFolder()
+                                     : QFileInfo(m_info->ImageFile).absolutePath();
+}
+
+QStringList TCommandCdWrite::GetParameters() {
+  if (!HasArguments() || !m_settings || m_info->ImageFile.isEmpty() ||
+      m_settings->WriterDevice.isEmpty())
+    return {};
+  const QString ext = Extension(m_info->ImageFile);
+  if (ext != QLatin1String("toc") && ext != QLatin1String("cue")) return {};
+  QStringList args = {QStringLiteral("write"), QStringLiteral("-v"), QStringLiteral("2")};
+  if (m_info->Reload) args << QStringLiteral("--reload");
+  args += m_settings->WriterSpeedArgs();
+  args << QStringLiteral("--device") << m_settings->WriterDevice << QStringLiteral("-n");
+  if (!m_settings->WriterDriver.trimmed().isEmpty())
+    args << QStringLiteral("--driver") << m_settings->WriterDriver.trimmed();
+  args += m_settings->WriterBufferArgs();
+  if (m_settings->BurnProofOff)
+    args << QStringLiteral("--buffer-under-run-protection") << QStringLiteral("0");
+  if (m_info->Eject) args << QStringLiteral("--eject");
+  if (m_info->Simulate) args << QStringLiteral("--simulate");
+  if (m_info->Overburn) args << QStringLiteral("--overburn");
+  if (m_info->Force) args << QStringLiteral("--force");
+  args << m_info->ImageFile;
+  return args;
+}
+
+void TCommandCdWrite::Prepare(bool& ok) {
+  const std::shared_ptr<TCdDiskInfo>& disc = m_info->DiscInfo;
+  if (disc && disc->Known && !disc->Empty) {
+    const QString first = Tr(QStringLiteral("An empty disk is required")) + QStringLiteral("...");
+    UserInterface().ShowMessage(TMsgKind::Error, CR + first + Blanks(3) + CR + CR +
+                                                     QLatin1Char('(') + DriverAdvice() +
+                                                     QStringLiteral(".)") + Blanks(6) + CR + CR);
+    m_status.SetFailed();
+    Failed = true;
+    Log(this, QStringLiteral("ERROR: ") + first);
+    Log(this, QStringLiteral("ERROR: (") + DriverAdvice() + QStringLiteral(".)"));
+    m_status.Errors << first;
+    ok = false;
+    return;
+  }
+  TCommandCd::Prepare(ok);
+}
+
+void TCommandCdWrite::FilterLine(QString& line) {
+  const QString overburn = Quoted(QStringLiteral("Allow Overburn"));
+  if (Has(line, "exceeds capacity of CD-R (00:00:00, 0 blocks)")) {
+    const QString advice = Tr(QStringLiteral(
+        "Unable to determine the capacity of the CD-R(W)... maybe a problem with the driver "
+        "used for burning..."));
+    if (StartsWith(line.trimmed(), "error"))
+      line = QStringLiteral("error: ") + advice;
+    else if (StartsWith(line.trimmed(), "WARNING"))
+      line = QStringLiteral("WARNING: ") + advice;
+  }
+  // cdrdao 1.2.4 prints "to startrecording anyway": the sentence is matched by its start.
+  const int overburnAt = line.indexOf(QLatin1String("Please use option '--overburn' to start"), 0,
+                                      Qt::CaseInsensitive);
+  if (overburnAt >= 0)
+    line = line.left(overburnAt) +
+           FormatS(Tr(QStringLiteral("Please use option %s to force recording")), overburn) +
+           QLatin1Char('.');
+  const int ignoredAt = line.indexOf(QLatin1String("Ignored because of option '--overburn'."), 0,
+                                     Qt::CaseInsensitive);
+  if (ignoredAt >= 0)
+    line = line.left(ignoredAt) +
+           FormatS(Tr(QStringLiteral("Ignored because of option %s")), overburn) + QLatin1Char('.');
+  CommonFilter(line);
+  if (line.isEmpty()) return;
+  if (Has(line, "syntax error"))
+    m_status.Errors << line;
+  else if (Has(line, "finished successfully"))
+    m_status.Infos << line;
+  if (Has(line, "Disk seems to be written")) {
+    // cdrdao waits for Return before it reloads the disc.
+    if (m_console) m_console->SendLine(QString());
+    line = Tr(QStringLiteral("Disk seems to be written, will reload the disk to be sure")) +
+           QStringLiteral("...");
+    return;
+  }
+  if (Has(line, "Writing track") || Has(line, "Writing lead-in") || Has(line, "power calibration"))
+    m_writing = true;
+  if (line.startsWith(QLatin1String("Wrote"), Qt::CaseInsensitive) &&
+      line.contains(QLatin1String(" of "))) {
+    const TCdProgress p = WriteProgress(line);
+    line = MakeProgressLine(p.Message, p.Percent);
+    return;
+  }
+  if (Has(line, "Flushing cache..."))
+    Log(this, Tr(QStringLiteral("Please wait while finalizing the CD")) + QStringLiteral("..."));
+}
+
+void TCommandCdWrite::CountSuccess(TSettings* settings, const QString& confName,
+                                   const QString& infoName, const QString& prefix,
+                                   const QString& identity) {
+  if (!settings || identity.isEmpty() || !settings->Find(confName) || !settings->Find(infoName))
+    return;
+  const int count = settings->GetInt(confName);
+  if (count < 0 || count >= 3) return;
+  const QString encoded = QString::fromLatin1((prefix + identity).toUtf8().toBase64());
+  int next = count;
+  if (settings->GetString(infoName) != encoded) next = 0;
+  settings->SetValue(infoName, encoded);
+  settings->SetValue(confName, next + 1);
+}
+
+QStringList TCommandCdWrite::ImageFiles(const QString& imageFile) {
+  QFile file(imageFile);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) return {};
+  const QDir folder = QFileInfo(imageFile).absoluteDir();
+  QStringList files = {QFileInfo(imageFile).absoluteFilePath()};
+  static const QRegularExpression named(
+      QStringLiteral("^\\s*(?:FILE|DATAFILE)\\s+\"([^\"]+)\""),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  auto it = named.globalMatch(QString::fromUtf8(file.readAll()));
+  while (it.hasNext()) {
+    const QString name = it.next().captured(1);
+    const QString full = QFileInfo(folder.filePath(name)).absoluteFilePath();
+    if (!files.contains(full)) files << full;
+  }
+  return files;
+}
+
+void TCommandCdWrite::OnFailed() {
+  const bool crashed = m_console && m_console->CrashSignal() != 0;
+  if (!m_writing && !crashed) return;
+  const QString message =
+      m_info->Simulate
+          ? Tr(QStringLiteral("The write simulation stopped before its end."))
+          : Tr(QStringLiteral("The write stopped before its end: the disc in the drive is "
+                              "probably unusable. The image files were kept."));
+  Log(this, QStringLiteral("ERROR: ") + message);
+  m_status.Errors.prepend(message);
+  // cdrdao locks the tray while it writes; one that failed halfway may leave it locked.
+  if (m_settings && !m_settings->WriterDevice.isEmpty()) {
+    const TCaptureResult unlock = RunAndCapture(
+        GetExecutable(),
+        QStringList{QStringLiteral("unlock"), QStringLiteral("-v"), QStringLiteral("1")} +
+            m_settings->WriterDeviceArgs(),
+        20000);
+    Log(this, unlock.ExitCode == 0 ? Tr(QStringLiteral("Drive unlocked"))
+                                   : QStringLiteral("WARNING: ") +
+                                         Tr(QStringLiteral("The drive could not be unlocked")));
+  }
+}
+
+void TCommandCdWrite::OnSucceeded() {
+  if (m_info->Simulate) return;
+  if (m_settings)
+    CountSuccess(m_settings->Settings, QStringLiteral("CdWriterConf"),
+                 QStringLiteral("CdWriterInfo"), QStringLiteral("[W"), m_settings->WriterInfo);
+  if (m_info->ImageFile.isEmpty() || !m_info->DeleteImages) return;
+  const QString ext = Extension(m_info->ImageFile);
+  Log(this, ext == QLatin1String("toc") ? QStringLiteral("Deleting Toc CD Image files")
+                                        : QStringLiteral("Deleting Bin/Cue CD Image files"));
+  // Only the files the image names, and the image itself: never every file that looks like
+  // one, and never a source MPEG.
+  for (const QString& f : ImageFiles(m_info->ImageFile)) {
+    const QFileInfo fi(f);
+    if (!fi.isFile() || !fi.isWritable() || IsSourceMpeg(f)) continue;
+    if (QFile::remove(f)) m_info->DeletedFiles << f;
+  }
+  if (m_info->DeleteXml) {
+    Log(this, QStringLiteral("Deleting XML file"));
+    const QFileInfo fi(m_info->ImageFile);
+    const QString xml = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral(".xml"));
+    if (QFileInfo(xml).isFile() && QFileInfo(xml).isWritable() && QFile::remove(xml))
+      m_info->DeletedFiles << xml;
+  }
+}

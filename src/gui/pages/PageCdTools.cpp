@@ -1,0 +1,246 @@
+#include "pages/PageCdTools.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/TextHelpers.h"
+#include "base/UserInterface.h"
+#include "exec/CommandsManager.h"
+#include "recording/CommandsCd.h"
+#include "settings/Settings.h"
+#include "settings/Translate.h"
+
+TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
+    : TPageToolsBase(std::move(host), parent), m_drives(std::move(drives)) {
+  setObjectName(QStringLiteral("PageCdTools"));
+  auto* layout = new QVBoxLayout(this);
+  const auto group = [&](const char* name, const QString& caption) {
+    auto* g = new QGroupBox(this);
+    g->setObjectName(QLatin1String(name));
+    SetCaption(g, caption);
+    layout->addWidget(g);
+    return new QGridLayout(g);
+  };
+
+  QGridLayout* burn = group("GroupBoxBurnImage", QStringLiteral(" Burn a CUE or TOC image "));
+  m_image = FileBox("EditBurnImage");
+  auto* browse = Button("ButtonBrowseBurnImage", QStringLiteral("..."));
+  m_simulate = CheckBox("CheckBoxBurnSimulate", QStringLiteral("Simulate"));
+  m_burn = Button("ButtonBurnImage", QStringLiteral("Burn"));
+  burn->addWidget(m_image, 0, 0, 1, 3);
+  burn->addWidget(browse, 0, 3);
+  burn->addWidget(m_simulate, 1, 0);
+  burn->addWidget(m_burn, 1, 3);
+
+  QGridLayout* disc = group("GroupBoxDisc", QStringLiteral(" Disc in the CD Writer "));
+  m_info = Button("ButtonDiscInfo", QStringLiteral("Show disc information"));
+  m_discState = new QLabel(this);
+  m_discState->setObjectName(QStringLiteral("LabelDiscState"));
+  m_quick = CheckBox("CheckBoxQuickBlank", QStringLiteral("Quick Blank"));
+  m_blank = Button("ButtonBlank", QStringLiteral("Blank CD-RW"));
+  m_unlock = Button("ButtonUnlock", QStringLiteral("Unlock the CD Writer"));
+  disc->addWidget(m_info, 0, 0);
+  disc->addWidget(m_discState, 0, 1, 1, 3);
+  disc->addWidget(m_quick, 1, 0);
+  disc->addWidget(m_blank, 1, 3);
+  disc->addWidget(m_unlock, 2, 3);
+
+  QGridLayout* create =
+      group("GroupBoxCreateBin", QStringLiteral(" Create a BIN image of a disc "));
+  m_bin = FileBox("EditCreateBin");
+  auto* browseBin = Button("ButtonBrowseCreateBin", QStringLiteral("..."));
+  m_raw2336 = CheckBox("CheckBoxCreateBin2336", QStringLiteral("2336 bytes per sector"));
+  m_create = Button("ButtonCreateBin", QStringLiteral("Create"));
+  create->addWidget(m_bin, 0, 0, 1, 3);
+  create->addWidget(browseBin, 0, 3);
+  create->addWidget(m_raw2336, 1, 0);
+  create->addWidget(m_create, 1, 3);
+  layout->addStretch(1);
+
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString f =
+        QFileDialog::getOpenFileName(this, CaptionOf(m_burn, QStringLiteral("Burn")),
+                                     m_image->text(), QStringLiteral("CD images (*.cue *.toc)"));
+    if (!f.isEmpty()) m_image->setText(f);
+  });
+  connect(browseBin, &QPushButton::clicked, this, [this] {
+    const QString f =
+        QFileDialog::getSaveFileName(this, CaptionOf(m_create, QStringLiteral("Create")),
+                                     m_bin->text(), QStringLiteral("BIN images (*.bin)"));
+    if (!f.isEmpty()) m_bin->setText(f);
+  });
+  connect(m_burn, &QPushButton::clicked, this, [this] { BurnImage(); });
+  connect(m_blank, &QPushButton::clicked, this, [this] { Blank(); });
+  connect(m_info, &QPushButton::clicked, this, [this] { ShowDiscInfo(); });
+  connect(m_create, &QPushButton::clicked, this, [this] { CreateImage(); });
+  connect(m_unlock, &QPushButton::clicked, this, [this] { Unlock(); });
+  RefreshEnabled();
+}
+
+void TPageCdTools::RegisterDefaults() {
+  if (!m_store) return;
+  m_store->Declare(QStringLiteral("BurnBinTocSimulate"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, true);
+  m_store->Declare(QStringLiteral("QuickBlankCdrw"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, true);
+  m_store->Declare(QStringLiteral("Use2336BytesForCreateBin"), TSettingType::stBoolean,
+                   TSettingStorage::ssIniFile, false);
+}
+
+void TPageCdTools::ReadSettings() {
+  if (!m_store) return;
+  m_simulate->setChecked(m_store->GetBool(QStringLiteral("BurnBinTocSimulate")));
+  m_quick->setChecked(m_store->GetBool(QStringLiteral("QuickBlankCdrw")));
+  m_raw2336->setChecked(m_store->GetBool(QStringLiteral("Use2336BytesForCreateBin")));
+}
+
+void TPageCdTools::WriteSettings() {
+  if (!m_store) return;
+  m_store->SetValue(QStringLiteral("BurnBinTocSimulate"), m_simulate->isChecked());
+  m_store->SetValue(QStringLiteral("QuickBlankCdrw"), m_quick->isChecked());
+  m_store->SetValue(QStringLiteral("Use2336BytesForCreateBin"), m_raw2336->isChecked());
+}
+
+void TPageCdTools::SetDevicesFound(bool found) {
+  m_devicesFound = found;
+  RefreshEnabled();
+}
+
+void TPageCdTools::RefreshEnabled() {
+  const bool ok = m_devicesFound && !Running();
+  for (QWidget* w : std::initializer_list<QWidget*>{m_burn, m_blank, m_info, m_create, m_unlock,
+                                                    m_simulate, m_quick, m_raw2336})
+    w->setEnabled(ok);
+}
+
+std::shared_ptr<TCdrDaoSettings> TPageCdTools::WriterOrRefuse() {
+  if (!m_devicesFound || Running() || !m_drives.Writer) return nullptr;
+  auto writer = m_drives.Writer();
+  if (!writer || writer->WriterDevice.isEmpty()) {
+    UserInterface().ShowMessage(
+        TMsgKind::Information,
+        CR + Tr(QStringLiteral("Choose a CD writer in the settings first")) + Blanks(4) + CR);
+    return nullptr;
+  }
+  return writer;
+}
+
+void TPageCdTools::Queue(const QList<TCommandInterface*>& commands, const QString& runName,
+                         std::function<void(bool)> done) {
+  if (!m_host.Manager) {
+    qDeleteAll(commands);
+    return;
+  }
+  for (TCommandInterface* c : commands) {
+    c->SetLogSink(m_host.LogSink);
+    m_host.Manager->Add(c);
+  }
+  TRunOptions options;
+  options.RunName = runName;
+  options.StopOnFailure = true;
+  options.CommandLines = m_host.CommandLines;
+  options.FailureSound = TRunSound::Failure;
+  options.SuccessSound = TRunSound::Success;
+  options.OnAllDone = [this, done = std::move(done)](TCommandsManager*, bool ok) {
+    if (done) done(ok);
+    RefreshEnabled();
+  };
+  m_host.Manager->Run(std::move(options));
+  RefreshEnabled();
+}
+
+void TPageCdTools::BurnImage() {
+  auto writer = WriterOrRefuse();
+  if (!writer) return;
+  const QString image =
+      CheckInputFile(m_image->text(), {QStringLiteral("cue"), QStringLiteral("toc")});
+  if (image.isEmpty()) return;
+  for (const QString& f : TCommandCdWrite::ImageFiles(image))
+    if (!QFileInfo(f).isFile()) {
+      UserInterface().ShowMessage(
+          TMsgKind::Error,
+          CR +
+              FormatS(Tr(QStringLiteral("The file \"%s\" that the image names does not exist")),
+                      f) +
+              Blanks(4) + CR);
+      return;
+    }
+  TBurnOptions options = m_drives.BurnChoices ? m_drives.BurnChoices() : TBurnOptions();
+  options.ImageFile = image;
+  options.Simulate = m_simulate->isChecked();
+  options.Burn = !m_simulate->isChecked();
+  options.Eject = options.Eject && !options.Simulate;
+  auto info = std::make_shared<TCdWriteInfo>();
+  info->ImageFile = image;
+  info->Simulate = options.Simulate;
+  info->Eject = options.Eject;
+  info->Reload = options.Reload;
+  info->Overburn = options.Overburn;
+  info->Force = options.Force;
+  Queue(
+      {new TCommandCdWrite(nullptr, info, writer, TCommandCdWrite::WriteOptions(options.Simulate))},
+      QStringLiteral("BurnImage"));
+}
+
+void TPageCdTools::Blank() {
+  auto writer = WriterOrRefuse();
+  if (!writer) return;
+  auto disc = std::make_shared<TCdDiskInfo>();
+  disc->FromWriter = true;
+  auto blank = std::make_shared<TCdBlankInfo>();
+  blank->Minimal = m_quick->isChecked();
+  blank->Reload = !(m_store && m_store->Find(QStringLiteral("DisableReload")) &&
+                    m_store->GetBool(QStringLiteral("DisableReload")));
+  blank->DiscInfo = disc;
+  Queue({new TCommandCdDiskInfo(nullptr, disc, writer, TCommandCdDiskInfo::DiscInfoOptions(false)),
+         new TCommandCdBlank(nullptr, blank, writer, TCommandCdBlank::BlankOptions())},
+        QStringLiteral("BlankCdrw"));
+}
+
+void TPageCdTools::ShowDiscInfo() {
+  auto writer = WriterOrRefuse();
+  if (!writer) return;
+  auto disc = std::make_shared<TCdDiskInfo>();
+  disc->FromWriter = true;
+  Queue({new TCommandCdDiskInfo(nullptr, disc, writer, TCommandCdDiskInfo::DiscInfoOptions(false))},
+        QStringLiteral("DiscInfo"), [this, disc](bool ok) {
+          if (!ok) {
+            m_discState->setText(disc->NoDisc ? Tr(QStringLiteral("No disc")) : QString());
+            return;
+          }
+          m_discState->setText(
+              Tr(QStringLiteral("ReWritable disc")) + QStringLiteral(": ") +
+              (disc->Rewritable ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))) +
+              QStringLiteral("   ") + Tr(QStringLiteral("Disc empty")) + QStringLiteral(": ") +
+              (disc->Empty ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))));
+        });
+}
+
+void TPageCdTools::CreateImage() {
+  auto writer = WriterOrRefuse();
+  if (!writer) return;
+  const QString bin = CheckOutputFile(m_bin->text(), QStringLiteral("bin"));
+  if (bin.isEmpty()) return;
+  auto info = std::make_shared<TCdReadInfo>();
+  info->FromWriter = true;
+  info->NoRaw = m_raw2336->isChecked();
+  info->DataFile = bin;
+  info->TocFile = bin.left(bin.size() - 4) + QStringLiteral(".toc");
+  Queue({new TCommandCdRead(nullptr, info, writer, TCommandCdRead::ReadOptions())},
+        QStringLiteral("CreateBin"));
+}
+
+void TPageCdTools::Unlock() {
+  auto writer = WriterOrRefuse();
+  if (!writer) return;
+  Queue({new TCommandCdUnlock(nullptr, std::make_shared<TCdUnlockInfo>(), writer,
+                              TCommandCdUnlock::UnlockOptions(true))},
+        QStringLiteral("Unlock"));
+}

@@ -1,0 +1,294 @@
+#include "settings/PageSettingsCdDrives.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "platform/DiscoveryResults.h"
+#include "recording/DriverDatabase.h"
+#include "settings/Settings.h"
+
+namespace {
+
+QString SelectedKey(bool writer) {
+  return writer ? QStringLiteral("CdWriterSelected") : QStringLiteral("CdReaderSelected");
+}
+
+QString Base64(const QString& text) {
+  return QString::fromLatin1(text.trimmed().toUtf8().toBase64());
+}
+
+void SelectText(QComboBox* box, const QString& text) {
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).trimmed().toLower() == text.trimmed().toLower()) {
+      box->setCurrentIndex(i);
+      return;
+    }
+}
+
+}  // namespace
+
+QStringList TPageSettingsCdDrive::DriverNames() {
+  return {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
+          QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
+          QStringLiteral("plextor"),         QStringLiteral("plextor-scan"),
+          QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
+          QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
+          QStringLiteral("teac-cdr55"),      QStringLiteral("toshiba"),
+          QStringLiteral("yamaha-cdr10x")};
+}
+
+TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
+    : TSettingsPage(parent), m_writer(writer) {
+  setObjectName(writer ? QStringLiteral("PageSettingsCdrdaoCdWriter")
+                       : QStringLiteral("PageSettingsCdrdaoCdReader"));
+  auto* layout = new QVBoxLayout(this);
+  auto* box = new QGroupBox(this);
+  box->setObjectName(writer ? QStringLiteral("GroupBoxCdWriter")
+                            : QStringLiteral("GroupBoxCdReader"));
+  auto* form = new QFormLayout(box);
+  m_drives = new QComboBox(box);
+  m_drives->setObjectName(writer ? QStringLiteral("ComboBoxCdWriter")
+                                 : QStringLiteral("ComboBoxCdReader"));
+  m_drives->addItem(writer ? QStringLiteral("CD Image File Recorder")
+                           : QStringLiteral("No CD reader"));
+  m_drivers = new QComboBox(box);
+  m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver")
+                                  : QStringLiteral("ComboBoxReaderDriver"));
+  m_drivers->addItems(DriverNames());
+  auto* driveLabel = new QLabel(box);
+  driveLabel->setObjectName(writer ? QStringLiteral("LabelCdWriter")
+                                   : QStringLiteral("LabelCdReader"));
+  auto* driverLabel = new QLabel(box);
+  driverLabel->setObjectName(writer ? QStringLiteral("LabelWriterDriver")
+                                    : QStringLiteral("LabelReaderDriver"));
+  form->addRow(driveLabel, m_drives);
+  form->addRow(driverLabel, m_drivers);
+  layout->addWidget(box);
+  SetCaption(box, writer ? QStringLiteral(" CD Writer ") : QStringLiteral(" CD Reader "));
+  SetCaption(driveLabel, writer ? QStringLiteral("Writer") : QStringLiteral("Reader"));
+  SetCaption(driverLabel, QStringLiteral("Driver"));
+  connect(m_drives, &QComboBox::currentIndexChanged, this, [this](int i) { OnDriveSelected(i); });
+  connect(m_drivers, &QComboBox::currentIndexChanged, this, [this] { DriverSelected(); });
+  m_drivers->setEnabled(false);
+}
+
+bool TPageSettingsCdDrive::DriveSelected() const { return m_drives->currentIndex() > 0; }
+
+QString TPageSettingsCdDrive::DeviceLine() const {
+  return DriveSelected() ? m_drives->currentText() : QString();
+}
+
+QString TPageSettingsCdDrive::DeviceNode() const {
+  return DeviceLine().section(QStringLiteral(": "), 0, 0).trimmed();
+}
+
+QString TPageSettingsCdDrive::DriverArgument() const {
+  return TDriverDatabase::Instance().DriverArgument(DeviceLine(), m_drivers->currentText(), false);
+}
+
+void TPageSettingsCdDrive::SetDevices(const QStringList& lines) {
+  const QSignalBlocker block(m_drives);
+  while (m_drives->count() > 1) m_drives->removeItem(1);
+  const TDriverDatabase& db = TDriverDatabase::Instance();
+  // A writer list keeps the drives the tables do not call readers only.
+  for (const QString& line : lines) {
+    const QString key = TDriverDatabase::DriveKey(line);
+    if (m_writer && db.IsKnownReader(key) && !db.IsKnownWriter(key)) continue;
+    m_drives->addItem(line);
+  }
+  int chosen = m_drives->count() > 1 ? 1 : 0;
+  for (int i = 1; i < m_drives->count(); ++i)
+    if (!m_selectedKey.isEmpty() && Base64(m_drives->itemText(i)) == m_selectedKey) chosen = i;
+  m_drives->setCurrentIndex(chosen);
+  m_lastLine.clear();
+  OnDriveSelected(chosen);
+}
+
+void TPageSettingsCdDrive::OnDriveSelected(int index) {
+  m_drivers->setEnabled(index > 0);
+  if (index > 0) {
+    const QString line = m_drives->itemText(index).trimmed().toUpper();
+    if (line != m_lastLine) {
+      QString driver = TDriverDatabase::RememberedDriver(m_drives->itemText(index), m_writer);
+      if (driver.isEmpty())
+        driver = TDriverDatabase::Instance().DriverForDrive(m_drives->itemText(index), m_writer);
+      const QSignalBlocker block(m_drivers);
+      m_drivers->setCurrentIndex(0);
+      SelectText(m_drivers, driver);
+    }
+    m_lastLine = line;
+  }
+  DriverSelected();
+  emit DriveChanged();
+}
+
+void TPageSettingsCdDrive::DriverSelected() {}
+
+void TPageSettingsCdDrive::RegisterDefaults() {
+  TSettingsPage::RegisterDefaults();
+  if (m_store)
+    m_store->Declare(SelectedKey(m_writer), TSettingType::stString, TSettingStorage::ssIniFile,
+                     QString());
+}
+
+void TPageSettingsCdDrive::ReadSettings() {
+  TSettingsPage::ReadSettings();
+  if (m_store) m_selectedKey = m_store->GetString(SelectedKey(m_writer));
+}
+
+void TPageSettingsCdDrive::WriteSettings() {
+  TSettingsPage::WriteSettings();
+  if (!m_store || !m_drives->isEnabled()) return;
+  m_store->SetValue(SelectedKey(m_writer), Base64(m_drives->currentText()));
+  if (DriveSelected())
+    TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), m_writer);
+}
+
+// --- writer ----------------------------------------------------------------------------
+
+TPageSettingsCdWriter::TPageSettingsCdWriter(QWidget* parent) : TPageSettingsCdDrive(true, parent) {
+  auto* options = new QGroupBox(this);
+  options->setObjectName(QStringLiteral("GroupBoxWriterOptions"));
+  auto* form = new QFormLayout(options);
+  m_speed = new QComboBox(options);
+  m_speed->setObjectName(QStringLiteral("ComboBoxCdWriterSpeed"));
+  m_speed->addItems({QStringLiteral("MAX"), QStringLiteral("32x"), QStringLiteral("24x"),
+                     QStringLiteral("20x"), QStringLiteral("16x"), QStringLiteral("12x"),
+                     QStringLiteral("10x"), QStringLiteral("8x"), QStringLiteral("6x"),
+                     QStringLiteral("4x"), QStringLiteral("2x"), QStringLiteral("1x")});
+  m_buffers = new QComboBox(options);
+  m_buffers->setObjectName(QStringLiteral("ComboBoxCdWriterBuffer"));
+  m_buffers->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"),
+                       QStringLiteral("256"), QStringLiteral("512"), QStringLiteral("1024")});
+  auto* speedLabel = new QLabel(options);
+  speedLabel->setObjectName(QStringLiteral("LabelCdWriterSpeed"));
+  auto* bufferLabel = new QLabel(options);
+  bufferLabel->setObjectName(QStringLiteral("LabelCdWriterBuffer"));
+  form->addRow(speedLabel, m_speed);
+  form->addRow(bufferLabel, m_buffers);
+  const auto box = [&](const char* name, const QString& caption, const char* key, bool byDefault) {
+    auto* b = new QCheckBox(options);
+    b->setObjectName(QLatin1String(name));
+    SetCaption(b, caption);
+    BindBox(b, QLatin1String(key), byDefault);
+    form->addRow(b);
+    return b;
+  };
+  m_overburn = box("CheckBoxOverburn", QStringLiteral("Allow Overburn"), "CdWriterOverburn", false);
+  m_burnProof = box("CheckBoxDisableBurnProof",
+                    QStringLiteral("Disable BURN Proof (Buffer underrun protection)"),
+                    "DisableBurnProof", false);
+  m_eject = box("CheckBoxEject", QStringLiteral("Eject CD after writing"), "CdWriterEject", true);
+  m_force = box("CheckBoxForce", QStringLiteral("Force Execution"), "CdWriterForce", false);
+  m_noReload =
+      box("CheckBoxDisableReload", QStringLiteral("Disable disc reload"), "DisableReload", false);
+  static_cast<QVBoxLayout*>(layout())->addWidget(options);
+  static_cast<QVBoxLayout*>(layout())->addStretch(1);
+  SetCaption(options, QStringLiteral(" Options "));
+  SetCaption(speedLabel, QStringLiteral("Speed"));
+  SetCaption(bufferLabel, QStringLiteral("Buffers"));
+  connect(m_speed, &QComboBox::currentIndexChanged, this,
+          [this] { StoreNow(QStringLiteral("CdWriterSpeed"), m_speed->currentText().trimmed()); });
+  connect(m_buffers, &QComboBox::currentIndexChanged, this, [this] {
+    StoreNow(QStringLiteral("CdWriterBuffer"), m_buffers->currentText().trimmed());
+  });
+  SelectText(m_speed, QStringLiteral("4x"));
+  SelectText(m_buffers, QStringLiteral("512"));
+  DriverSelected();
+}
+
+int TPageSettingsCdWriter::SpeedNumber(const QString& entry) {
+  const QString e = entry.trimmed().toLower();
+  if (e.isEmpty()) return -1;
+  if (e == QLatin1String("max")) return 0;
+  bool ok = false;
+  const int n = QString(e).remove(QLatin1Char('x')).toInt(&ok);
+  return ok ? n : -1;
+}
+
+void TPageSettingsCdWriter::DriverSelected() {
+  // The buffer-underrun switch exists for the generic MMC drivers only.
+  m_burnProof->setEnabled(
+      m_drivers->isEnabled() &&
+      m_drivers->currentText().contains(QLatin1String("generic-mmc"), Qt::CaseInsensitive));
+  if (DriveSelected() && m_drivers->isEnabled())
+    TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), true);
+}
+
+std::shared_ptr<TCdrDaoSettings> TPageSettingsCdWriter::CdrDaoSettings(TSettings* store) const {
+  auto s = std::make_shared<TCdrDaoSettings>();
+  s->Settings = store;
+  if (!DriveSelected()) return s;
+  s->WriterDevice = DeviceNode();
+  s->WriterDriver = DriverArgument();
+  s->WriterSpeed = SpeedNumber(m_speed->currentText());
+  s->WriterBuffers = m_buffers->currentText().trimmed().toInt();
+  s->BurnProofOff = m_burnProof->isEnabled() && m_burnProof->isChecked();
+  QString version = Discovery().CdrdaoVersionText;
+  version.remove(QStringLiteral("Cdrdao"), Qt::CaseInsensitive);
+  version.remove(QLatin1Char('.'));
+  version.remove(QLatin1Char(' '));
+  s->WriterInfo = version + QLatin1Char(',') +
+                  DeviceLine().section(QStringLiteral(": "), 1).trimmed() + QStringLiteral("] [") +
+                  m_drivers->currentText().trimmed() + QLatin1Char(']');
+  return s;
+}
+
+TBurnOptions TPageSettingsCdWriter::BurnChoices() const {
+  TBurnOptions o;
+  o.Eject = m_eject->isChecked();
+  o.Reload = !m_noReload->isChecked();
+  o.Overburn = m_overburn->isChecked();
+  o.Force = m_force->isChecked();
+  o.ConfirmBlank = !(m_store && m_store->Find(QStringLiteral("NoBlankWarning")) &&
+                     m_store->GetBool(QStringLiteral("NoBlankWarning")));
+  return o;
+}
+
+// --- reader ----------------------------------------------------------------------------
+
+TPageSettingsCdReader::TPageSettingsCdReader(QWidget* parent)
+    : TPageSettingsCdDrive(false, parent) {
+  static_cast<QVBoxLayout*>(layout())->addStretch(1);
+}
+
+// --- devices ---------------------------------------------------------------------------
+
+TPageSettingsDevices::TPageSettingsDevices(QWidget* parent) : TSettingsPage(parent) {
+  setObjectName(QStringLiteral("PageSettingsCdrdaoDevices"));
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(this);
+  label->setObjectName(QStringLiteral("LabelDevicesFound"));
+  m_list = new QListWidget(this);
+  m_list->setObjectName(QStringLiteral("ListBoxDevices"));
+  m_cdrdao = new QLabel(this);
+  m_cdrdao->setObjectName(QStringLiteral("LabelCdrdaoVersion"));
+  m_problem = new QLabel(this);
+  m_problem->setObjectName(QStringLiteral("LabelScanProblem"));
+  m_problem->setWordWrap(true);
+  m_useCdrdao = new QCheckBox(this);
+  m_useCdrdao->setObjectName(QStringLiteral("CheckBoxUseCdrdao"));
+  layout->addWidget(label);
+  layout->addWidget(m_list, 1);
+  layout->addWidget(m_problem);
+  layout->addWidget(m_cdrdao);
+  layout->addWidget(m_useCdrdao);
+  SetCaption(label, QStringLiteral("Drives found:"));
+  SetCaption(m_useCdrdao, QStringLiteral("Use the internal burning engine (CDRDAO)"));
+  m_cdrdao->setText(Discovery().CdrdaoVersionText);
+  // Burning is switched off by clearing the box (ForceNoCdrdao); it counts from the next start.
+  BindBox(m_useCdrdao, QStringLiteral("ForceCdrdao"), false);
+  m_list->addItem(QStringLiteral("(scanning...)"));
+}
+
+void TPageSettingsDevices::SetScanResult(const QStringList& lines, const QString& problem) {
+  m_list->clear();
+  m_list->addItems(lines);
+  if (lines.isEmpty()) m_list->addItem(QStringLiteral("(none)"));
+  m_problem->setText(problem);
+}

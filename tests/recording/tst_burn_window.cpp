@@ -1,0 +1,209 @@
+// The window on the emulated writer: the start-up drive scan fills the drive pages, the main
+// page's writer list and the status bar; a scan that hangs is stopped by its watchdog and
+// start-up goes on; the CD Tools page burns an image; "Go" with Burn builds and burns a
+// project, the disc holding exactly the image. Screenshots of the pages go to
+// CORVIDA_SCREENSHOT_DIR when it is set.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "EmulatedWriter.h"
+#include "TestSupport.h"
+#include "app/CorvidaForm.h"
+#include "pages/PageCdTools.h"
+#include "pages/PageMain.h"
+#include "platform/DiscoveryResults.h"
+#include "settings/Language.h"
+#include "settings/PageSettingsCdDrives.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
+#include "settings/SoundItem.h"
+#include "settings/UsefulRegistry.h"
+
+namespace {
+
+QString Copy(const QTemporaryDir& dir, const QString& media, const QString& as = {}) {
+  const QString target = dir.filePath(as.isEmpty() ? media : as);
+  QFile::copy(TestMediaPath(media), target);
+  return target;
+}
+
+void Shot(QWidget* widget, const QString& name) {
+  const QString folder = qEnvironmentVariable("CORVIDA_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  widget->grab().save(folder + QLatin1Char('/') + name);
+}
+
+}  // namespace
+
+class TstBurnWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  TScriptedUserInterface* m_ui = nullptr;
+  TCorvidaForm* m_window = nullptr;
+  std::unique_ptr<TEmulatedWriter> m_writer;
+
+  void WaitIdle(int ms = 120000) { QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsRunning(), ms); }
+
+ private slots:
+  void initTestCase() {
+    if (!TEmulatedWriter::ScanUnavailableReason().isEmpty())
+      QSKIP(qPrintable(TEmulatedWriter::ScanUnavailableReason()));
+    InitLanguage(false);
+    DeclareCorvidaSettings(GuiSettings());
+    SoundEvents().RegisterStandardEvents();
+    SoundEvents().AttachSettings(GuiSettings());
+    SoundEvents().RegisterDefaults(GuiSettings());
+    SetRegistryFileName(m_dir.filePath(QStringLiteral("Registry.ini")));
+    TToolDiscovery& tools = DiscoveryForStartup();
+    tools.Cdrdao = TEmulatedWriter::Wrapper();
+    tools.CdrdaoKind = 2;
+    tools.BurningEnabled = true;
+    tools.CdrdaoVersionText = QStringLiteral("Cdrdao 1.2.4");
+    if (tools.VcdxBuild.isEmpty())
+      tools.VcdxBuild = QStandardPaths::findExecutable(QStringLiteral("vcdxbuild"));
+  }
+
+  void init() {
+    m_writer = std::make_unique<TEmulatedWriter>();
+    m_writer->Apply();
+    m_ui = new TScriptedUserInterface;
+    m_window = new TCorvidaForm;
+    m_window->StartUp();
+    m_window->show();
+  }
+
+  void cleanup() {
+    delete m_window;
+    delete m_ui;
+    m_writer.reset();
+  }
+
+  void scanFillsTheDrivePages() {
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageSettingsCdWriter* writer = m_window->CdWriterPage();
+    QCOMPARE(writer->Drives()->count(), 2);
+    QCOMPARE(writer->DeviceNode(), TEmulatedWriter::Device());
+    // A drive in no table gets the generic MMC driver.
+    QCOMPARE(writer->Drivers()->currentText(), QStringLiteral("generic-mmc"));
+    auto* mainWriter = m_window->findChild<QComboBox*>(QStringLiteral("ImgComboBoxCdWriterMain"));
+    QVERIFY(mainWriter && mainWriter->isEnabled());
+    QCOMPARE(mainWriter->currentText(),
+             QStringLiteral("/dev/fakecd: FAKEVEND, FAKE CD-RW 48X , 1.00"));
+    auto* status = m_window->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    QVERIFY(status->text().contains(TEmulatedWriter::Device()));
+    // The writer chosen on the main page is the settings page's writer, and back.
+    mainWriter->setCurrentIndex(0);
+    QVERIFY(!writer->DriveSelected());
+    QVERIFY(!m_window->WriterForRun());
+    mainWriter->setCurrentIndex(1);
+    QVERIFY(writer->DriveSelected());
+    QCOMPARE(m_window->WriterForRun()->WriterDevice, TEmulatedWriter::Device());
+    writer->Drives()->setCurrentIndex(0);
+    QCOMPARE(mainWriter->currentIndex(), 0);
+    writer->Drives()->setCurrentIndex(1);
+    m_window->ShowPage(TCorvidaForm::PageMain);
+    Shot(m_window, QStringLiteral("main-window-writer.png"));
+    writer->resize(560, 460);
+    Shot(writer, QStringLiteral("settings-cd-writer.png"));
+  }
+
+  // A scan that never answers is stopped by its watchdog; start-up goes on without drives.
+  void hungScanIsStopped() {
+    const QString folder = m_dir.filePath(QStringLiteral("hang"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/cdrdao"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TToolDiscovery& tools = DiscoveryForStartup();
+    const QString saved = tools.Cdrdao;
+    tools.Cdrdao = script.fileName();
+    TCorvidaForm::ScanHangSeconds = 2;
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 20000);
+    tools.Cdrdao = saved;
+    TCorvidaForm::ScanHangSeconds = 30;
+    QVERIFY(!m_window->DevicesFound());
+    QVERIFY(!m_window->CdWriterPage()->DriveSelected());
+    auto* burn =
+        m_window->CdToolsPage()->findChild<QPushButton*>(QStringLiteral("ButtonBurnImage"));
+    QVERIFY(!burn->isEnabled());
+  }
+
+  // The CD Tools page burns an image; the captured sectors are the image's.
+  void cdToolsBurn() {
+    const QString images = m_dir.filePath(QStringLiteral("tools"));
+    QDir().mkpath(images);
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageCdTools* tools = m_window->CdToolsPage();
+    tools->ImageFile()->setText(images + QStringLiteral("/vcdimg.toc"));
+    tools->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurnSimulate"))->setChecked(false);
+    tools->BurnImage();
+    WaitIdle();
+    QVERIFY(m_writer->Written() ==
+            ExpectedSectors(TocImageBytes(images + QStringLiteral("/vcdimg.toc"))));
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    // The toolbar's "Disc Info" asks the writer through the CD Tools page.
+    auto* discInfo = m_window->findChild<QAction*>(QStringLiteral("ActionDiscInfo"));
+    QVERIFY(discInfo && discInfo->isEnabled());
+    discInfo->trigger();
+    WaitIdle();
+    QCOMPARE(tools->DiscState()->text(), QStringLiteral("ReWritable disc: No   Disc empty: No"));
+    tools->BinFile()->setText(m_dir.filePath(QStringLiteral("tools/read.bin")));
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("PageControlTools"));
+    tabs->setCurrentWidget(tools);
+    qobject_cast<QStackedWidget*>(tabs->parentWidget())->setCurrentWidget(tabs);
+    m_window->resize(1000, 700);
+    Shot(m_window, QStringLiteral("tools-cd.png"));
+  }
+
+  // "Go" with Burn ticked: the project is built and burned in one run; the disc holds the
+  // image (kept in expert mode), the source MPEG stays.
+  void goBuildsAndBurns() {
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    m_window->SetExpertMode(true, false);
+    QTemporaryDir project;
+    const QString mpeg = Copy(project, QStringLiteral("pal_vcd_6s.mpg"));
+    m_window->MpegFilesVcdAddRequest({mpeg});
+    WaitIdle();
+    m_window->SetOutputName(project.filePath(QStringLiteral("go.bin")));
+    auto* burn = m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurn"));
+    auto* simulate = m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxSimulate"));
+    QVERIFY(burn->isEnabled());
+    burn->setChecked(true);
+    simulate->setChecked(true);
+    m_window->ButtonGoCancelClick();
+    WaitIdle(300000);
+    QFile bin(project.filePath(QStringLiteral("go.bin")));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    QVERIFY(m_writer->Written() == ExpectedSectors(bin.readAll()));
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    QVERIFY(QFileInfo::exists(mpeg));
+  }
+};
+
+QTEST_MAIN(TstBurnWindow)
+#include "tst_burn_window.moc"
