@@ -251,9 +251,12 @@ void TstStillEncode::cancelLeavesNothing() {
   QVERIFY(Photo(3000, 2000).save(picture));
   TScriptedUserInterface ui;
   TCommandsManager manager;
-  manager.Add(EncodeCommand(picture, folder, TStillType::VcdPalHigh, 1, 3));
-  manager.Add(EncodeCommand(picture, folder, TStillType::SvcdPalHigh, 2, 3));
-  manager.Add(EncodeCommand(picture, folder, TStillType::VcdPalLow, 3, 3));
+  // More encodes than a fast machine finishes before the cancel: the run is cut short.
+  const TStillType types[] = {TStillType::VcdPalHigh, TStillType::SvcdPalHigh,
+                              TStillType::VcdPalLow};
+  constexpr int kEncodes = 12;
+  for (int i = 0; i < kEncodes; ++i)
+    manager.Add(EncodeCommand(picture, folder, types[i % 3], i + 1, kEncodes));
   TRunOptions options;
   options.StopOnFailure = false;
   options.Slots = 2;
@@ -262,8 +265,11 @@ void TstStillEncode::cancelLeavesNothing() {
     done = true;
     all = allSucceeded;
   };
+  bool started = false;
+  connect(&manager, &TCommandsManager::Log, this, [&started] { started = true; });
   manager.Run(options);
-  QTest::qWait(300);
+  QTRY_VERIFY_WITH_TIMEOUT(started, 30000);
+  QTest::qWait(50);
   manager.Cancel();
   QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
   QVERIFY(!all);
