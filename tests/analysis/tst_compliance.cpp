@@ -95,7 +95,8 @@ class TestCompliance : public QObject {
     QTest::newRow("mp2") << "clip.mp2" << true << false << 1 << no << "";
     QTest::newRow("missing") << "gone.mpg" << false << false << 1 << no << "";
     QTest::newRow("comma and ampersand") << "a, b & c.mpg" << true << true << 1 << ok << "";
-    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << ok << "";
+    // vcdxbuild 2.0.1 cannot open the file either ("could not stat() file `Ã©tÃ©.mpg'").
+    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << message << "éà";
     QTest::newRow("accent, 0.7 tools") << "été à.mpg" << true << true << 1 << message << "éà";
     QTest::newRow("accent, alternative builder") << "été.mpg" << true << true << 2 << ok << "";
   }

@@ -546,6 +546,21 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
   if (!node) return;
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const auto before = [&collator](const TIsoTreeNode& a, const TIsoTreeNode& b) {
+    if (a.IsFolder() != b.IsFolder()) return a.IsFolder();
+    return collator.compare(a.Text(), b.Text()) < 0;
+  };
+  // A folder scan adds in name order: most folders are in order already, and views are told
+  // of a reorder only when there is one.
+  const bool sorted =
+      std::is_sorted(node->m_children.begin(), node->m_children.end(),
+                     [&before](const std::unique_ptr<TIsoTreeNode>& a,
+                               const std::unique_ptr<TIsoTreeNode>& b) { return before(*a, *b); });
+  if (sorted) {
+    if (recursive)
+      for (const auto& child : node->m_children) SortChildren(child.get(), true);
+    return;
+  }
   // Each text's sort key once, not at every comparison: folders of thousands of files.
   struct TKeyed {
     QCollatorSortKey Key;

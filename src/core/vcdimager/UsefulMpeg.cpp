@@ -183,7 +183,10 @@ TNameCheck CheckFileName(const QString& rawPath, int flavour, TImagerSeries seri
   const QFileInfo info(path);
   if (!info.isFile() || !path.contains(QLatin1Char('/')) || !MpegTexts::IsMpegExtension(path))
     return check;
-  if (series == TImagerSeries::V07 && flavour != kAlternativeBuilderFlavour) {
+  // Both series of the standard builder fail to open a source path with characters above
+  // code 127 (VCDImager 2.0.1 re-encodes the UTF-8 path and stat() fails): refused at once.
+  Q_UNUSED(series);
+  if (flavour != kAlternativeBuilderFlavour) {
     const QString forbidden = ForbiddenCharacters(path);
     if (!forbidden.isEmpty()) {
       UserInterface().ShowMessage(TMsgKind::Error, ForbiddenCharactersText(path, forbidden));

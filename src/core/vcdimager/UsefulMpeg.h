@@ -40,8 +40,9 @@ struct TNameCheck {
 QString ForbiddenCharacters(const QString& path);
 // The error box text for a path with forbidden characters.
 QString ForbiddenCharactersText(const QString& path, const QString& characters);
-// Checks the trimmed path and makes the item. Characters above code 127 are refused only with
-// the 0.7 tools of the standard flavour (the alternative builder, flavour 2, takes them all).
+// Checks the trimmed path and makes the item. Characters above code 127 are refused with the
+// standard builder of either series, which cannot open such a path (the alternative builder,
+// flavour 2, takes them all).
 TNameCheck CheckFileName(const QString& path, int flavour,
                          TImagerSeries series = CurrentImagerSeries());
 
