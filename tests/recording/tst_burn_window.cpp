@@ -100,6 +100,11 @@ class TstBurnWindow : public QObject {
     QCOMPARE(writer->DeviceNode(), TEmulatedWriter::Device());
     // A drive in no table gets the generic MMC driver.
     QCOMPARE(writer->Drivers()->currentText(), QStringLiteral("generic-mmc"));
+    // The read-only drivers are offered for the reader only.
+    auto* reader = m_window->findChild<TPageSettingsCdReader*>();
+    QCOMPARE(writer->Drivers()->findText(QStringLiteral("plextor")), -1);
+    QVERIFY(reader->Drivers()->findText(QStringLiteral("plextor-scan")) > 0);
+    QCOMPARE(writer->Drivers()->itemText(0), QStringLiteral(" default"));
     auto* mainWriter = m_window->findChild<QComboBox*>(QStringLiteral("ImgComboBoxCdWriterMain"));
     QVERIFY(mainWriter && mainWriter->isEnabled());
     QCOMPARE(mainWriter->currentText(),

@@ -32,14 +32,18 @@ void SelectText(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-QStringList TPageSettingsCdDrive::DriverNames() {
-  return {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
-          QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
-          QStringLiteral("plextor"),         QStringLiteral("plextor-scan"),
-          QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
-          QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
-          QStringLiteral("teac-cdr55"),      QStringLiteral("toshiba"),
-          QStringLiteral("yamaha-cdr10x")};
+QStringList TPageSettingsCdDrive::DriverNames(bool writer) {
+  QStringList names = {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
+                       QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
+                       QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
+                       QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
+                       QStringLiteral("teac-cdr55"),      QStringLiteral("yamaha-cdr10x")};
+  // cdrdao's plextor, plextor-scan and toshiba drivers read only: no choice for a writer.
+  if (!writer)
+    names << QStringLiteral("plextor") << QStringLiteral("plextor-scan")
+          << QStringLiteral("toshiba");
+  names.sort();
+  return names;
 }
 
 TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
@@ -59,7 +63,7 @@ TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
   m_drivers = new QComboBox(box);
   m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver")
                                   : QStringLiteral("ComboBoxReaderDriver"));
-  m_drivers->addItems(DriverNames());
+  m_drivers->addItems(DriverNames(writer));
   auto* driveLabel = new QLabel(box);
   driveLabel->setObjectName(writer ? QStringLiteral("LabelCdWriter")
                                    : QStringLiteral("LabelCdReader"));

@@ -37,7 +37,8 @@ class TPageSettingsCdDrive : public TSettingsPage {
   void ReadSettings() override;
   void WriteSettings() override;
 
-  static QStringList DriverNames();
+  // The drivers cdrdao offers for the role (" default" first: cdrdao chooses).
+  static QStringList DriverNames(bool writer);
 
  signals:
   void DriveChanged();
