@@ -121,6 +121,20 @@ class TstBurnWindow : public QObject {
     writer->Drives()->setCurrentIndex(0);
     QCOMPARE(mainWriter->currentIndex(), 0);
     writer->Drives()->setCurrentIndex(1);
+    // "Use the internal burning engine": shows that this run burns; clearing it switches
+    // burning off from the next start, ticking it on again, each with the restart notice.
+    auto* devices = m_window->findChild<TPageSettingsDevices*>();
+    QCheckBox* engine = devices->UseCdrdao();
+    QVERIFY(engine->isChecked() && engine->isEnabled());
+    for (const bool on : {false, true}) {
+      const qsizetype before = m_ui->Requests.size();
+      engine->click();
+      QCOMPARE(engine->isChecked(), on);
+      QCOMPARE(GuiSettings().GetBool(QStringLiteral("ForceNoCdrdao")), !on);
+      QCOMPARE(GuiSettings().GetBool(QStringLiteral("ForceCdrdao")), on);
+      QCOMPARE(m_ui->Requests.size(), before + 1);
+      QVERIFY(m_ui->Requests.last().Text.contains(QStringLiteral("You need to restart Corvida")));
+    }
     m_window->ShowPage(TCorvidaForm::PageMain);
     Shot(m_window, QStringLiteral("main-window-writer.png"));
     writer->resize(560, 460);

@@ -50,7 +50,9 @@ TBurnOptions TCorvidaForm::BurnChoices() const {
 void TCorvidaForm::StartDeviceScan() {
   if (m_deviceScanDone || !Discovery().BurningEnabled || TCommandCd::CdrdaoExecutable().isEmpty()) {
     if (!m_deviceScanDone)
-      DevicesScanned({}, Tr(QStringLiteral("cdrdao was not found: no burning")));
+      DevicesScanned({}, TCommandCd::CdrdaoExecutable().isEmpty() || Discovery().Cdrdao.isEmpty()
+                             ? Tr(QStringLiteral("cdrdao was not found: no burning"))
+                             : Tr(QStringLiteral("Burning is switched off in the settings")));
     return;
   }
   if (m_manager.IsRunning()) {

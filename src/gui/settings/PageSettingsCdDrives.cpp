@@ -8,9 +8,13 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "Version.h"
+#include "base/TextHelpers.h"
+#include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/DriverDatabase.h"
 #include "settings/Settings.h"
+#include "settings/Translate.h"
 
 namespace {
 
@@ -285,9 +289,32 @@ TPageSettingsDevices::TPageSettingsDevices(QWidget* parent) : TSettingsPage(pare
   SetCaption(label, QStringLiteral("Drives found:"));
   SetCaption(m_useCdrdao, QStringLiteral("Use the internal burning engine (CDRDAO)"));
   m_cdrdao->setText(Discovery().CdrdaoVersionText);
-  // Burning is switched off by clearing the box (ForceNoCdrdao); it counts from the next start.
-  BindBox(m_useCdrdao, QStringLiteral("ForceCdrdao"), false);
+  // The box shows whether this run burns; clearing it switches burning off from the next
+  // start (ForceNoCdrdao), ticking it on again. Without cdrdao there is nothing to switch.
+  m_useCdrdao->setChecked(Discovery().BurningEnabled);
+  m_useCdrdao->setEnabled(!Discovery().Cdrdao.isEmpty());
+  connect(m_useCdrdao, &QCheckBox::clicked, this, &TPageSettingsDevices::UseCdrdaoClicked);
   m_list->addItem(QStringLiteral("(scanning...)"));
+}
+
+bool TPageSettingsDevices::PresentInTree(const TSettingsTreeFlags& flags) const {
+  return flags.DevicesFound || !Discovery().Cdrdao.isEmpty();
+}
+
+void TPageSettingsDevices::UseCdrdaoClicked(bool on) {
+  StoreNow(QStringLiteral("ForceCdrdao"), on);
+  StoreNow(QStringLiteral("ForceNoCdrdao"), !on);
+  const QString restart =
+      FormatS(
+          Tr(QStringLiteral("You need to restart %s in order to take the changes into account")),
+          QStringLiteral(CORVIDA_PRODUCT_NAME)) +
+      Blanks(5);
+  if (on)
+    UserInterface().ShowMessage(
+        TMsgKind::Warning, CR + Tr(QStringLiteral("Warning: You may experience some problems...")) +
+                               Blanks(5) + CR + CR + restart);
+  else
+    UserInterface().ShowMessage(TMsgKind::Information, CR + restart);
 }
 
 void TPageSettingsDevices::SetScanResult(const QStringList& lines, const QString& problem) {
