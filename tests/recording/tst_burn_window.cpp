@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -99,6 +100,11 @@ class TstBurnWindow : public QObject {
     QCOMPARE(writer->DeviceNode(), TEmulatedWriter::Device());
     // A drive in no table gets the generic MMC driver.
     QCOMPARE(writer->Drivers()->currentText(), QStringLiteral("generic-mmc"));
+    // The read-only drivers are offered for the reader only.
+    auto* reader = m_window->findChild<TPageSettingsCdReader*>();
+    QCOMPARE(writer->Drivers()->findText(QStringLiteral("plextor")), -1);
+    QVERIFY(reader->Drivers()->findText(QStringLiteral("plextor-scan")) > 0);
+    QCOMPARE(writer->Drivers()->itemText(0), QStringLiteral(" default"));
     auto* mainWriter = m_window->findChild<QComboBox*>(QStringLiteral("ImgComboBoxCdWriterMain"));
     QVERIFY(mainWriter && mainWriter->isEnabled());
     QCOMPARE(mainWriter->currentText(),
@@ -115,6 +121,20 @@ class TstBurnWindow : public QObject {
     writer->Drives()->setCurrentIndex(0);
     QCOMPARE(mainWriter->currentIndex(), 0);
     writer->Drives()->setCurrentIndex(1);
+    // "Use the internal burning engine": shows that this run burns; clearing it switches
+    // burning off from the next start, ticking it on again, each with the restart notice.
+    auto* devices = m_window->findChild<TPageSettingsDevices*>();
+    QCheckBox* engine = devices->UseCdrdao();
+    QVERIFY(engine->isChecked() && engine->isEnabled());
+    for (const bool on : {false, true}) {
+      const qsizetype before = m_ui->Requests.size();
+      engine->click();
+      QCOMPARE(engine->isChecked(), on);
+      QCOMPARE(GuiSettings().GetBool(QStringLiteral("ForceNoCdrdao")), !on);
+      QCOMPARE(GuiSettings().GetBool(QStringLiteral("ForceCdrdao")), on);
+      QCOMPARE(m_ui->Requests.size(), before + 1);
+      QVERIFY(m_ui->Requests.last().Text.contains(QStringLiteral("You need to restart Corvida")));
+    }
     m_window->ShowPage(TCorvidaForm::PageMain);
     Shot(m_window, QStringLiteral("main-window-writer.png"));
     writer->resize(560, 460);
@@ -176,6 +196,62 @@ class TstBurnWindow : public QObject {
     qobject_cast<QStackedWidget*>(tabs->parentWidget())->setCurrentWidget(tabs);
     m_window->resize(1000, 700);
     Shot(m_window, QStringLiteral("tools-cd.png"));
+  }
+
+  // The CD Tools page reads from the drive chosen: the writer or the reader, each choice
+  // enabled only while that drive is chosen in the settings; a disabled choice gives way.
+  void cdToolsDriveChoice() {
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageCdTools* tools = m_window->CdToolsPage();
+    TPageSettingsCdWriter* writer = m_window->CdWriterPage();
+    auto* reader = m_window->findChild<TPageSettingsCdReader*>();
+    QVERIFY(reader && reader->DriveSelected() && writer->DriveSelected());
+    auto* show = tools->findChild<QPushButton*>(QStringLiteral("ButtonDiscInfo"));
+    auto* create = tools->findChild<QPushButton*>(QStringLiteral("ButtonCreateBin"));
+    auto* burn = tools->findChild<QPushButton*>(QStringLiteral("ButtonBurnImage"));
+    auto* discInfo = m_window->findChild<QAction*>(QStringLiteral("ActionDiscInfo"));
+    QVERIFY(tools->InfoFromWriter()->isEnabled() && tools->InfoFromReader()->isEnabled());
+
+    // The choices are stored and come back once drives are found.
+    tools->InfoFromWriter()->setChecked(true);
+    tools->CreateFromReader()->setChecked(true);
+    tools->WriteSettings();
+    QVERIFY(GuiSettings().GetBool(QStringLiteral("DiscInfoFromWriter")));
+    QVERIFY(!GuiSettings().GetBool(QStringLiteral("CreateBinFromWriter")));
+    tools->InfoFromReader()->setChecked(true);
+    tools->CreateFromWriter()->setChecked(true);
+    tools->SetDevicesFound(true);
+    QVERIFY(tools->InfoFromWriter()->isChecked());
+    QVERIFY(tools->CreateFromReader()->isChecked());
+
+    // No writer: the reader serves, the writer's operations are off.
+    writer->Drives()->setCurrentIndex(0);
+    QVERIFY(!tools->InfoFromWriter()->isEnabled() && !tools->CreateFromWriter()->isEnabled());
+    QVERIFY(tools->InfoFromReader()->isChecked());
+    QVERIFY(show->isEnabled() && create->isEnabled() && !burn->isEnabled());
+    QVERIFY(!discInfo->isEnabled());
+    tools->ShowDiscInfo();
+    WaitIdle();
+    QVERIFY2(tools->DiscState()->text().startsWith(QStringLiteral("ReWritable disc: ")),
+             qPrintable(tools->DiscState()->text()));
+
+    // No reader: the writer serves.
+    writer->Drives()->setCurrentIndex(1);
+    reader->Drives()->setCurrentIndex(0);
+    QVERIFY(!tools->InfoFromReader()->isEnabled() && !tools->CreateFromReader()->isEnabled());
+    QVERIFY(tools->InfoFromWriter()->isChecked() && tools->CreateFromWriter()->isChecked());
+    QVERIFY(show->isEnabled() && burn->isEnabled() && discInfo->isEnabled());
+
+    // No drive chosen at all: nothing reads a disc.
+    writer->Drives()->setCurrentIndex(0);
+    QVERIFY(!show->isEnabled() && !create->isEnabled());
+    tools->DiscState()->clear();
+    tools->ShowDiscInfo();
+    QVERIFY(!m_window->IsRunning());
+    reader->Drives()->setCurrentIndex(1);
+    writer->Drives()->setCurrentIndex(1);
   }
 
   // "Go" with Burn ticked: the project is built and burned in one run; the disc holds the

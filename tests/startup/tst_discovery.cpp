@@ -246,6 +246,20 @@ class TestDiscovery : public QObject {
       QVERIFY2(ui.Requests[0].Text.contains(box), qPrintable(ui.Requests[0].Text));
   }
 
+  // Burning switched off by the user: cdrdao is still found and shown, burning stays off,
+  // and no box says so at start.
+  void cdrdaoSwitchedOff() {
+    WriteTool(QStringLiteral("cdrdao"), CdrdaoBanner("1.2.4"), 1, true);
+    StartupFlags().ForceNoCdrdao = true;
+    TScriptedUserInterface ui;
+    TToolDiscovery results;
+    QCOMPARE(FindCdrDao(results, m_environment), TFindOutcome::Usable);
+    QVERIFY(!results.BurningEnabled);
+    QVERIFY(!results.Cdrdao.isEmpty());
+    QCOMPARE(results.CdrdaoVersionText, QStringLiteral("Cdrdao 1.2.4"));
+    QVERIFY(ui.Requests.isEmpty());
+  }
+
   // A silenced box stays silent without changing what happens; ticking the box records the
   // answer in the settings file at once.
   void cdrdaoMissingAndItsDoNotShowFlag() {

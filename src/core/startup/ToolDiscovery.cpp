@@ -345,7 +345,10 @@ TFindOutcome FindCdrDao(TToolDiscovery& results, const TDiscoveryEnvironment& en
   }
   results.CdrdaoKind = 2;
   results.CdrdaoVersionText = version;
-  results.BurningEnabled = true;
+  // Burning switched off in the settings (ForceNoCdrdao): cdrdao stays known, but no drive
+  // is scanned and the window burns nothing until the user switches it on again.
+  results.BurningEnabled = !StartupFlags().ForceNoCdrdao;
+  if (!results.BurningEnabled) Trace(QStringLiteral("cdrdao: burning switched off by the user"));
   return TFindOutcome::Usable;
 }
 

@@ -265,6 +265,7 @@ class TCorvidaForm : public QMainWindow {
   QStringList m_devices;
   bool m_deviceScanDone = false;
   bool m_writerLinked = false;
+  bool m_toolsLinked = false;
   void BuildRecordingPages(const TToolsHost& host);
   void DevicesScanned(const QStringList& lines, const QString& problem);
   void RefreshWriterStatus();

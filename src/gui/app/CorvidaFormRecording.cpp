@@ -19,9 +19,15 @@
 
 void TCorvidaForm::BuildRecordingPages(const TToolsHost& host) {
   TPageCdTools::TDrives drives;
-  drives.Writer = [this] {
-    auto s = std::const_pointer_cast<TCdrDaoSettings>(WriterForRun());
-    return s ? s : std::make_shared<TCdrDaoSettings>();
+  // The CD Tools page reads from the reader also while no writer is chosen.
+  drives.Drives = [this] {
+    if (!m_cdWriter || m_devices.isEmpty()) return std::make_shared<TCdrDaoSettings>();
+    auto s = m_cdWriter->CdrDaoSettings(&GuiSettings());
+    if (m_cdReader && m_cdReader->DriveSelected()) {
+      s->ReaderDevice = m_cdReader->DeviceNode();
+      s->ReaderDriver = m_cdReader->DriverArgument();
+    }
+    return s;
   };
   drives.BurnChoices = [this] { return BurnChoices(); };
   AddPage(m_toolsTabs, m_cdTools = new TPageCdTools(host, std::move(drives)));
@@ -44,7 +50,9 @@ TBurnOptions TCorvidaForm::BurnChoices() const {
 void TCorvidaForm::StartDeviceScan() {
   if (m_deviceScanDone || !Discovery().BurningEnabled || TCommandCd::CdrdaoExecutable().isEmpty()) {
     if (!m_deviceScanDone)
-      DevicesScanned({}, Tr(QStringLiteral("cdrdao was not found: no burning")));
+      DevicesScanned({}, TCommandCd::CdrdaoExecutable().isEmpty() || Discovery().Cdrdao.isEmpty()
+                             ? Tr(QStringLiteral("cdrdao was not found: no burning"))
+                             : Tr(QStringLiteral("Burning is switched off in the settings")));
     return;
   }
   if (m_manager.IsRunning()) {
@@ -73,6 +81,17 @@ void TCorvidaForm::StartDeviceScan() {
 void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& problem) {
   m_deviceScanDone = true;
   m_devices = lines;
+  if (!m_toolsLinked && m_cdTools) {
+    m_toolsLinked = true;
+    // The CD Tools page's drive choices follow the drives chosen in the settings.
+    for (TPageSettingsCdDrive* page : {static_cast<TPageSettingsCdDrive*>(m_cdWriter),
+                                       static_cast<TPageSettingsCdDrive*>(m_cdReader)})
+      if (page)
+        connect(page, &TPageSettingsCdDrive::DriveChanged, this, [this] {
+          m_cdTools->DrivesChanged();
+          RefreshWriterStatus();
+        });
+  }
   if (m_cdDevices) m_cdDevices->SetScanResult(lines, problem);
   if (m_cdWriter) m_cdWriter->SetDevices(lines);
   if (m_cdReader) m_cdReader->SetDevices(lines);
@@ -100,14 +119,17 @@ void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& probl
 }
 
 void TCorvidaForm::ShowDiscInfo() {
-  if (!m_cdTools || m_devices.isEmpty() || IsRunning()) return;
+  if (!m_cdTools || m_devices.isEmpty() || IsRunning() || !m_cdTools->DiscInfoFromWriterEnabled())
+    return;
   m_leftBar->setCurrentRow(2);
   m_toolsTabs->setCurrentWidget(m_cdTools);
   m_cdTools->ShowDiscInfo();
 }
 
 void TCorvidaForm::RefreshWriterStatus() {
-  if (m_actDiscInfo) m_actDiscInfo->setEnabled(!m_devices.isEmpty());
+  if (m_actDiscInfo)
+    m_actDiscInfo->setEnabled(!m_devices.isEmpty() && m_cdTools &&
+                              m_cdTools->DiscInfoFromWriterEnabled());
   QLabel* panel = m_statusPanels[2];
   if (!panel) return;
   QString text = Discovery().CdrdaoVersionText;

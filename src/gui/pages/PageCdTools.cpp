@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "base/TextHelpers.h"
@@ -28,6 +29,12 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
     layout->addWidget(g);
     return new QGridLayout(g);
   };
+  const auto radio = [this](const char* name, const QString& caption) {
+    auto* r = new QRadioButton(this);
+    r->setObjectName(QLatin1String(name));
+    SetCaption(r, caption);
+    return r;
+  };
 
   QGridLayout* burn = group("GroupBoxBurnImage", QStringLiteral(" Burn a CUE or TOC image "));
   m_image = FileBox("EditBurnImage");
@@ -41,16 +48,21 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
 
   QGridLayout* disc = group("GroupBoxDisc", QStringLiteral(" Disc in the CD Writer "));
   m_info = Button("ButtonDiscInfo", QStringLiteral("Show disc information"));
+  m_infoFromWriter = radio("RadioButtonDiscInfoFromWriter", QStringLiteral("from CD Writer"));
+  m_infoFromReader = radio("RadioButtonDiscInfoFromReader", QStringLiteral("from CD Reader"));
+  m_infoFromReader->setChecked(true);
   m_discState = new QLabel(this);
   m_discState->setObjectName(QStringLiteral("LabelDiscState"));
   m_quick = CheckBox("CheckBoxQuickBlank", QStringLiteral("Quick Blank"));
   m_blank = Button("ButtonBlank", QStringLiteral("Blank CD-RW"));
   m_unlock = Button("ButtonUnlock", QStringLiteral("Unlock the CD Writer"));
-  disc->addWidget(m_info, 0, 0);
-  disc->addWidget(m_discState, 0, 1, 1, 3);
-  disc->addWidget(m_quick, 1, 0);
-  disc->addWidget(m_blank, 1, 3);
-  disc->addWidget(m_unlock, 2, 3);
+  disc->addWidget(m_infoFromWriter, 0, 0);
+  disc->addWidget(m_infoFromReader, 0, 1);
+  disc->addWidget(m_info, 0, 3);
+  disc->addWidget(m_discState, 1, 0, 1, 4);
+  disc->addWidget(m_quick, 2, 0);
+  disc->addWidget(m_blank, 2, 3);
+  disc->addWidget(m_unlock, 3, 3);
 
   QGridLayout* create =
       group("GroupBoxCreateBin", QStringLiteral(" Create a BIN image of a disc "));
@@ -58,10 +70,15 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
   auto* browseBin = Button("ButtonBrowseCreateBin", QStringLiteral("..."));
   m_raw2336 = CheckBox("CheckBoxCreateBin2336", QStringLiteral("2336 bytes per sector"));
   m_create = Button("ButtonCreateBin", QStringLiteral("Create"));
+  m_createFromWriter = radio("RadioButtonCreateBinFromWriter", QStringLiteral("from CD Writer"));
+  m_createFromReader = radio("RadioButtonCreateBinFromReader", QStringLiteral("from CD Reader"));
+  m_createFromReader->setChecked(true);
   create->addWidget(m_bin, 0, 0, 1, 3);
   create->addWidget(browseBin, 0, 3);
-  create->addWidget(m_raw2336, 1, 0);
-  create->addWidget(m_create, 1, 3);
+  create->addWidget(m_createFromWriter, 1, 0);
+  create->addWidget(m_createFromReader, 1, 1);
+  create->addWidget(m_raw2336, 2, 0);
+  create->addWidget(m_create, 2, 3);
   layout->addStretch(1);
 
   connect(browse, &QPushButton::clicked, this, [this] {
@@ -106,23 +123,72 @@ void TPageCdTools::WriteSettings() {
   m_store->SetValue(QStringLiteral("BurnBinTocSimulate"), m_simulate->isChecked());
   m_store->SetValue(QStringLiteral("QuickBlankCdrw"), m_quick->isChecked());
   m_store->SetValue(QStringLiteral("Use2336BytesForCreateBin"), m_raw2336->isChecked());
+  // Before the scan found drives the buttons show the start-up choice, not the user's.
+  if (!m_devicesFound) return;
+  m_store->SetValue(QStringLiteral("DiscInfoFromWriter"), m_infoFromWriter->isChecked());
+  m_store->SetValue(QStringLiteral("CreateBinFromWriter"), m_createFromWriter->isChecked());
 }
 
 void TPageCdTools::SetDevicesFound(bool found) {
   m_devicesFound = found;
+  if (found && m_store) {
+    const auto restore = [this](const QString& key, QRadioButton* writer, QRadioButton* reader) {
+      if (!m_store->Find(key)) return;
+      (m_store->GetBool(key) ? writer : reader)->setChecked(true);
+    };
+    restore(QStringLiteral("DiscInfoFromWriter"), m_infoFromWriter, m_infoFromReader);
+    restore(QStringLiteral("CreateBinFromWriter"), m_createFromWriter, m_createFromReader);
+  }
   RefreshEnabled();
 }
 
+namespace {
+
+// The drive choice itself, whatever a locked window does to the page around it.
+bool Usable(const QWidget* choice) { return !choice->testAttribute(Qt::WA_ForceDisabled); }
+
+}  // namespace
+
+bool TPageCdTools::DiscInfoFromWriterEnabled() const { return Usable(m_infoFromWriter); }
+
+std::shared_ptr<TCdrDaoSettings> TPageCdTools::DrivesOrNothing() const {
+  if (!m_devicesFound || !m_drives.Drives) return nullptr;
+  return m_drives.Drives();
+}
+
 void TPageCdTools::RefreshEnabled() {
-  const bool ok = m_devicesFound && !Running();
-  for (QWidget* w : std::initializer_list<QWidget*>{m_burn, m_blank, m_info, m_create, m_unlock,
-                                                    m_simulate, m_quick, m_raw2336})
-    w->setEnabled(ok);
+  const auto drives = DrivesOrNothing();
+  const bool writer = drives && !drives->WriterDevice.isEmpty();
+  const bool reader = drives && !drives->ReaderDevice.isEmpty();
+  const bool idle = !Running();
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{m_burn, m_simulate, m_blank, m_quick, m_unlock, m_image})
+    w->setEnabled(writer && idle);
+  // A chosen drive that cannot be used any more gives way to the other one.
+  for (auto [fromWriter, fromReader] : {std::pair{m_infoFromWriter, m_infoFromReader},
+                                        std::pair{m_createFromWriter, m_createFromReader}}) {
+    fromWriter->setEnabled(writer);
+    fromReader->setEnabled(reader);
+    if (fromWriter->isChecked() && !writer && reader) fromReader->setChecked(true);
+    if (fromReader->isChecked() && !reader && writer) fromWriter->setChecked(true);
+  }
+  m_info->setEnabled(idle && (writer || reader));
+  for (QWidget* w : std::initializer_list<QWidget*>{m_create, m_bin, m_raw2336})
+    w->setEnabled(idle && (writer || reader));
+}
+
+TPageCdTools::TChosenDrive TPageCdTools::ChosenDrive(const QRadioButton* fromWriter,
+                                                     const QRadioButton* fromReader) const {
+  TChosenDrive chosen;
+  if (Running()) return chosen;
+  chosen.FromWriter = Usable(fromWriter) && fromWriter->isChecked();
+  if (chosen.FromWriter || Usable(fromReader)) chosen.Settings = DrivesOrNothing();
+  return chosen;
 }
 
 std::shared_ptr<TCdrDaoSettings> TPageCdTools::WriterOrRefuse() {
-  if (!m_devicesFound || Running() || !m_drives.Writer) return nullptr;
-  auto writer = m_drives.Writer();
+  if (!m_devicesFound || Running()) return nullptr;
+  auto writer = DrivesOrNothing();
   if (!writer || writer->WriterDevice.isEmpty()) {
     UserInterface().ShowMessage(
         TMsgKind::Information,
@@ -205,11 +271,12 @@ void TPageCdTools::Blank() {
 }
 
 void TPageCdTools::ShowDiscInfo() {
-  auto writer = WriterOrRefuse();
-  if (!writer) return;
+  const TChosenDrive drive = ChosenDrive(m_infoFromWriter, m_infoFromReader);
+  if (!drive.Settings) return;
   auto disc = std::make_shared<TCdDiskInfo>();
-  disc->FromWriter = true;
-  Queue({new TCommandCdDiskInfo(nullptr, disc, writer, TCommandCdDiskInfo::DiscInfoOptions(false))},
+  disc->FromWriter = drive.FromWriter;
+  Queue({new TCommandCdDiskInfo(nullptr, disc, drive.Settings,
+                                TCommandCdDiskInfo::DiscInfoOptions(false))},
         QStringLiteral("DiscInfo"), [this, disc](bool ok) {
           if (!ok) {
             m_discState->setText(disc->NoDisc ? Tr(QStringLiteral("No disc")) : QString());
@@ -224,16 +291,16 @@ void TPageCdTools::ShowDiscInfo() {
 }
 
 void TPageCdTools::CreateImage() {
-  auto writer = WriterOrRefuse();
-  if (!writer) return;
+  const TChosenDrive drive = ChosenDrive(m_createFromWriter, m_createFromReader);
+  if (!drive.Settings) return;
   const QString bin = CheckOutputFile(m_bin->text(), QStringLiteral("bin"));
   if (bin.isEmpty()) return;
   auto info = std::make_shared<TCdReadInfo>();
-  info->FromWriter = true;
+  info->FromWriter = drive.FromWriter;
   info->NoRaw = m_raw2336->isChecked();
   info->DataFile = bin;
   info->TocFile = bin.left(bin.size() - 4) + QStringLiteral(".toc");
-  Queue({new TCommandCdRead(nullptr, info, writer, TCommandCdRead::ReadOptions())},
+  Queue({new TCommandCdRead(nullptr, info, drive.Settings, TCommandCdRead::ReadOptions())},
         QStringLiteral("CreateBin"));
 }
 

@@ -7,16 +7,20 @@
 #include "recording/BurnSequence.h"
 #include "recording/CdrDaoSettings.h"
 
+class QRadioButton;
+
 // "CD Tools": burn an existing CUE or TOC image, blank a CD-RW, show what disc is in the
-// drive, read a disc into a BIN/TOC image, unlock the drive. Nothing starts while no drive
-// was found or a run is active.
+// writer or the reader, read a disc from the writer or the reader into a BIN/TOC image,
+// unlock the writer. Nothing starts while no drive was found or a run is active; a drive
+// choice is enabled only while that drive is chosen in the settings.
 class TPageCdTools : public TPageToolsBase {
   Q_OBJECT
 
  public:
-  // The writer's options and the writer page's burn choices, as the settings pages hold them.
+  // The writer's and the reader's options (a device is empty while that drive is not
+  // chosen) and the writer page's burn choices, as the settings pages hold them.
   struct TDrives {
-    std::function<std::shared_ptr<TCdrDaoSettings>()> Writer;
+    std::function<std::shared_ptr<TCdrDaoSettings>()> Drives;
     std::function<TBurnOptions()> BurnChoices;
   };
 
@@ -27,8 +31,12 @@ class TPageCdTools : public TPageToolsBase {
   void ReadSettings() override;
   void WriteSettings() override;
 
-  // The start-up scan found drives (or not).
+  // The start-up scan found drives (or not); with drives the stored drive choices apply.
   void SetDevicesFound(bool found);
+  // The writer or the reader chosen in the settings changed.
+  void DrivesChanged() { RefreshEnabled(); }
+  // "from CD Writer" of the disc information can be chosen (the toolbar's "Disc Info").
+  bool DiscInfoFromWriterEnabled() const;
 
   void BurnImage();
   void Blank();
@@ -39,10 +47,22 @@ class TPageCdTools : public TPageToolsBase {
   QLineEdit* ImageFile() const { return m_image; }
   QLineEdit* BinFile() const { return m_bin; }
   QLabel* DiscState() const { return m_discState; }
+  QRadioButton* InfoFromWriter() const { return m_infoFromWriter; }
+  QRadioButton* InfoFromReader() const { return m_infoFromReader; }
+  QRadioButton* CreateFromWriter() const { return m_createFromWriter; }
+  QRadioButton* CreateFromReader() const { return m_createFromReader; }
 
  private:
   void RefreshEnabled() override;
+  std::shared_ptr<TCdrDaoSettings> DrivesOrNothing() const;
   std::shared_ptr<TCdrDaoSettings> WriterOrRefuse();
+  // A read from the writer or the reader as a pair of buttons chooses; no settings when
+  // neither button is enabled.
+  struct TChosenDrive {
+    std::shared_ptr<TCdrDaoSettings> Settings;
+    bool FromWriter = false;
+  };
+  TChosenDrive ChosenDrive(const QRadioButton* fromWriter, const QRadioButton* fromReader) const;
   void Queue(const QList<TCommandInterface*>& commands, const QString& runName,
              std::function<void(bool)> done = {});
 
@@ -55,6 +75,10 @@ class TPageCdTools : public TPageToolsBase {
   QPushButton* m_blank;
   QPushButton* m_info;
   QLabel* m_discState;
+  QRadioButton* m_infoFromWriter;
+  QRadioButton* m_infoFromReader;
+  QRadioButton* m_createFromWriter;
+  QRadioButton* m_createFromReader;
   QLineEdit* m_bin;
   QCheckBox* m_raw2336;
   QPushButton* m_create;

@@ -8,9 +8,13 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "Version.h"
+#include "base/TextHelpers.h"
+#include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/DriverDatabase.h"
 #include "settings/Settings.h"
+#include "settings/Translate.h"
 
 namespace {
 
@@ -32,14 +36,18 @@ void SelectText(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-QStringList TPageSettingsCdDrive::DriverNames() {
-  return {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
-          QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
-          QStringLiteral("plextor"),         QStringLiteral("plextor-scan"),
-          QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
-          QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
-          QStringLiteral("teac-cdr55"),      QStringLiteral("toshiba"),
-          QStringLiteral("yamaha-cdr10x")};
+QStringList TPageSettingsCdDrive::DriverNames(bool writer) {
+  QStringList names = {QStringLiteral(" default"),        QStringLiteral("generic-mmc"),
+                       QStringLiteral("generic-mmc-raw"), QStringLiteral("cdd2600"),
+                       QStringLiteral("ricoh-mp6200"),    QStringLiteral("sony-cdu920"),
+                       QStringLiteral("sony-cdu948"),     QStringLiteral("taiyo-yuden"),
+                       QStringLiteral("teac-cdr55"),      QStringLiteral("yamaha-cdr10x")};
+  // cdrdao's plextor, plextor-scan and toshiba drivers read only: no choice for a writer.
+  if (!writer)
+    names << QStringLiteral("plextor") << QStringLiteral("plextor-scan")
+          << QStringLiteral("toshiba");
+  names.sort();
+  return names;
 }
 
 TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
@@ -59,7 +67,7 @@ TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
   m_drivers = new QComboBox(box);
   m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver")
                                   : QStringLiteral("ComboBoxReaderDriver"));
-  m_drivers->addItems(DriverNames());
+  m_drivers->addItems(DriverNames(writer));
   auto* driveLabel = new QLabel(box);
   driveLabel->setObjectName(writer ? QStringLiteral("LabelCdWriter")
                                    : QStringLiteral("LabelCdReader"));
@@ -281,9 +289,32 @@ TPageSettingsDevices::TPageSettingsDevices(QWidget* parent) : TSettingsPage(pare
   SetCaption(label, QStringLiteral("Drives found:"));
   SetCaption(m_useCdrdao, QStringLiteral("Use the internal burning engine (CDRDAO)"));
   m_cdrdao->setText(Discovery().CdrdaoVersionText);
-  // Burning is switched off by clearing the box (ForceNoCdrdao); it counts from the next start.
-  BindBox(m_useCdrdao, QStringLiteral("ForceCdrdao"), false);
+  // The box shows whether this run burns; clearing it switches burning off from the next
+  // start (ForceNoCdrdao), ticking it on again. Without cdrdao there is nothing to switch.
+  m_useCdrdao->setChecked(Discovery().BurningEnabled);
+  m_useCdrdao->setEnabled(!Discovery().Cdrdao.isEmpty());
+  connect(m_useCdrdao, &QCheckBox::clicked, this, &TPageSettingsDevices::UseCdrdaoClicked);
   m_list->addItem(QStringLiteral("(scanning...)"));
+}
+
+bool TPageSettingsDevices::PresentInTree(const TSettingsTreeFlags& flags) const {
+  return flags.DevicesFound || !Discovery().Cdrdao.isEmpty();
+}
+
+void TPageSettingsDevices::UseCdrdaoClicked(bool on) {
+  StoreNow(QStringLiteral("ForceCdrdao"), on);
+  StoreNow(QStringLiteral("ForceNoCdrdao"), !on);
+  const QString restart =
+      FormatS(
+          Tr(QStringLiteral("You need to restart %s in order to take the changes into account")),
+          QStringLiteral(CORVIDA_PRODUCT_NAME)) +
+      Blanks(5);
+  if (on)
+    UserInterface().ShowMessage(
+        TMsgKind::Warning, CR + Tr(QStringLiteral("Warning: You may experience some problems...")) +
+                               Blanks(5) + CR + CR + restart);
+  else
+    UserInterface().ShowMessage(TMsgKind::Information, CR + restart);
 }
 
 void TPageSettingsDevices::SetScanResult(const QStringList& lines, const QString& problem) {

@@ -37,7 +37,8 @@ class TPageSettingsCdDrive : public TSettingsPage {
   void ReadSettings() override;
   void WriteSettings() override;
 
-  static QStringList DriverNames();
+  // The drivers cdrdao offers for the role (" default" first: cdrdao chooses).
+  static QStringList DriverNames(bool writer);
 
  signals:
   void DriveChanged();
@@ -104,13 +105,17 @@ class TPageSettingsDevices : public TSettingsPage {
   explicit TPageSettingsDevices(QWidget* parent = nullptr);
   QString TabCaption() const override { return QStringLiteral("CD Writer/Reader"); }
   QString NodeCaption() const override { return QStringLiteral("CD Writer/Reader"); }
-  // Without a drive the drive nodes are left out (the scan's problem is in the log).
-  bool PresentInTree(const TSettingsTreeFlags& flags) const override { return flags.DevicesFound; }
+  // Without a drive the drive nodes are left out (the scan's problem is in the log); the page
+  // stays while cdrdao is known, so burning switched off can be switched on again.
+  bool PresentInTree(const TSettingsTreeFlags& flags) const override;
 
   void SetScanResult(const QStringList& lines, const QString& problem);
   QListWidget* List() const { return m_list; }
+  QCheckBox* UseCdrdao() const { return m_useCdrdao; }
 
  private:
+  void UseCdrdaoClicked(bool on);
+
   QListWidget* m_list;
   QLabel* m_cdrdao;
   QLabel* m_problem;
