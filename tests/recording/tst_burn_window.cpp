@@ -55,7 +55,10 @@ class TstBurnWindow : public QObject {
   TCorvidaForm* m_window = nullptr;
   std::unique_ptr<TEmulatedWriter> m_writer;
 
-  void WaitIdle(int ms = 120000) { QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsRunning(), ms); }
+  // No run and no add batch: an add batch's analyses may still be going when no run is.
+  void WaitIdle(int ms = 120000) {
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsRunning() && !m_window->AddBatchRunning(), ms);
+  }
 
  private slots:
   void initTestCase() {

@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -266,16 +265,14 @@ class TestIniFile : public QObject {
     QFile::remove(Path("unbounded.ini"));
   }
 
-  // Reading, looking up and writing are linear in the number of sections (40,000 sections
-  // took 28 s to read when each header searched all sections before it); a language file is
-  // read by the same reader.
+  // 40,000 sections read, looked up and written (they took 28 s to read when each header
+  // searched all sections before it; bench/settings times it); a language file is read by the
+  // same reader.
   void manySectionsAreLinear() {
     QByteArray text;
     const int count = 40000;
     for (int i = 0; i < count; ++i) text += "[Section" + QByteArray::number(i) + "]\nKey=v\n";
     text += "[section0]\nOther=w\n";  // a repeated header continues the first section
-    QElapsedTimer timer;
-    timer.start();
     TIniFile ini;
     ini.Parse(text);
     QCOMPARE(ini.Sections().size(), count);
@@ -292,7 +289,8 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString(QStringLiteral("Section2"), QStringLiteral("Key")),
              QStringLiteral("v"));
     QCOMPARE(ini.ReadString(QStringLiteral("new39999"), QStringLiteral("k")), QStringLiteral("x"));
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // How long it takes is a benchmark's matter (bench/settings); a loaded machine must not
+    // fail this test.
   }
 
   // On a full disk the settings file stays as it was and the reason is told.
