@@ -97,10 +97,15 @@ int ProgressPercent(QStringView position, QStringView size, qint64 base) {
   qint64 pos = 0;
   qint64 total = 0;
   if (!ToInt64(position, pos) || !ToInt64(size, total)) return 0;
-  const qint64 span = total - base;
+  // A tool's numbers may be anything: computed in floating point, so that no product or
+  // difference overflows.
+  const long double span = static_cast<long double>(total) - static_cast<long double>(base);
   if (span == 0) return 100;
-  const qint64 percent = (pos - base) * 100 / span;
-  return static_cast<int>(qBound(qint64(0), percent, qint64(100)));
+  const long double percent =
+      (static_cast<long double>(pos) - static_cast<long double>(base)) * 100 / span;
+  if (!(percent > 0)) return 0;
+  if (percent >= 100) return 100;
+  return static_cast<int>(percent);
 }
 
 TLogEntry ClassifyLogLine(const QString& line, bool showWarnings, bool verbose) {

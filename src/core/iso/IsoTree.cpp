@@ -369,7 +369,6 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
   auto owned = std::unique_ptr<TIsoTreeNode>(new TIsoTreeNode(target, data));
   TIsoTreeNode* node = owned.get();
   target->m_children.push_back(std::move(owned));
-  node->m_rowHint = target->ChildCount() - 1;
   target->m_childIndex.insert(node->Text().toUpper(), node);
   ++m_nodeCount;
   AddToSums(target, node->SizeOnCd(), node->SizeRounded(), node->Sectors());
@@ -579,7 +578,6 @@ void TIsoTree::SortChildren(TIsoTreeNode* node, bool recursive) {
   });
   for (std::size_t i = 0; i < keyed.size(); ++i) {
     node->m_children[i] = std::move(keyed[i].Node);
-    node->m_children[i]->m_rowHint = static_cast<int>(i);
   }
   emit ChildrenReordered(node);
   if (recursive)

@@ -16,17 +16,9 @@ TIsoTreeNode* TIsoTreeNode::Child(int i) const {
 }
 
 int TIsoTreeNode::IndexOf(const TIsoTreeNode* child) const {
-  // A child remembers where it was last found: views ask for the rows of thousands of files.
-  if (child && child->m_parent == this) {
-    const int hint = child->m_rowHint;
-    if (hint >= 0 && hint < ChildCount() && m_children[static_cast<size_t>(hint)].get() == child)
-      return hint;
-  }
+  // Compares addresses only: a view may ask about a node that is gone.
   for (int i = 0; i < ChildCount(); ++i)
-    if (m_children[static_cast<size_t>(i)].get() == child) {
-      child->m_rowHint = i;
-      return i;
-    }
+    if (m_children[static_cast<size_t>(i)].get() == child) return i;
   return -1;
 }
 

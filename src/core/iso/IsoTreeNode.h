@@ -69,8 +69,6 @@ class TIsoTreeNode {
   qint64 m_subTreeSizeOnCd = 0;
   qint64 m_subTreeSizeRounded = 0;
   qint64 m_subTreeSectors = 0;
-  // The row this node was last found at under its parent (checked before use).
-  mutable int m_rowHint = -1;
   bool m_expanded = false;
   bool m_deleting = false;
 };

@@ -75,6 +75,10 @@ TImportChaptersDialog::TImportChaptersDialog(QWidget* parent) : QDialog(parent) 
   setMinimumSize(520, 360);
 }
 
+TImportChaptersDialog::~TImportChaptersDialog() {
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
+
 bool TImportChaptersDialog::Prepare(const QStringList& times) {
   m_before->clear();
   m_after->clear();

@@ -16,6 +16,8 @@ class TImportChaptersDialog : public QDialog {
 
  public:
   explicit TImportChaptersDialog(QWidget* parent = nullptr);
+  // The lists tell of their rows while they are destroyed: no slot of a dialog that is going.
+  ~TImportChaptersDialog() override;
 
   // Fills the dialog; false (the dialog is not shown) when the input holds no valid time.
   bool Prepare(const QStringList& times);
