@@ -220,7 +220,9 @@ int CmdBurn(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Burns a CUE or TOC image: disc information, blanking of a written CD-RW (asks first;\n"
-      "--yes answers), then the write of every copy. The image files are kept."));
+      "--yes answers), then the write of every copy. The image files are kept.\n"
+      "With --simulate only the simulation runs, as the window's CD Tools page runs it:\n"
+      "it writes nothing, so cdrdao itself tells a disc that is not empty."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("image"),
                                QStringLiteral("The image (.cue or .toc)."));
@@ -253,6 +255,11 @@ int CmdBurn(const QStringList& arguments, TCliContext& context) {
   if (!writer) return code;
   TBurnOptions options = burn.Options(parser);
   options.ImageFile = image.absoluteFilePath();
+  if (options.Simulate && !options.Burn) {
+    TCommandCdWrite* simulation = ImageWrite(options, writer, context.Runner.LogSink());
+    if (!simulation) return kExitFailure;
+    return context.Runner.Run({simulation}, QStringLiteral("Burn")) ? kExitOk : kExitFailure;
+  }
   TCommandsManager& manager = context.Runner.Manager();
   if (!QueueBurnSequence(manager, options, writer, context.Runner.LogSink())) return kExitFailure;
   return context.Runner.Run({}, QStringLiteral("Burn")) ? kExitOk : kExitFailure;

@@ -2,10 +2,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#ifdef CORVIDA_CLI_STILLS
 #include <QGuiApplication>
+#endif
 #include <QStringList>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "CliCommands.h"
@@ -18,12 +22,46 @@
 
 namespace {
 
+#ifndef CORVIDA_CLI_STILLS
+// Never called: main hands "stills" to its own program first.
+int CmdStillsElsewhere(const QStringList&, TCliContext&) { return kExitFailure; }
+
+// Runs "corvida-cli-stills" (beside this program) with the same arguments in place of this
+// process; returns only when it cannot be started.
+int RunStillsProgram(char* argv[]) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  QByteArray path = n > 0 ? QByteArray(self, int(n)) : QByteArray(argv[0]);
+  path = path.left(path.lastIndexOf('/') + 1) + "corvida-cli-stills";
+  ::execv(path.constData(), argv);
+  const int error = errno;
+  std::fprintf(stderr, "corvida-cli: the still encoder \"%s\" cannot be started: %s.\n",
+               path.constData(), std::strerror(error));
+  return kExitFailure;
+}
+#endif
+
 struct TCommandEntry {
   const char* name;
   const char* summary;
   int (*run)(const QStringList&, TCliContext&);
+  // Whether the command drives VCDImager: only those search for it first (the disc commands
+  // and the settings work without it).
+  bool imager = true;
 };
 
+const char* const kStillsSummary =
+    "stills -t vcd|svcd -s pal|ntsc [--resolution low|high] [--quality Q] [--crop P]\n"
+    "      [--aspect none|4:3|16:9] [--filter F] [--anti-flicker S] [--background C]\n"
+    "      [--caption TEXT] [--jobs N] -o FOLDER PICTURE...|FOLDER";
+
+#ifdef CORVIDA_CLI_STILLS
+// The still encoder draws captions and reads pictures with Qt Gui; it is a program of its
+// own so that every other command starts without loading the graphics libraries.
+const TCommandEntry kCommands[] = {
+    {"stills", kStillsSummary, &CmdStills},
+};
+#else
 const TCommandEntry kCommands[] = {
     {"new",
      "new -t vcd11|vcd20|svcd -s pal|ntsc [--pbc] -o PROJECT.cpj [--iso-file PATH]...\n"
@@ -35,7 +73,8 @@ const TCommandEntry kCommands[] = {
      &CmdAuthor},
     {"analyse", "analyse FILE... [--relaxed-aps]", &CmdAnalyse},
     {"build", "build DESCRIPTION.xml -o BASE [--image cue|advcue|toc] [--sector-2336]", &CmdBuild},
-    {"settings", "settings [--list | --get NAME | --set NAME=VALUE | --reset NAME]", &CmdSettings},
+    {"settings", "settings [--list | --get NAME | --set NAME=VALUE | --reset NAME]", &CmdSettings,
+     false},
     {"rip",
      "rip IMAGE.cue|IMAGE.bin -o DESCRIPTION.xml [--xml-only] [--no-sequences]\n"
      "      [--no-segments] [--no-files] [--no-ext-psd] [--sector-2336]",
@@ -55,21 +94,18 @@ const TCommandEntry kCommands[] = {
      "      --import FILE]",
      &CmdChapters},
     {"pbc", "pbc PROJECT.cpj", &CmdPbc},
-    {"stills",
-     "stills -t vcd|svcd -s pal|ntsc [--resolution low|high] [--quality Q] [--crop P]\n"
-     "      [--aspect none|4:3|16:9] [--filter F] [--anti-flicker S] [--background C]\n"
-     "      [--caption TEXT] [--jobs N] -o FOLDER PICTURE...|FOLDER",
-     &CmdStills},
-    {"devices", "devices", &CmdDevices},
-    {"disc-info", "disc-info [--device NODE]", &CmdDiscInfo},
-    {"blank", "blank [--quick] [--device NODE] [--speed N]", &CmdBlank},
-    {"read-cd", "read-cd -o BASE [--device NODE] [--sector-2336]", &CmdReadCd},
-    {"unlock", "unlock [--device NODE]", &CmdUnlock},
+    {"stills", kStillsSummary, &CmdStillsElsewhere},
+    {"devices", "devices", &CmdDevices, false},
+    {"disc-info", "disc-info [--device NODE]", &CmdDiscInfo, false},
+    {"blank", "blank [--quick] [--device NODE] [--speed N]", &CmdBlank, false},
+    {"read-cd", "read-cd -o BASE [--device NODE] [--sector-2336]", &CmdReadCd, false},
+    {"unlock", "unlock [--device NODE]", &CmdUnlock, false},
     {"burn",
      "burn IMAGE.cue|IMAGE.toc [--simulate] [--copies N] [--device NODE] [--speed N]\n"
      "      [--eject] [--overburn]",
-     &CmdBurn},
+     &CmdBurn, false},
 };
+#endif
 
 // The command being run, for its usage lines.
 const TCommandEntry* g_command = nullptr;
@@ -186,7 +222,7 @@ bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCli
       parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
   context.Runner.Verbose = parser.isSet(QStringLiteral("verbose"));
   context.Ui.AssumeYes = parser.isSet(QStringLiteral("yes"));
-  DiscoverTools();
+  if (!g_command || g_command->imager) DiscoverTools();
   return true;
 }
 
@@ -204,13 +240,14 @@ int Usage(const QString& message) {
 
 int main(int argc, char* argv[]) {
   std::unique_ptr<QCoreApplication> application;
-  if (argc > 1 && qstrcmp(argv[1], "stills") == 0) {
-    // Captions are drawn with fonts, which need the GUI application (without a screen).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  }
+#ifdef CORVIDA_CLI_STILLS
+  // Captions are drawn with fonts, which need the GUI application (without a screen).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  application = std::make_unique<QGuiApplication>(argc, argv);
+#else
+  if (argc > 1 && qstrcmp(argv[1], "stills") == 0) return RunStillsProgram(argv);
+  application = std::make_unique<QCoreApplication>(argc, argv);
+#endif
   QCoreApplication& app = *application;
   QCoreApplication::setApplicationName(QStringLiteral("corvida-cli"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVIDA_VERSION));

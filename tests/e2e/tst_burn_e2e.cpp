@@ -113,6 +113,11 @@ class TstBurnE2e : public QObject {
                               << a({"burn", "vcd.cue", "--simulate"}) << 0
                               << QStringList{"Simulation finished successfully."} << ""
                               << "cdr-empty";
+    // A simulation alone asks no disc information first: cdrdao tells the written disc.
+    QTest::newRow("simulate on a written CD-R")
+        << "cdr-written" << QStringList() << a({"burn", "vcd.cue", "--simulate"}) << 1
+        << QStringList{"not empty"} << ""
+        << "cdr-written";
     QTest::newRow("two copies") << "cdr-empty" << QStringList{"FAKESG_SWAP_ON_EJECT=1"}
                                 << a({"burn", "vcd.cue", "--copies", "2", "--yes"}) << 0
                                 << QStringList{"Please, insert the next CD and then click ok"}

@@ -2,9 +2,6 @@
 
 #include <QDataStream>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHash>
-#include <QIcon>
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -106,18 +103,14 @@ QVariant TMpegItemModel::data(const QModelIndex& index, int role) const {
       if (column == ColName) return item->IsSequence() ? Qt::Checked : Qt::Unchecked;
       return {};
     case Qt::DecorationRole:
-      // Icons need the GUI; the MIME database names the file type's icon.
       // The type comes from the extension alone and its icon is looked up once: a repaint
       // of a long list must not read every file nor search the icon theme for every row.
-      if (column == ColName && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        static QHash<QString, QIcon> icons;
+      if (column == ColName && m_iconSource) {
         const QString name = QMimeDatabase()
                                  .mimeTypeForFile(item->FullPath(), QMimeDatabase::MatchExtension)
                                  .iconName();
-        auto it = icons.constFind(name);
-        if (it == icons.constEnd())
-          it = icons.insert(
-              name, QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("video-x-generic"))));
+        auto it = m_icons.constFind(name);
+        if (it == m_icons.constEnd()) it = m_icons.insert(name, m_iconSource(name));
         return *it;
       }
       return {};

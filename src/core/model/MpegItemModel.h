@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QPointer>
+#include <functional>
 
 #include "model/MpegFiles.h"
 
@@ -28,6 +30,14 @@ class TMpegItemModel : public QAbstractItemModel {
   static inline const QString RowsMimeType = QStringLiteral("application/x-corvida-mpeg-rows");
 
   explicit TMpegItemModel(TMpegFiles* list, QObject* parent = nullptr);
+
+  // The icon of a file type, from the name the MIME database gives its icon. Icons belong to
+  // the window, which sets this; without it the list has no icons. Each name is asked once.
+  using TIconSource = std::function<QVariant(const QString& iconName)>;
+  void SetIconSource(TIconSource source) {
+    m_iconSource = std::move(source);
+    m_icons.clear();
+  }
 
   TMpegFiles* List() const { return m_list; }
   TMpegFile* ItemAt(const QModelIndex& index) const;
@@ -61,4 +71,6 @@ class TMpegItemModel : public QAbstractItemModel {
   void RowsRenumbered(int first, int last);
 
   QPointer<TMpegFiles> m_list;
+  TIconSource m_iconSource;
+  mutable QHash<QString, QVariant> m_icons;
 };

@@ -121,3 +121,6 @@ bool TSingleInstance::HandOver(const TCommandLine& commandLine, int timeoutMs) {
   if (socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) socket.read(1);
   return true;
 }
+// The meta-object code is compiled here rather than with the rest of the core: a program
+// links it, and the Qt libraries it needs, only when it uses this class.
+#include "moc_SingleInstance.cpp"

@@ -15,6 +15,21 @@ bool AskForNextDisc() {
              TMsgButton::Ok | TMsgButton::Cancel, TMsgButton::Ok) == TMsgButton::Ok;
 }
 
+TCommandCdWrite* ImageWrite(const TBurnOptions& options,
+                            std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink) {
+  if (!writer || writer->WriterDevice.isEmpty()) return nullptr;
+  const bool simulate = options.Simulate && !options.Burn;
+  auto info = std::make_shared<TCdWriteInfo>();
+  info->ImageFile = options.ImageFile;
+  info->Simulate = simulate;
+  info->Eject = options.Eject && !simulate;
+  info->Reload = options.Reload;
+  info->Overburn = options.Overburn;
+  info->Force = options.Force;
+  return new TCommandCdWrite(nullptr, info, std::move(writer),
+                             TCommandCdWrite::WriteOptions(simulate, std::move(sink)));
+}
+
 int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
                       std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink) {
   if (!writer || writer->WriterDevice.isEmpty() || (!options.Simulate && !options.Burn)) return 0;

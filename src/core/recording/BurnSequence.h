@@ -33,5 +33,13 @@ struct TBurnOptions {
 int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
                       std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink);
 
+// One write of an existing image alone, as the CD Tools page burns one: no disc information
+// first, no blanking, no next copy, no deletion; the eject only for a real write. A
+// simulation is a write like this, since it writes nothing; cdrdao itself then tells a disc
+// that is not empty. Null without a writer.
+class TCommandCdWrite;
+TCommandCdWrite* ImageWrite(const TBurnOptions& options,
+                            std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink = {});
+
 // The question between two copies; false when the user stops.
 bool AskForNextDisc();

@@ -226,3 +226,6 @@ void TVersionCheck::ReplyFinished() {
   }
   emit Finished(result);
 }
+// The meta-object code is compiled here rather than with the rest of the core: a program
+// links it, and the Qt libraries it needs, only when it uses this class.
+#include "moc_VersionCheck.cpp"

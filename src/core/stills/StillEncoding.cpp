@@ -424,3 +424,6 @@ void TCommandStillEncode::Release() {
   StopTools();
   DropTemporaryFiles();
 }
+// The meta-object code is compiled here rather than with the rest of the core: a program
+// links it, and the Qt libraries it needs, only when it uses this class.
+#include "moc_StillEncoding.cpp"

@@ -242,17 +242,8 @@ void TPageCdTools::BurnImage() {
   options.ImageFile = image;
   options.Simulate = m_simulate->isChecked();
   options.Burn = !m_simulate->isChecked();
-  options.Eject = options.Eject && !options.Simulate;
-  auto info = std::make_shared<TCdWriteInfo>();
-  info->ImageFile = image;
-  info->Simulate = options.Simulate;
-  info->Eject = options.Eject;
-  info->Reload = options.Reload;
-  info->Overburn = options.Overburn;
-  info->Force = options.Force;
-  Queue(
-      {new TCommandCdWrite(nullptr, info, writer, TCommandCdWrite::WriteOptions(options.Simulate))},
-      QStringLiteral("BurnImage"));
+  if (TCommandCdWrite* write = ImageWrite(options, writer))
+    Queue({write}, QStringLiteral("BurnImage"));
 }
 
 void TPageCdTools::Blank() {

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -58,6 +59,9 @@ TPageMain::TPageMain(TCorvidaForm& shell, TMpegFiles& files, QWidget* parent)
       m_files(files),
       m_model(new TMpegItemModel(&files, this)) {
   setObjectName(QStringLiteral("TabSheetMain"));
+  m_model->SetIconSource([](const QString& name) -> QVariant {
+    return QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("video-x-generic")));
+  });
   Build();
   ConnectList();
 }
