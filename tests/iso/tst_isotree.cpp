@@ -319,6 +319,48 @@ class TestIsoTree : public QObject {
     QCOMPARE(node->IsoTreePath(), QStringLiteral("/D1/D2/D3/D4/D5/D6/D7/D8"));
   }
 
+  // A folder is read as a directory listing with hidden and system entries shows it: folders
+  // first, each kind in name order, links followed (a link that leads nowhere is a file of no
+  // size), patterns matched in any case; times are the files' own.
+  void folderScan_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("every file") << "*.*"
+                                << "A_SUB B_SUB[IN.TXT] _.HID ALPHA.TXT GONE.TXT LINK.TXT "
+                                   "ZETA.TXT";
+    QTest::newRow("a pattern") << "*.txt"
+                               << "A_SUB B_SUB[IN.TXT] ALPHA.TXT GONE.TXT LINK.TXT ZETA.TXT";
+    QTest::newRow("two patterns") << "zeta*; .h*"
+                                  << "A_SUB B_SUB ZETA.TXT _.HID";
+  }
+  void folderScan() {
+    QFETCH(QString, filter);
+    QFETCH(QString, shape);
+    const QString root = dir.filePath(QStringLiteral("scan"));
+    if (!QFileInfo::exists(root)) {
+      WriteFile(root + QStringLiteral("/b_sub/in.txt"), 3);
+      QDir().mkpath(root + QStringLiteral("/a_sub"));
+      WriteFile(root + QStringLiteral("/zeta.TXT"), 5);
+      WriteFile(root + QStringLiteral("/alpha.txt"), 7);
+      WriteFile(root + QStringLiteral("/.hidden"), 1);
+      QVERIFY(QFile::link(root + QStringLiteral("/alpha.txt"), root + QStringLiteral("/link.txt")));
+      QVERIFY(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/gone.txt")));
+    }
+    TDisc d(VideoCdType::Vcd20);
+    d.Tree.ScanFilesFilter = filter;
+    const TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), root + QLatin1Char('/'), false, false);
+    QVERIFY(node);
+    QCOMPARE(Shape(node), shape);
+    if (filter != QLatin1String("*.*")) return;
+    const auto child = [&](const QString& text) { return d.Tree.FindChild(node, text); };
+    QCOMPARE(child(QStringLiteral("LINK.TXT"))->SizeOnCd(), qint64(7));
+    QCOMPARE(child(QStringLiteral("GONE.TXT"))->SizeOnCd(), qint64(0));
+    QCOMPARE(child(QStringLiteral("ZETA.TXT"))->Origin(), root + QStringLiteral("/zeta.TXT"));
+    QCOMPARE(child(QStringLiteral("B_SUB"))->Origin(), root + QStringLiteral("/b_sub"));
+    QCOMPARE(child(QStringLiteral("ALPHA.TXT"))->LastModified(),
+             QFileInfo(root + QStringLiteral("/alpha.txt")).lastModified());
+  }
+
   void specialCharacters() {
     TScriptedUserInterface ui;
     ui.Answers << TMsgButton::Cancel;

@@ -152,7 +152,7 @@ QVariant TIsoItemModel::data(const QModelIndex& index, int role) const {
     case ColEditable: return node->BuiltIn() ? Tr(QStringLiteral("No")) : Tr(QStringLiteral("Yes"));
     case ColLastModified:
       return node->LastModified().isValid()
-                 ? QLocale().toString(node->LastModified(), QLocale::ShortFormat)
+                 ? QLocale().toString(node->LastModified().toLocalTime(), QLocale::ShortFormat)
                  : QString();
     case ColOrigin: return node->Origin();
     case ColIsoTreePath: return node->IsoTreePath();

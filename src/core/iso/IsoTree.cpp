@@ -1,10 +1,16 @@
 #include "iso/IsoTree.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCollator>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <vector>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -14,6 +20,48 @@
 namespace {
 
 const QChar Quote = QLatin1Char('"');
+
+// One entry of a folder as a scan needs it.
+struct TFolderEntry {
+  QString Name;
+  QString Path;  // absolute
+  qint64 Size = 0;
+  QDateTime Modified;  // UTC; shown in local time
+};
+
+// The sub-folders and the other entries of a folder (files, and whatever else a directory
+// listing with hidden and system entries shows), each in name order, with symbolic links
+// followed. One read of the folder and one stat per entry: a scan of a folder of thousands of
+// files reads its folder once, not once per kind and again per attribute.
+void ListFolder(const QString& folderPath, std::vector<TFolderEntry>& folders,
+                std::vector<TFolderEntry>& files) {
+  QString base = QDir(folderPath).absolutePath();
+  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+  DIR* dir = ::opendir(QFile::encodeName(base).constData());
+  if (!dir) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+    struct stat st {};
+    bool known = ::fstatat(fd, raw, &st, 0) == 0;
+    // A link that leads nowhere is listed as a file of its own.
+    if (!known) known = ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!known) continue;
+    TFolderEntry e;
+    e.Name = QFile::decodeName(raw);
+    e.Path = base + e.Name;
+    const bool isFolder = S_ISDIR(st.st_mode);
+    if (!isFolder) e.Size = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
+    e.Modified = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
+    (isFolder ? folders : files).push_back(std::move(e));
+  }
+  ::closedir(dir);
+  const auto byName = [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+}
 
 // Folders a drive's system keeps at its top; never added to a disc.
 const char* const SystemFolders[] = {"System Volume Information", "Recycled", "Recycler",
@@ -211,52 +259,42 @@ TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath
     return node;
   }
   if (!PathAccepted(folderPath) || depth > ScanPenetrationMax) return node;
-  const QDir dir(folderPath);
+  std::vector<TFolderEntry> folders, files;
+  ListFolder(folderPath, folders, files);
   if (ScanSubFolder) {
-    const QFileInfoList folders = dir.entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& sub : folders) {
+    for (const TFolderEntry& sub : folders) {
       if (ScanStop) break;
-      const QString subPath = sub.absoluteFilePath();
-      if (IsSystemFolderPath(subPath)) continue;
-      if (!PathAccepted(subPath + QLatin1Char('/'))) break;
+      if (IsSystemFolderPath(sub.Path)) continue;
+      if (!PathAccepted(sub.Path + QLatin1Char('/'))) break;
       TIsoFileData data;
       data.IsFolder = true;
-      data.Name = sub.fileName();
+      data.Name = sub.Name;
       data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
       data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
-      data.LastModified = sub.lastModified();
-      data.Origin = subPath;
+      data.LastModified = sub.Modified;
+      data.Origin = sub.Path;
       TIsoTreeNode* child = Insert(node, data, force, builtIn);
       MaybeYield();
       if (child && child->IsFolder())
-        ScanFolder(child, subPath + QLatin1Char('/'), depth + 1, force, builtIn);
+        ScanFolder(child, sub.Path + QLatin1Char('/'), depth + 1, force, builtIn);
     }
   }
   for (const QString& pattern : FilePatterns(ScanFilesFilter)) {
-    // Listed in name order, as a directory listing sorted by name gives them.
-    std::vector<std::pair<QString, QFileInfo>> named;
-    QDirIterator it(folderPath, {pattern}, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-      QFileInfo info = it.nextFileInfo();
-      QString name = info.fileName();
-      named.emplace_back(std::move(name), std::move(info));
-    }
-    std::sort(named.begin(), named.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    QFileInfoList files;
-    files.reserve(static_cast<qsizetype>(named.size()));
-    for (auto& entry : named) files << std::move(entry.second);
-    for (const QFileInfo& file : files) {
+    // Patterns match as a directory listing's name filters do: wildcards, any case.
+    const bool all = pattern == QLatin1String("*");
+    const QRegularExpression match =
+        all ? QRegularExpression() : QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    for (const TFolderEntry& file : files) {
       if (ScanStop) break;
-      if (!PathAccepted(file.absoluteFilePath())) continue;
+      if (!all && !match.match(file.Name).hasMatch()) continue;
+      if (!PathAccepted(file.Path)) continue;
       TIsoFileData data;
-      data.Name = file.fileName();
+      data.Name = file.Name;
       data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
       data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
-      data.Size = file.size();
-      data.LastModified = file.lastModified();
-      data.Origin = file.absoluteFilePath();
+      data.Size = file.Size;
+      data.LastModified = file.Modified;
+      data.Origin = file.Path;
       Insert(node, data, force, builtIn);
       MaybeYield();
     }
