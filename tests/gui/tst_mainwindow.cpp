@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,23 @@ class TestMainWindow : public QObject {
   void cleanup() {
     delete window;
     delete ui;
+  }
+
+  // Every page's choices are settings the store knows: a window reads and saves them without
+  // a warning, and the next window shows what the last one left.
+  void everyPageKeepsItsSettings() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("is not declared")));
+    {
+      TCorvidaForm first;
+      first.StartUp();
+      first.findChild<QSlider*>(QStringLiteral("TrackBarMpegQuality"))->setValue(7);
+      first.findChild<QCheckBox*>(QStringLiteral("CheckBoxRipXmlOnly"))->setChecked(true);
+      first.close();
+    }
+    TCorvidaForm second;
+    second.StartUp();
+    QCOMPARE(second.findChild<QSlider*>(QStringLiteral("TrackBarMpegQuality"))->value(), 7);
+    QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("CheckBoxRipXmlOnly"))->isChecked());
   }
 
   // A window made while a language is on starts with its captions in that language (first:

@@ -9,12 +9,25 @@
 #include <QScreen>
 
 #include "settings/LngTranslator.h"
+#include "settings/Settings.h"
 
 QString CaptionOf(const QObject* control, const QString& english) {
   return TranslatedCaption(control ? control->objectName() : QString(), english);
 }
 
 TCorvidaTabbedForm::TCorvidaTabbedForm(QWidget* parent) : QWidget(parent) {}
+
+void TCorvidaTabbedForm::DeclareSettings(
+    std::initializer_list<std::pair<const char*, QVariant>> defaults) {
+  if (!m_store) return;
+  for (const auto& [name, value] : defaults) {
+    const int id = value.metaType().id();
+    const TSettingType type = id == QMetaType::Bool  ? TSettingType::stBoolean
+                              : id == QMetaType::Int ? TSettingType::stInteger
+                                                     : TSettingType::stString;
+    m_store->Declare(QLatin1String(name), type, TSettingStorage::ssIniFile, value);
+  }
+}
 
 void TCorvidaTabbedForm::PlaceUndocked() {
   QWidget* undocked = window();

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
+#include <initializer_list>
+#include <utility>
 
 class QAction;
 class TSettings;
@@ -50,6 +53,11 @@ class TCorvidaTabbedForm : public QWidget {
   // keeps that text, so that Translate can set it again in whatever language is current. The
   // control's object name is its key in the language files' "Translations".
   void SetCaption(QObject* control, const QString& english);
+
+  // Declares the page's own settings (kept in the INI file) with their defaults; each takes
+  // its default's type (boolean, integer, text). A setting the store does not know is
+  // neither read nor saved.
+  void DeclareSettings(std::initializer_list<std::pair<const char*, QVariant>> defaults);
 
   TSettings* m_store = nullptr;
 

@@ -727,7 +727,7 @@ void TPageMpegStills::RunEnded(bool) {
 
 void TPageMpegStills::RegisterDefaults() {
   if (!m_store) return;
-  const QList<QPair<const char*, QVariant>> defaults = {
+  DeclareSettings({
       {"StillType", QStringLiteral("StillVcd")},
       {"StillSvcdHacked", false},
       {"StillPal", true},
@@ -756,8 +756,7 @@ void TPageMpegStills::RegisterDefaults() {
       {"StillsVerticalMargin", 20},
       {"StillsHorizontalMargin", 20},
       {"StillsTranparencyPrct", 25},
-  };
-  for (const auto& d : defaults) m_store->SetDefault(QLatin1String(d.first), d.second);
+  });
 }
 
 void TPageMpegStills::ReadSettings() {

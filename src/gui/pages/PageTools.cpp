@@ -255,12 +255,15 @@ TPageToolsBuildRip::TPageToolsBuildRip(TToolsHost host, QWidget* parent)
 
 void TPageToolsBuildRip::RegisterDefaults() {
   if (!m_store) return;
-  m_store->SetDefault(QStringLiteral("CdImageTypeAsTool"), QStringLiteral("Cue"));
-  m_store->SetDefault(QStringLiteral("MpegScanUse2336BytesForImage"), false);
-  for (const char* key : {"RipUse2336BytesForImage", "RipNoExtPsd", "RipNoSequences",
-                          "RipNoSegments", "RipNoFiles", "RipXmlOnly"})
-    m_store->SetDefault(QLatin1String(key), false);
-  m_store->SetDefault(QStringLiteral("RipFrom"), QStringLiteral("image"));
+  DeclareSettings({{"CdImageTypeAsTool", QStringLiteral("Cue")},
+                   {"MpegScanUse2336BytesForImage", false},
+                   {"RipUse2336BytesForImage", false},
+                   {"RipNoExtPsd", false},
+                   {"RipNoSequences", false},
+                   {"RipNoSegments", false},
+                   {"RipNoFiles", false},
+                   {"RipXmlOnly", false},
+                   {"RipFrom", QStringLiteral("image")}});
 }
 
 void TPageToolsBuildRip::ReadSettings() {
