@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
+#include "model/MpegItemModel.h"
 #include "pages/MpegListView.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
@@ -130,6 +131,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(window->CurrentTvSystem(), TvSystem::Ntsc);
     QVERIFY(!ui->Requests.isEmpty());
     QVERIFY(ui->Requests[0].Text.contains("The project is PAL while the MPEG file is NTSC"));
+    // The window gives the list its file-type icons.
+    const TMpegItemModel* model = window->findChild<TPageMain*>()->Model();
+    QCOMPARE(model->data(model->index(0, TMpegItemModel::ColName), Qt::DecorationRole).metaType(),
+             QMetaType::fromType<QIcon>());
   }
 
   void reorderDeleteAndGoXmlOnly() {
