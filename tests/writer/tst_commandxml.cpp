@@ -112,8 +112,9 @@ class TestCommandXml : public QObject {
     Run(info, run);
     QVERIFY(run.Finished);
     QVERIFY(!run.Succeeded);
-    QCOMPARE(run.Errors, QStringList{error.arg(path)});
-    QVERIFY(run.Log.contains(QStringLiteral("ERROR: ") + error.arg(path)));
+    if (error.contains(QLatin1String("%1"))) error = error.arg(path);
+    QCOMPARE(run.Errors, QStringList{error});
+    QVERIFY(run.Log.contains(QStringLiteral("ERROR: ") + error));
     QCOMPARE(ui.Requests.size(), 1);
     QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
     QCOMPARE(ui.SoundCodes, QList<int>{4});
