@@ -149,10 +149,13 @@ QString TCdrDaoLineFilter::TransformText(const QString& text) {
     const int at = result.indexOf(p, 0, Qt::CaseInsensitive);
     if (at >= 0) result.replace(at, p.size(), Tr(p));
   }
-  result.replace(QLatin1String("Turning BURN-Proof on"),
-                 FormatS(Tr(QStringLiteral("Turning %s on")), QStringLiteral("BURN-Proof")));
-  result.replace(QLatin1String("Turning BURN-Proof off"),
-                 FormatS(Tr(QStringLiteral("Turning %s off")), QStringLiteral("BURN-Proof")));
+  // Most lines do not name BURN-Proof: its translations are looked up only for those that do.
+  if (result.contains(QLatin1String("Turning BURN-Proof"))) {
+    result.replace(QLatin1String("Turning BURN-Proof on"),
+                   FormatS(Tr(QStringLiteral("Turning %s on")), QStringLiteral("BURN-Proof")));
+    result.replace(QLatin1String("Turning BURN-Proof off"),
+                   FormatS(Tr(QStringLiteral("Turning %s off")), QStringLiteral("BURN-Proof")));
+  }
   return result.trimmed();
 }
 
