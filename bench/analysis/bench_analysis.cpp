@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 
 #include "../BenchClips.h"
@@ -87,10 +86,7 @@ int main(int argc, char* argv[]) {
   QTemporaryDir dir;
   QString clip;
   const QStringList files = MakeClipCopies(dir, QStringLiteral("1"), count, &clip);
-  if (files.isEmpty()) {
-    std::fprintf(stderr, "ffmpeg could not make the clip\n");
-    return 1;
-  }
+  if (files.isEmpty()) return 1;
   std::printf("%d copies of a %lld-byte clip\n", count, static_cast<long long>(QFile(clip).size()));
 
   // The machine is shared: the bare loop and the analysis runs take turns, several rounds, and
@@ -109,35 +105,27 @@ int main(int argc, char* argv[]) {
     cachedPass = RunManager(files);
     cached << cachedPass.ms;
   }
-  const auto best = [](QList<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v.first();
-  };
-  const auto median = [](QList<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   std::printf("%d rounds, milliseconds for %d files (best / median)\n", rounds, count);
   std::printf("bare vcdxminfo loop (sh):        %6lld / %6lld\n",
-              static_cast<long long>(best(bare)), static_cast<long long>(median(bare)));
+              static_cast<long long>(BestOf(bare)), static_cast<long long>(MedianOf(bare)));
   std::printf("command manager, tool runs:      %6lld / %6lld  (%d analysed, %lld log lines)\n",
-              static_cast<long long>(best(tools)), static_cast<long long>(median(tools)),
+              static_cast<long long>(BestOf(tools)), static_cast<long long>(MedianOf(tools)),
               toolPass.analysed, static_cast<long long>(toolPass.logLines));
   std::printf("command manager, two slots:      %6lld / %6lld  (%d analysed)\n",
-              static_cast<long long>(best(twoSlots)), static_cast<long long>(median(twoSlots)),
+              static_cast<long long>(BestOf(twoSlots)), static_cast<long long>(MedianOf(twoSlots)),
               twoSlotPass.analysed);
   std::printf("command manager, from the cache: %6lld / %6lld  (%d from the cache)\n",
-              static_cast<long long>(best(cached)), static_cast<long long>(median(cached)),
+              static_cast<long long>(BestOf(cached)), static_cast<long long>(MedianOf(cached)),
               cachedPass.fromCache);
-  const double ratio = double(best(tools)) / double(qMax<qint64>(1, best(bare)));
-  const double medianRatio = double(median(tools)) / double(qMax<qint64>(1, median(bare)));
-  const double speedup = double(best(tools)) / double(qMax<qint64>(1, best(cached)));
+  const double ratio = double(BestOf(tools)) / double(qMax<qint64>(1, BestOf(bare)));
+  const double medianRatio = double(MedianOf(tools)) / double(qMax<qint64>(1, MedianOf(bare)));
+  const double speedup = double(BestOf(tools)) / double(qMax<qint64>(1, BestOf(cached)));
   std::printf("tool runs / bare loop: %.2fx best, %.2fx median (goal <= 1.2x) %s\n", ratio,
               medianRatio, ratio <= 1.2 ? "ok" : "MISSED");
   std::printf("cache speed-up:        %.1fx (goal >= 10x) %s\n", speedup,
               speedup >= 10 ? "ok" : "MISSED");
-  const double slotSpeedup = double(best(tools)) / double(qMax<qint64>(1, best(twoSlots)));
-  const double slotMedian = double(median(tools)) / double(qMax<qint64>(1, median(twoSlots)));
+  const double slotSpeedup = double(BestOf(tools)) / double(qMax<qint64>(1, BestOf(twoSlots)));
+  const double slotMedian = double(MedianOf(tools)) / double(qMax<qint64>(1, MedianOf(twoSlots)));
   std::printf(
       "two slots / one slot:  %.2fx best, %.2fx median (goal >= 1.7x on 2 cores, %d "
       "cores here) %s\n",

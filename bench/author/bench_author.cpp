@@ -7,11 +7,8 @@
 // and vcdxbuild.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 #include "../BenchClips.h"
@@ -25,21 +22,6 @@
 #include "vcdimager/VcdImagerTools.h"
 
 namespace {
-
-// Runs a program to its end, its output thrown away; the milliseconds it took, -1 on failure.
-qint64 Timed(const QString& program, const QStringList& args, const QString& workDir) {
-  QProcess process;
-  process.setWorkingDirectory(workDir);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setStandardOutputFile(QProcess::nullDevice());
-  QElapsedTimer timer;
-  timer.start();
-  process.start(program, args);
-  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0)
-    return -1;
-  return timer.elapsed();
-}
 
 // The project: every clip a motion video with one chapter, interactivity on.
 bool MakeProject(const QStringList& clips, const QString& projectFile) {
@@ -97,10 +79,7 @@ int main(int argc, char* argv[]) {
   QTemporaryDir dir;
   QString clip;
   const QStringList clips = MakeClipCopies(dir, seconds, count, &clip);
-  if (clips.isEmpty()) {
-    std::fprintf(stderr, "ffmpeg could not make the clip\n");
-    return 1;
-  }
+  if (clips.isEmpty()) return 1;
   const QString project = dir.filePath(QStringLiteral("bench.cpj"));
   if (!MakeProject(clips, project)) return 1;
   std::printf("%d motion videos, copies of a %s s clip of %lld bytes (analyses cached)\n", count,
@@ -122,39 +101,22 @@ int main(int argc, char* argv[]) {
                              QStringLiteral("-o"),
                              QStringLiteral("cue=") + bareBase + QStringLiteral(".cue"),
                              xml};
-  // One round of each first: files in the page cache, the analysis caches read once.
-  if (Timed(cli, author, dir.path()) < 0 || Timed(builder, bareArgs, dir.path()) < 0) {
-    std::fprintf(stderr, "a first run failed\n");
-    return 1;
-  }
+  // One round of each first (files in the page cache, the analysis caches read once), then the
+  // two take turns, the machine being shared, each reported by its best and its median round.
+  const std::optional<TRoundTimes> times = TimeInTurns(
+      rounds, [&] { return TimedRun(cli, author, dir.path()); },
+      [&] { return TimedRun(builder, bareArgs, dir.path()); });
+  if (!times) return 1;
   std::printf("image: %lld bytes\n", static_cast<long long>(QFile(base + ".bin").size()));
-
-  // The machine is shared: the two take turns, several rounds, each reported by its best and its
-  // median round.
-  QList<qint64> authored, bare;
-  for (int r = 0; r < rounds; ++r) {
-    authored << Timed(cli, author, dir.path());
-    bare << Timed(builder, bareArgs, dir.path());
-    if (authored.last() < 0 || bare.last() < 0) {
-      std::fprintf(stderr, "round %d failed\n", r + 1);
-      return 1;
-    }
-  }
-  const auto best = [](QList<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v.first();
-  };
-  const auto median = [](QList<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  const QList<qint64>& authored = times->Ours;
+  const QList<qint64>& bare = times->Bare;
   std::printf("%d rounds, milliseconds (best / median)\n", rounds);
-  std::printf("corvida-cli author: %6lld / %6lld\n", static_cast<long long>(best(authored)),
-              static_cast<long long>(median(authored)));
-  std::printf("bare vcdxbuild:     %6lld / %6lld\n", static_cast<long long>(best(bare)),
-              static_cast<long long>(median(bare)));
-  const double ratio = double(best(authored)) / double(qMax<qint64>(1, best(bare)));
-  const double medianRatio = double(median(authored)) / double(qMax<qint64>(1, median(bare)));
+  std::printf("corvida-cli author: %6lld / %6lld\n", static_cast<long long>(BestOf(authored)),
+              static_cast<long long>(MedianOf(authored)));
+  std::printf("bare vcdxbuild:     %6lld / %6lld\n", static_cast<long long>(BestOf(bare)),
+              static_cast<long long>(MedianOf(bare)));
+  const double ratio = double(BestOf(authored)) / double(qMax<qint64>(1, BestOf(bare)));
+  const double medianRatio = double(MedianOf(authored)) / double(qMax<qint64>(1, MedianOf(bare)));
   std::printf("author / bare vcdxbuild: %.2fx best, %.2fx median (goal <= 1.10x) %s\n", ratio,
               medianRatio, ratio <= 1.10 ? "ok" : "MISSED");
   return 0;

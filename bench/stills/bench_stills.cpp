@@ -11,29 +11,16 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
+#include "../BenchClips.h"
 #include "stills/StillTransform.h"
 
 namespace {
-
-qint64 Timed(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setStandardOutputFile(QProcess::nullDevice());
-  QElapsedTimer timer;
-  timer.start();
-  process.start(program, args);
-  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0)
-    return -1;
-  return timer.elapsed();
-}
 
 // A photo-like picture: gradients, shapes and sensor noise (a flat picture would encode and
 // resample unrealistically fast).
@@ -61,10 +48,6 @@ QImage Photo(int width, int height, quint32 seed) {
     }
   }
   return image;
-}
-
-qint64 Best(const QList<qint64>& times) {
-  return times.isEmpty() ? -1 : *std::min_element(times.begin(), times.end());
 }
 
 }  // namespace
@@ -99,10 +82,10 @@ int main(int argc, char* argv[]) {
       const QString out = dir.filePath(QStringLiteral("out%1_%2").arg(jobs).arg(r));
       QDir().mkpath(out);
       const qint64 ms =
-          Timed(QStringLiteral(CORVIDA_CLI_PATH),
-                {QStringLiteral("stills"), QStringLiteral("-t"), QStringLiteral("vcd"),
-                 QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--jobs"),
-                 QString::number(jobs), QStringLiteral("-o"), out, in});
+          TimedRun(QStringLiteral(CORVIDA_CLI_PATH),
+                   {QStringLiteral("stills"), QStringLiteral("-t"), QStringLiteral("vcd"),
+                    QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--jobs"),
+                    QString::number(jobs), QStringLiteral("-o"), out, in});
       if (ms < 0 || QDir(out).entryList(QDir::Files).size() != pictures) {
         std::fprintf(stderr, "corvida-cli stills --jobs %d failed\n", jobs);
         return 1;
@@ -111,12 +94,12 @@ int main(int argc, char* argv[]) {
       QDir(out).removeRecursively();
     }
   }
-  const double speedUp = static_cast<double>(Best(one)) / static_cast<double>(Best(two));
+  const double speedUp = static_cast<double>(BestOf(one)) / static_cast<double>(BestOf(two));
   std::printf("%d stills (PAL VCD, high resolution), best of %d:\n", pictures, rounds);
-  std::printf("  --jobs 1: %lld ms (%.0f ms a still)\n", Best(one),
-              static_cast<double>(Best(one)) / pictures);
-  std::printf("  --jobs 2: %lld ms (%.0f ms a still)\n", Best(two),
-              static_cast<double>(Best(two)) / pictures);
+  std::printf("  --jobs 1: %lld ms (%.0f ms a still)\n", BestOf(one),
+              static_cast<double>(BestOf(one)) / pictures);
+  std::printf("  --jobs 2: %lld ms (%.0f ms a still)\n", BestOf(two),
+              static_cast<double>(BestOf(two)) / pictures);
   std::printf("  speed-up: %.2f (goal: at least 1.70) %s\n", speedUp,
               speedUp >= 1.7 ? "ok" : "MISSED");
 
@@ -132,16 +115,16 @@ int main(int argc, char* argv[]) {
     oursScale << scaleTimer.elapsed();
     fitted.save(dir.filePath(QStringLiteral("ours.png")));
     ours << timer.elapsed();
-    theirs << Timed(convert, {first, QStringLiteral("-filter"), QStringLiteral("Lanczos"),
-                              QStringLiteral("-resize"), QStringLiteral("704x576!"),
-                              dir.filePath(QStringLiteral("theirs.png"))});
+    theirs << TimedRun(convert, {first, QStringLiteral("-filter"), QStringLiteral("Lanczos"),
+                                 QStringLiteral("-resize"), QStringLiteral("704x576!"),
+                                 dir.filePath(QStringLiteral("theirs.png"))});
   }
-  const double ratio = static_cast<double>(Best(ours)) / static_cast<double>(Best(theirs));
+  const double ratio = static_cast<double>(BestOf(ours)) / static_cast<double>(BestOf(theirs));
   std::printf(
       "Lanczos fit of one 4000x3000 JPEG to 704x576 (read, resample, write PNG), best of %d:\n",
       rounds);
-  std::printf("  ours: %lld ms (of which resampling %lld ms)\n", Best(ours), Best(oursScale));
-  std::printf("  ImageMagick convert: %lld ms\n", Best(theirs));
+  std::printf("  ours: %lld ms (of which resampling %lld ms)\n", BestOf(ours), BestOf(oursScale));
+  std::printf("  ImageMagick convert: %lld ms\n", BestOf(theirs));
   std::printf("  ratio: %.2f (goal: at most 1.00) %s\n", ratio, ratio <= 1.0 ? "ok" : "MISSED");
   return 0;
 }

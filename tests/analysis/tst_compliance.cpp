@@ -115,9 +115,10 @@ class TestCompliance : public QObject {
       f.write("x");
     }
     TScriptedUserInterface ui;
+    SetCurrentImagerSeries(series07 ? TImagerSeries::V07 : TImagerSeries::V20);
     const TNameCheck check =
-        CheckFileName(QStringLiteral("  ") + path + QStringLiteral(" "), flavour,
-                      series07 ? TImagerSeries::V07 : TImagerSeries::V20);
+        CheckFileName(QStringLiteral("  ") + path + QStringLiteral(" "), flavour);
+    SetCurrentImagerSeries(TImagerSeries::V20);
     QCOMPARE(int(check.Verdict), verdict);
     QCOMPARE(check.Item != nullptr, verdict == int(TNameVerdict::Accepted));
     if (check.Item) QCOMPARE(check.Item->FullPath(), path);

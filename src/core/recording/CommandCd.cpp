@@ -33,6 +33,14 @@ QString TCommandCd::WorkingFolder() const { return QDir::homePath(); }
 
 bool TCommandCd::HasArguments() const { return m_cdParam && m_cdParam->CdrdaoKind != 0; }
 
+QStringList TCommandCd::DriveCommand(const QString& verb, bool fromWriter) const {
+  if (!HasArguments() || !m_settings) return {};
+  const QStringList device =
+      fromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
+  if (device.isEmpty()) return {};
+  return QStringList{verb, QStringLiteral("-v"), QStringLiteral("2")} + device;
+}
+
 void TCommandCd::Prepare(bool&) { m_filter.Reset(); }
 
 void TCommandCd::CommonFilter(QString& line) {

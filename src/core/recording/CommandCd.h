@@ -38,6 +38,9 @@ class TCommandCd : public TCommandGui2Console {
   // resolve from there), the user's home folder otherwise.
   virtual QString WorkingFolder() const;
   bool HasArguments() const;
+  // "VERB -v 2 --device NODE [--driver NAME]" for the writer or the reader; empty when cdrdao
+  // is not to be started or no such drive is chosen.
+  QStringList DriveCommand(const QString& verb, bool fromWriter) const;
 
   std::shared_ptr<TCdrDaoParam> m_cdParam;
   std::shared_ptr<const TCdrDaoSettings> m_settings;

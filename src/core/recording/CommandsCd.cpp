@@ -110,12 +110,7 @@ TCommandCdDiskInfo::TCommandCdDiskInfo(QObject* owner, std::shared_ptr<TCdDiskIn
 }
 
 QStringList TCommandCdDiskInfo::GetParameters() {
-  if (!HasArguments() || !m_settings) return {};
-  const QStringList device =
-      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
-  if (device.isEmpty()) return {};
-  return QStringList{QStringLiteral("disk-info"), QStringLiteral("-v"), QStringLiteral("2")} +
-         device;
+  return DriveCommand(QStringLiteral("disk-info"), m_info->FromWriter);
 }
 
 void TCommandCdDiskInfo::FilterLine(QString& line) {
@@ -256,13 +251,9 @@ TCommandCdRead::TCommandCdRead(QObject* owner, std::shared_ptr<TCdReadInfo> info
 }
 
 QStringList TCommandCdRead::GetParameters() {
-  if (!HasArguments() || !m_settings || m_info->DataFile.isEmpty() || m_info->TocFile.isEmpty())
-    return {};
-  const QStringList device =
-      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
-  if (device.isEmpty()) return {};
-  QStringList args =
-      QStringList{QStringLiteral("read-cd"), QStringLiteral("-v"), QStringLiteral("2")} + device;
+  if (m_info->DataFile.isEmpty() || m_info->TocFile.isEmpty()) return {};
+  QStringList args = DriveCommand(QStringLiteral("read-cd"), m_info->FromWriter);
+  if (args.isEmpty()) return {};
   if (!m_info->NoRaw) args << QStringLiteral("--read-raw");
   args << QStringLiteral("--datafile") << m_info->DataFile << m_info->TocFile;
   return args;
@@ -342,11 +333,7 @@ TCommandCdUnlock::TCommandCdUnlock(QObject* owner, std::shared_ptr<TCdUnlockInfo
 }
 
 QStringList TCommandCdUnlock::GetParameters() {
-  if (!HasArguments() || !m_settings) return {};
-  const QStringList device =
-      m_info->FromWriter ? m_settings->WriterDeviceArgs() : m_settings->ReaderDeviceArgs();
-  if (device.isEmpty()) return {};
-  return QStringList{QStringLiteral("unlock"), QStringLiteral("-v"), QStringLiteral("2")} + device;
+  return DriveCommand(QStringLiteral("unlock"), m_info->FromWriter);
 }
 
 void TCommandCdUnlock::OnSucceeded() {

@@ -14,8 +14,13 @@ struct TCdScanInfo : TCdrDaoParam {
   bool SysfsMissing = false;
 };
 
-struct TCdDiskInfo : TCdrDaoParam {
-  bool FromWriter = false;
+// The parameters of a command that asks one drive, the writer or the reader.
+struct TCdDriveParam : TCdrDaoParam {
+  explicit TCdDriveParam(bool fromWriter = false) : FromWriter(fromWriter) {}
+  bool FromWriter;
+};
+
+struct TCdDiskInfo : TCdDriveParam {
   bool NoDisc = false;
   bool Rewritable = false;
   bool Empty = false;
@@ -23,38 +28,42 @@ struct TCdDiskInfo : TCdrDaoParam {
   bool Known = false;
 };
 
-struct TCdBlankInfo : TCdrDaoParam {
-  bool Minimal = true;
-  bool Eject = false;
+// The parameters of a command that changes the disc in the writer (a blank, a write): what the
+// tray does after it, and the disc information run before it, when there was one.
+struct TCdDiscChangeParam : TCdrDaoParam {
+  explicit TCdDiscChangeParam(bool eject) : Eject(eject) {}
+  bool Eject;
   bool Reload = true;
-  bool Confirm = true;
   std::shared_ptr<TCdDiskInfo> DiscInfo;
+};
+
+struct TCdBlankInfo : TCdDiscChangeParam {
+  TCdBlankInfo() : TCdDiscChangeParam(false) {}
+  bool Minimal = true;
+  bool Confirm = true;
   // In the burn sequence: blank only a CD-RW that is not empty, succeed at once otherwise.
   bool OnlyWhenNeeded = false;
 };
 
-struct TCdReadInfo : TCdrDaoParam {
-  bool FromWriter = false;
+struct TCdReadInfo : TCdDriveParam {
   bool NoRaw = false;
   QString DataFile;
   QString TocFile;
 };
 
-struct TCdUnlockInfo : TCdrDaoParam {
-  bool FromWriter = true;
+struct TCdUnlockInfo : TCdDriveParam {
+  TCdUnlockInfo() : TCdDriveParam(true) {}
 };
 
-struct TCdWriteInfo : TCdrDaoParam {
+struct TCdWriteInfo : TCdDiscChangeParam {
+  TCdWriteInfo() : TCdDiscChangeParam(true) {}
   QString ImageFile;  // full path of the .cue or .toc
   bool Simulate = true;
   bool AfterSimulation = false;
-  bool Eject = true;
-  bool Reload = true;
   bool Overburn = false;
   bool DeleteImages = false;
   bool DeleteXml = false;
   bool Force = false;
-  std::shared_ptr<TCdDiskInfo> DiscInfo;
   // Filled after a successful real write that deleted its image: the files removed.
   QStringList DeletedFiles;
 };

@@ -12,20 +12,13 @@
 #include "model/MpegFile.h"
 #include "model/MpegFiles.h"
 #include "model/VcdTypesAndConsts.h"
+#include "vcdimager/DiscOptionsXml.h"
 
 namespace ImportDescription {
 namespace {
 
-int ToInt(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : fallback;
-}
-
-bool ToBool(const QString& text) {
-  const QString t = text.trimmed().toLower();
-  return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
-}
+using DiscOptionsXml::ToInt;
+constexpr DiscOptionsXml::TPolicy kLenient = DiscOptionsXml::TPolicy::Lenient;
 
 // A seconds text ("1.810911") as the project's milliseconds text ("1.810"); empty when it is
 // not a time.
@@ -73,25 +66,20 @@ class TDescriptionReader {
       return At(Tr(QStringLiteral("the root element is not \"videocd\"")));
     const QString cls = Attr("class");
     const QString version = Attr("version");
-    bool known = false;
-    for (VideoCdType type : {VideoCdType::Vcd11, VideoCdType::Vcd20, VideoCdType::Svcd10}) {
-      if (VideoCdTypeXmlClass(type) == cls && VideoCdTypeXmlVersion(type) == version) {
-        m_doc.Properties.VideoCdType = type;
-        known = true;
-      }
-    }
-    if (!known)
+    const std::optional<VideoCdType> type = DiscOptionsXml::DiscType(cls, version);
+    if (!type)
       return At(FormatS(Tr(QStringLiteral("the disc type %s is not one this program makes")),
                         cls + QLatin1Char(' ') + version));
+    m_doc.Properties.VideoCdType = *type;
     m_doc.Properties.PbcEnabled = false;
     while (m_problem.isEmpty() && m_xml.readNextStartElement()) {
       const QStringView name = m_xml.name();
       if (name == QLatin1String("option"))
-        Option();
+        DiscOptionsXml::ReadOption(m_xml, m_doc.Properties, kLenient);
       else if (name == QLatin1String("info"))
-        Info();
+        DiscOptionsXml::ReadInfo(m_xml, m_doc.Properties, kLenient);
       else if (name == QLatin1String("pvd"))
-        Pvd();
+        DiscOptionsXml::ReadPvd(m_xml, m_doc.Properties, kLenient);
       else if (name == QLatin1String("filesystem"))
         m_doc.FileSystem = FsChildren(0, true);
       else if (name == QLatin1String("segment-items"))
@@ -135,63 +123,6 @@ class TDescriptionReader {
     return false;
   }
   QString Text() { return m_xml.readElementText(QXmlStreamReader::SkipChildElements); }
-
-  void Option() {
-    TVcdProperties& p = m_doc.Properties;
-    const QString name = Attr("name");
-    const QString value = Attr("value");
-    if (name == QLatin1String("svcd vcd30 mpegav"))
-      p.SvcdVcd30Mpegav = ToBool(value);
-    else if (name == QLatin1String("update scan offsets"))
-      p.UpdateScanOffsets = ToBool(value);
-    else if (name == QLatin1String("relaxed aps"))
-      p.RelaxedAps = ToBool(value);
-    else if (name == QLatin1String("leadout pregap"))
-      p.Gaps.LeadoutPreGap = ToInt(value, p.Gaps.LeadoutPreGap);
-    else if (name == QLatin1String("track pregap"))
-      p.Gaps.TrackPreGap = ToInt(value, p.Gaps.TrackPreGap);
-    else if (name == QLatin1String("track front margin"))
-      p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin =
-          ToInt(value, p.Gaps.VcdTrackFrontMargin);
-    else if (name == QLatin1String("track rear margin"))
-      p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin =
-          ToInt(value, p.Gaps.VcdTrackRearMargin);
-    if (name.contains(QLatin1String("gap")) || name.contains(QLatin1String("margin")))
-      p.Gaps.CustomizeGaps = true;
-    m_xml.skipCurrentElement();
-  }
-
-  void Info() {
-    TVcdProperties& p = m_doc.Properties;
-    while (m_xml.readNextStartElement()) {
-      const QStringView name = m_xml.name();
-      if (name == QLatin1String("album-id"))
-        p.AlbumId = Text();
-      else if (name == QLatin1String("volume-count"))
-        p.VolumeCount = ToInt(Text(), 1);
-      else if (name == QLatin1String("volume-number"))
-        p.VolumeNumber = ToInt(Text(), 1);
-      else if (name == QLatin1String("restriction"))
-        p.RestrictionCategory = ToInt(Text(), 0);
-      else {
-        if (name == QLatin1String("next-volume-use-sequence2")) p.NextVolumeUseSequence2 = true;
-        if (name == QLatin1String("next-volume-use-lid2")) p.NextVolumeUseLid2 = true;
-        m_xml.skipCurrentElement();
-      }
-    }
-  }
-
-  void Pvd() {
-    TVcdProperties& p = m_doc.Properties;
-    while (m_xml.readNextStartElement()) {
-      if (m_xml.name() == QLatin1String("volume-id"))
-        p.VolumeId = Text();
-      else if (m_xml.name() == QLatin1String("application-id"))
-        p.ApplicationId = Text();
-      else
-        m_xml.skipCurrentElement();
-    }
-  }
 
   QString Source(const QString& src) const {
     if (src.isEmpty()) return {};

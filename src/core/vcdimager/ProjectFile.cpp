@@ -15,6 +15,7 @@
 #include "iso/IsoTree.h"
 #include "model/CRC.h"
 #include "model/MpegFiles.h"
+#include "vcdimager/DiscOptionsXml.h"
 #include "vcdimager/SaveVideoCD.h"
 
 namespace ProjectFile {
@@ -88,16 +89,12 @@ namespace {
 
 // Folder levels a project may nest.
 constexpr int kMaxFolderDepth = 256;
-// The longest free text (an album id) a project may hold.
-constexpr qsizetype kMaxTextLength = 256;
 
-bool ToBool(QStringView text) { return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; }
+using DiscOptionsXml::Shown;
+using DiscOptionsXml::ToInt;
+constexpr DiscOptionsXml::TPolicy kStrict = DiscOptionsXml::TPolicy::Strict;
 
-int ToInt(QStringView text, int fallback) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : fallback;
-}
+bool ToBool(QStringView text) { return DiscOptionsXml::ToBool(text, kStrict); }
 
 qint64 ToInt64(QStringView text, qint64 fallback) {
   bool ok = false;
@@ -153,31 +150,7 @@ class TProjectParser {
   // A whole number the program wrote: empty gives the fallback; anything else that is not a
   // number from `low` to `high` refuses the file, naming the value.
   int Number(const QString& text, int fallback, int low, int high, const char* what) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return fallback;
-    bool ok = false;
-    const qlonglong value = trimmed.toLongLong(&ok);
-    if (ok && value >= low && value <= high) return static_cast<int>(value);
-    if (!m_xml.hasError())
-      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
-                           .arg(QLatin1String(what), Shown(trimmed))
-                           .arg(low)
-                           .arg(high));
-    return fallback;
-  }
-
-  // A text the program wrote, at most `limit` characters; a longer one refuses the file.
-  QString Text(const QString& text, qsizetype limit, const char* what) {
-    if (text.size() > limit && !m_xml.hasError())
-      m_xml.raiseError(QStringLiteral("the %1 \"%2\" is longer than %3 characters")
-                           .arg(QLatin1String(what), Shown(text))
-                           .arg(limit));
-    return text.left(limit);
-  }
-
-  // A value as a message shows it: at most 40 characters.
-  static QString Shown(const QString& value) {
-    return value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
+    return DiscOptionsXml::StrictNumber(m_xml, text, fallback, low, high, what);
   }
   bool AttrBool(const char* name) const {
     return ToBool(m_xml.attributes().value(QLatin1String(name)));
@@ -222,51 +195,23 @@ class TProjectParser {
     }
   }
 
-  void DiscOption() {
-    TVcdProperties& p = m_doc.Properties;
-    const QString name = Attr("name");
-    const QString value = Attr("value");
-    if (name == QLatin1String("svcd vcd30 mpegav"))
-      p.SvcdVcd30Mpegav = ToBool(value);
-    else if (name == QLatin1String("update scan offsets"))
-      p.UpdateScanOffsets = ToBool(value);
-    else if (name == QLatin1String("relaxed aps"))
-      p.RelaxedAps = ToBool(value);
-    else if (name == QLatin1String("leadout pregap"))
-      p.Gaps.LeadoutPreGap = ToInt(value, p.Gaps.LeadoutPreGap);
-    else if (name == QLatin1String("track pregap"))
-      p.Gaps.TrackPreGap = ToInt(value, p.Gaps.TrackPreGap);
-    else if (name == QLatin1String("track front margin"))
-      p.Gaps.VcdTrackFrontMargin = p.Gaps.SvcdTrackFrontMargin =
-          ToInt(value, p.Gaps.VcdTrackFrontMargin);
-    else if (name == QLatin1String("track rear margin"))
-      p.Gaps.VcdTrackRearMargin = p.Gaps.SvcdTrackRearMargin =
-          ToInt(value, p.Gaps.VcdTrackRearMargin);
-  }
-
   bool VideoCd() {
     const QString cls = Attr("class");
     const QString version = Attr("version");
-    bool known = false;
-    for (VideoCdType type : {VideoCdType::Vcd11, VideoCdType::Vcd20, VideoCdType::Svcd10}) {
-      if (VideoCdTypeXmlClass(type) == cls && VideoCdTypeXmlVersion(type) == version) {
-        m_doc.Properties.VideoCdType = type;
-        known = true;
-      }
-    }
-    if (!known) {
+    const std::optional<VideoCdType> type = DiscOptionsXml::DiscType(cls, version);
+    if (!type) {
       m_error = QStringLiteral("unknown disc type ") + cls + QLatin1Char(' ') + version;
       return false;
     }
+    m_doc.Properties.VideoCdType = *type;
     while (m_xml.readNextStartElement()) {
       const QStringView name = m_xml.name();
       if (name == QLatin1String("option")) {
-        DiscOption();
-        m_xml.skipCurrentElement();
+        DiscOptionsXml::ReadOption(m_xml, m_doc.Properties, kStrict);
       } else if (name == QLatin1String("info")) {
-        Info();
+        DiscOptionsXml::ReadInfo(m_xml, m_doc.Properties, kStrict);
       } else if (name == QLatin1String("pvd")) {
-        Pvd();
+        DiscOptionsXml::ReadPvd(m_xml, m_doc.Properties, kStrict);
       } else if (name == QLatin1String("filesystem")) {
         m_doc.FileSystem = FsChildren();
       } else if (name == QLatin1String("segment-items")) {
@@ -281,38 +226,6 @@ class TProjectParser {
       }
     }
     return true;
-  }
-
-  void Info() {
-    TVcdProperties& p = m_doc.Properties;
-    while (m_xml.readNextStartElement()) {
-      const QStringView name = m_xml.name();
-      if (name == QLatin1String("album-id"))
-        p.AlbumId = Text(m_xml.readElementText(), kMaxTextLength, "album id");
-      else if (name == QLatin1String("volume-count"))
-        p.VolumeCount = Number(m_xml.readElementText(), 1, 1, 65535, "volume count");
-      else if (name == QLatin1String("volume-number"))
-        p.VolumeNumber = Number(m_xml.readElementText(), 1, 1, 65535, "volume number");
-      else if (name == QLatin1String("restriction"))
-        p.RestrictionCategory = Number(m_xml.readElementText(), 0, 0, 3, "restriction");
-      else {
-        if (name == QLatin1String("next-volume-use-sequence2")) p.NextVolumeUseSequence2 = true;
-        if (name == QLatin1String("next-volume-use-lid2")) p.NextVolumeUseLid2 = true;
-        m_xml.skipCurrentElement();
-      }
-    }
-  }
-
-  void Pvd() {
-    TVcdProperties& p = m_doc.Properties;
-    while (m_xml.readNextStartElement()) {
-      if (m_xml.name() == QLatin1String("volume-id"))
-        p.VolumeId = m_xml.readElementText();
-      else if (m_xml.name() == QLatin1String("application-id"))
-        p.ApplicationId = m_xml.readElementText();
-      else
-        m_xml.skipCurrentElement();
-    }
   }
 
   QList<TProjectFsNode> FsChildren() {

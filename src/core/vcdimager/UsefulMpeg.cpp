@@ -177,7 +177,7 @@ QString ForbiddenCharactersText(const QString& path, const QString& characters) 
          QLatin1Char('.') + Blanks(6);
 }
 
-TNameCheck CheckFileName(const QString& rawPath, int flavour, TImagerSeries series) {
+TNameCheck CheckFileName(const QString& rawPath, int flavour) {
   TNameCheck check;
   const QString path = rawPath.trimmed();
   const QFileInfo info(path);
@@ -185,7 +185,6 @@ TNameCheck CheckFileName(const QString& rawPath, int flavour, TImagerSeries seri
     return check;
   // Both series of the standard builder fail to open a source path with characters above
   // code 127 (VCDImager 2.0.1 re-encodes the UTF-8 path and stat() fails): refused at once.
-  Q_UNUSED(series);
   if (flavour != kAlternativeBuilderFlavour) {
     const QString forbidden = ForbiddenCharacters(path);
     if (!forbidden.isEmpty()) {

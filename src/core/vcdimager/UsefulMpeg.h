@@ -43,8 +43,7 @@ QString ForbiddenCharactersText(const QString& path, const QString& characters);
 // Checks the trimmed path and makes the item. Characters above code 127 are refused with the
 // standard builder of either series, which cannot open such a path (the alternative builder,
 // flavour 2, takes them all).
-TNameCheck CheckFileName(const QString& path, int flavour,
-                         TImagerSeries series = CurrentImagerSeries());
+TNameCheck CheckFileName(const QString& path, int flavour);
 
 // --- Count limits (each shows its error box when it refuses).
 
