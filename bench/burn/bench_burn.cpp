@@ -6,7 +6,8 @@
 // Two paces: the emulated drive answering at once (the comparison then measures the fixed cost
 // of corvida-cli's start-up and of its reading of cdrdao's lines), and the emulated drive
 // writing at 48x as a real writer does at best (the comparison a user sees).
-// Usage: bench_burn [VIDEOS (20)] [CLIP SECONDS (4)] [ROUNDS (3)]. Needs ffmpeg and vcdxbuild.
+// Usage: bench_burn [VIDEOS (20)] [CLIP SECONDS (4)] [ROUNDS (3); ten times as many at once].
+// Needs ffmpeg and vcdxbuild.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -86,8 +87,9 @@ int main(int argc, char* argv[]) {
     if (*pace) paced.insert(QStringLiteral("FAKESG_KBPS"), QString::fromLatin1(pace));
     std::printf("%s\n",
                 *pace ? "emulated drive at 48x (8467 KB/s):" : "emulated drive answering at once:");
+    // A round at once takes a tenth of a second and varies with the machine: ten times as many.
     const std::optional<TRoundTimes> times = TimeInTurns(
-        rounds, [&] { return TimedRun(cli, cliArgs, dir.path(), paced); },
+        *pace ? rounds : 10 * rounds, [&] { return TimedRun(cli, cliArgs, dir.path(), paced); },
         [&] { return TimedRun(wrapper, bareArgs, dir.path(), paced); });
     if (!times) return 1;
     PrintComparison("  ", "corvida-cli burn --simulate: ", "bare cdrdao write --simulate:", *times);
