@@ -320,16 +320,15 @@ class TestIsoTree : public QObject {
   }
 
   // A folder is read as a directory listing with hidden and system entries shows it: folders
-  // first, each kind in name order, links followed (a link that leads nowhere is a file of no
-  // size), patterns matched in any case; times are the files' own.
+  // first, each kind in name order, links followed (a link that leads nowhere is left out: the
+  // image build would stop on it), patterns matched in any case; times are the files' own.
   void folderScan_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("shape");
     QTest::newRow("every file") << "*.*"
-                                << "A_SUB B_SUB[IN.TXT] _.HID ALPHA.TXT GONE.TXT LINK.TXT "
-                                   "ZETA.TXT";
+                                << "A_SUB B_SUB[IN.TXT] _.HID ALPHA.TXT LINK.TXT ZETA.TXT";
     QTest::newRow("a pattern") << "*.txt"
-                               << "A_SUB B_SUB[IN.TXT] ALPHA.TXT GONE.TXT LINK.TXT ZETA.TXT";
+                               << "A_SUB B_SUB[IN.TXT] ALPHA.TXT LINK.TXT ZETA.TXT";
     QTest::newRow("two patterns") << "zeta*; .h*"
                                   << "A_SUB B_SUB ZETA.TXT _.HID";
   }
@@ -354,7 +353,7 @@ class TestIsoTree : public QObject {
     if (filter != QLatin1String("*.*")) return;
     const auto child = [&](const QString& text) { return d.Tree.FindChild(node, text); };
     QCOMPARE(child(QStringLiteral("LINK.TXT"))->SizeOnCd(), qint64(7));
-    QCOMPARE(child(QStringLiteral("GONE.TXT"))->SizeOnCd(), qint64(0));
+    QVERIFY(!child(QStringLiteral("GONE.TXT")));
     QCOMPARE(child(QStringLiteral("ZETA.TXT"))->Origin(), root + QStringLiteral("/zeta.TXT"));
     QCOMPARE(child(QStringLiteral("B_SUB"))->Origin(), root + QStringLiteral("/b_sub"));
     QCOMPARE(child(QStringLiteral("ALPHA.TXT"))->LastModified(),

@@ -32,7 +32,8 @@ struct TFolderEntry {
 // The sub-folders and the other entries of a folder (files, and whatever else a directory
 // listing with hidden and system entries shows), each in name order, with symbolic links
 // followed. One read of the folder and one stat per entry: a scan of a folder of thousands of
-// files reads its folder once, not once per kind and again per attribute.
+// files reads its folder once, not once per kind and again per attribute. A link that leads
+// nowhere is not listed.
 void ListFolder(const QString& folderPath, std::vector<TFolderEntry>& folders,
                 std::vector<TFolderEntry>& files) {
   QString base = QDir(folderPath).absolutePath();
@@ -44,10 +45,9 @@ void ListFolder(const QString& folderPath, std::vector<TFolderEntry>& folders,
     const char* raw = entry->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
     struct stat st {};
-    bool known = ::fstatat(fd, raw, &st, 0) == 0;
-    // A link that leads nowhere is listed as a file of its own.
-    if (!known) known = ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!known) continue;
+    // A link that leads nowhere is left out: it has nothing to write, and the image build
+    // would stop on it.
+    if (::fstatat(fd, raw, &st, 0) != 0) continue;
     TFolderEntry e;
     e.Name = QFile::decodeName(raw);
     e.Path = base + e.Name;
