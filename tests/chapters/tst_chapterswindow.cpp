@@ -341,6 +341,8 @@ class TestChaptersWindow : public QObject {
       if (files.Item(i)->IsSequence())
         for (int e = 0; e < files.Item(i)->EntryPoints()->Count(); ++e)
           expectedEntries << QString::number(i == 0 ? 1 : 2);
+    // Expert mode: the image goes where the test says, not where a save dialog would ask.
+    window->SetExpertMode(true, false);
     window->SetXmlOnly(false);
     window->SetOutputName(folder + QStringLiteral("/disc.bin"));
     ui->Requests.clear();
