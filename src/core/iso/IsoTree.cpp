@@ -1,7 +1,6 @@
 #include "iso/IsoTree.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QCollator>

@@ -15,10 +15,11 @@ bool AskForNextDisc() {
              TMsgButton::Ok | TMsgButton::Cancel, TMsgButton::Ok) == TMsgButton::Ok;
 }
 
-TCommandCdWrite* ImageWrite(const TBurnOptions& options,
-                            std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink) {
-  if (!writer || writer->WriterDevice.isEmpty()) return nullptr;
-  const bool simulate = options.Simulate && !options.Burn;
+namespace {
+
+// One write of the options' image with their reload, overburn and force choices; the tray opens
+// after a real write only.
+std::shared_ptr<TCdWriteInfo> WriteInfo(const TBurnOptions& options, bool simulate) {
   auto info = std::make_shared<TCdWriteInfo>();
   info->ImageFile = options.ImageFile;
   info->Simulate = simulate;
@@ -26,6 +27,16 @@ TCommandCdWrite* ImageWrite(const TBurnOptions& options,
   info->Reload = options.Reload;
   info->Overburn = options.Overburn;
   info->Force = options.Force;
+  return info;
+}
+
+}  // namespace
+
+TCommandCdWrite* ImageWrite(const TBurnOptions& options,
+                            std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink) {
+  if (!writer || writer->WriterDevice.isEmpty()) return nullptr;
+  const bool simulate = options.Simulate && !options.Burn;
+  std::shared_ptr<TCdWriteInfo> info = WriteInfo(options, simulate);
   return new TCommandCdWrite(nullptr, info, std::move(writer),
                              TCommandCdWrite::WriteOptions(simulate, std::move(sink)));
 }
@@ -59,13 +70,8 @@ int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
     bool simulated = false;
     std::shared_ptr<TCdDiskInfo> discForWrite = disc;
     const auto write = [&](bool simulate, bool askForNext, bool last) {
-      auto info = std::make_shared<TCdWriteInfo>();
-      info->ImageFile = options.ImageFile;
-      info->Simulate = simulate;
-      info->Eject = simulate ? false : options.Eject;
-      info->Reload = options.Reload;
-      info->Overburn = options.Overburn;
-      info->Force = simulate ? false : options.Force;
+      std::shared_ptr<TCdWriteInfo> info = WriteInfo(options, simulate);
+      info->Force = options.Force && !simulate;
       info->DiscInfo = discForWrite;
       info->AfterSimulation = !simulate && simulated;
       info->DeleteImages = !simulate && last && options.DeleteImages;
