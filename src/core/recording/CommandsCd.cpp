@@ -255,7 +255,8 @@ QStringList TCommandCdRead::GetParameters() {
   QStringList args = DriveCommand(QStringLiteral("read-cd"), m_info->FromWriter);
   if (args.isEmpty()) return {};
   if (!m_info->NoRaw) args << QStringLiteral("--read-raw");
-  args << QStringLiteral("--datafile") << m_info->DataFile << m_info->TocFile;
+  args << QStringLiteral("--datafile") << m_staging.Staged(m_info->DataFile)
+       << m_staging.Staged(m_info->TocFile);
   return args;
 }
 
@@ -266,7 +267,28 @@ QString TCommandCdRead::GetWorkingDirectory() {
 void TCommandCdRead::Prepare(bool& ok) {
   m_lengthSeconds = 0;
   m_lengthText.clear();
+  QString reason;
+  if (ok && !m_info->TocFile.isEmpty() &&
+      !m_staging.Begin(QFileInfo(m_info->TocFile).absolutePath(), &reason)) {
+    const QString text = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") +
+                         m_info->TocFile + QStringLiteral(" (") + reason + QLatin1Char(')');
+    Log(this, QStringLiteral("ERROR: ") + text);
+    m_status.Errors << text;
+    m_status.SetFailed();
+    Failed = true;
+    ok = false;
+    return;
+  }
   TCommandCd::Prepare(ok);
+}
+
+QStringList TCommandCdRead::MissingResult() {
+  const QString toc = m_staging.Staged(m_info->TocFile);
+  QString reason;
+  if (!m_staging.RewriteNames(toc)) reason = m_info->TocFile;
+  if (reason.isEmpty() && m_staging.Commit({}, &reason)) return {};
+  m_staging.Discard();
+  return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
 }
 
 void TCommandCdRead::FilterLine(QString& line) {
@@ -298,22 +320,14 @@ void TCommandCdRead::OnSucceeded() {
   m_status.Infos << done;
 }
 
-std::function<void()> TCommandCdRead::CleanupAfterStop() {
-  const QStringList files = {m_info->DataFile, m_info->TocFile};
-  return [files] {
-    for (const QString& f : files) {
-      const QFileInfo fi(f);
-      if (!f.isEmpty() && fi.isFile() && fi.isWritable()) QFile::remove(f);
-    }
-  };
-}
+// Only what this read wrote goes: files of the image's names that were there before it are
+// never touched.
+std::function<void()> TCommandCdRead::CleanupAfterStop() { return m_staging.Remover(); }
 
-void TCommandCdRead::OnFailed() {
-  if (auto cleanup = CleanupAfterStop()) cleanup();
-}
+void TCommandCdRead::OnFailed() { m_staging.Discard(); }
 
 void TCommandCdRead::OnCancelled() {
-  // The files are removed once cdrdao is really gone (CleanupAfterStop).
+  // The staging folder goes once cdrdao is really gone (CleanupAfterStop).
 }
 
 // --- unlock --------------------------------------------------------------------------
