@@ -46,6 +46,13 @@ QString ColourButtonStyle(const QColor& colour) {
   return QStringLiteral("background-color: %1; min-width: 40px;").arg(colour.name());
 }
 
+// The copy at display proportions beside a still: its base name + "_for_pc.jpg".
+QString PcPictureFor(const QString& still) {
+  const QFileInfo info(still);
+  return QDir(info.absolutePath())
+      .filePath(info.completeBaseName() + QStringLiteral("_for_pc.jpg"));
+}
+
 QString WithSlash(const QString& folder) {
   if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
   return folder + QLatin1Char('/');
@@ -616,6 +623,7 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     }
     accepted << file.absoluteFilePath();
   }
+  accepted = DistinctPictures(accepted);
   if (accepted.isEmpty()) return;
   info(QString::number(accepted.size()) + QLatin1Char(' ') + Tr(QStringLiteral("files")) +
        QLatin1Char(':'));
@@ -627,15 +635,13 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
   const TTransformInfo transform = TransformInfo();
   const bool autoRotate = m_store ? m_store->GetBool(QStringLiteral("AutoRotateImages")) : true;
   const int count = static_cast<int>(accepted.size());
+  const QStringList stills = StillFilesFor(accepted, folder);
   for (int i = 0; i < count; ++i) {
     m_jobLines << QStringLiteral("[SKIPPED] \t") + accepted[i];
     auto job = std::make_shared<TStillJob>();
     job->SourcePicture = accepted[i];
-    job->StillFile = StillFileFor(accepted[i], folder);
-    if (!m_deleteTemp->isChecked())
-      job->PcPicture =
-          QDir(QFileInfo(job->StillFile).absolutePath())
-              .filePath(QFileInfo(accepted[i]).completeBaseName() + QStringLiteral("_for_pc.jpg"));
+    job->StillFile = stills[i];
+    if (!m_deleteTemp->isChecked()) job->PcPicture = PcPictureFor(job->StillFile);
     job->AutoRotate = autoRotate;
     job->Quality = m_quality->value() * 5;
     job->SvcdHacked = m_svcd->isChecked() && m_hacked->isChecked();
@@ -663,10 +669,11 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     };
     auto* command = new TCommandStillEncode(
         nullptr, job, TCommandStillEncode::EncodeOptions(*job, m_host.LogSink, ended));
-    connect(command, &TCommandStillEncode::SourceLoaded, this, [this, name = accepted[i]] {
-      m_inName->setText(name);
-      m_outName->setText(QFileInfo(name).completeBaseName() + QStringLiteral(".mpg"));
-    });
+    connect(command, &TCommandStillEncode::SourceLoaded, this,
+            [this, name = accepted[i], still = stills[i]] {
+              m_inName->setText(name);
+              m_outName->setText(QFileInfo(still).fileName());
+            });
     connect(command, &TCommandStillEncode::FramePrepared, this, [this](const QImage& frame) {
       m_preview = frame;
       ShowViewers();
