@@ -41,6 +41,7 @@ class TstPageStills : public QObject {
   void svcdForcesCorrection();
   void batchAndAddToProject();
   void sameNamesGetTheirOwnStills();
+  void generateEncodesThePictureShown();
 
  private:
   QTemporaryDir m_dir;
@@ -189,6 +190,35 @@ void TstPageStills::sameNamesGetTheirOwnStills() {
   QVERIFY(m_log.join('\n').contains(QStringLiteral("Succeeded: 4")));
   page.findChild<QPushButton*>("ButtonAddToProject")->click();
   QCOMPARE(add.first().first().toStringList(), expected);
+}
+
+void TstPageStills::generateEncodesThePictureShown() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("shown"));
+  QVERIFY(QDir().mkpath(folder));
+  const QStringList pictures{folder + "/browsed.jpg", folder + "/first.jpg", folder + "/last.jpg"};
+  for (const QString& picture : pictures) QVERIFY(Photo(320, 240).save(picture));
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  page.LoadPicture(pictures[0]);
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  page.Generate({pictures[1], pictures[2]}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  // The page shows a picture of the batch (the encodes run side by side: the one read
+  // last)...
+  auto* shown = page.findChild<QLineEdit*>("EditInImageFilename");
+  const QString picture = shown->text();
+  QVERIFY2(picture == pictures[1] || picture == pictures[2], qPrintable(picture));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  // ...and Generate encodes that one, not the one browsed before.
+  page.findChild<QPushButton*>("ButtonGenerate")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  QCOMPARE(page.MadeStills(),
+           QStringList{folder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".mpg"});
+  QCOMPARE(shown->text(), picture);
 }
 
 QTEST_MAIN(TstPageStills)

@@ -40,6 +40,14 @@ namespace {
 constexpr int kPreviewSourceWidth = 1408;
 constexpr int kPreviewSourceHeight = 1152;
 
+// A picture reduced for the preview.
+QImage PreviewSource(const QImage& full) {
+  if (full.width() <= kPreviewSourceWidth && full.height() <= kPreviewSourceHeight) return full;
+  return ScaleImage(
+      full, full.size().scaled(kPreviewSourceWidth, kPreviewSourceHeight, Qt::KeepAspectRatio),
+      TResizeFilter::Linear);
+}
+
 const char* const kFilterKeys[] = {"Nearest", "Linear", "Spline", "Lanczos"};
 
 QString ColourButtonStyle(const QColor& colour) {
@@ -459,14 +467,7 @@ void TPageMpegStills::RequestPreview() {
   QThreadPool::globalInstance()->start([render, promise, autoRotate] {
     promise->start();
     if (render->Read && !render->Path.isEmpty()) {
-      const QImage full = ::LoadPicture(render->Path, autoRotate);
-      render->Source =
-          full.width() > kPreviewSourceWidth || full.height() > kPreviewSourceHeight
-              ? ScaleImage(full,
-                           full.size().scaled(kPreviewSourceWidth, kPreviewSourceHeight,
-                                              Qt::KeepAspectRatio),
-                           TResizeFilter::Linear)
-              : full;
+      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate));
     }
     const TTransformResult result = Transform(render->Source, render->Path, true, render->Info);
     render->Result = result.Image;
@@ -479,6 +480,11 @@ void TPageMpegStills::PreviewDone() {
   const std::shared_ptr<TRender> render = std::move(m_render);
   m_render.reset();
   if (!render) return;
+  if (render->Path != m_picture) {
+    // Another picture was shown meanwhile (an encode of a batch): that one is rendered.
+    RequestPreview();
+    return;
+  }
   if (render->Read) {
     m_source = render->Source;
     if (m_source.isNull()) {
@@ -670,9 +676,15 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     auto* command = new TCommandStillEncode(
         nullptr, job, TCommandStillEncode::EncodeOptions(*job, m_host.LogSink, ended));
     connect(command, &TCommandStillEncode::SourceLoaded, this,
-            [this, name = accepted[i], still = stills[i]] {
+            [this, name = accepted[i], still = stills[i]](const QImage& picture) {
+              // The page shows the picture being encoded, and a later Generate or preview
+              // works on that one.
+              m_picture = name;
+              m_loading = false;
+              m_source = PreviewSource(picture);
               m_inName->setText(name);
               m_outName->setText(QFileInfo(still).fileName());
+              ShowViewers();
             });
     connect(command, &TCommandStillEncode::FramePrepared, this, [this](const QImage& frame) {
       m_preview = frame;
