@@ -171,8 +171,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     return kExitFailure;
   }
   const QStringList extensions = PictureFilter(QStringLiteral("Pictures")).Extensions;
-  const QStringList pictures =
-      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive));
+  const QStringList pictures = DistinctPictures(
+      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive)));
   if (pictures.isEmpty()) {
     QTextStream(stderr) << "error: no picture to encode.\n";
     return kExitFailure;
@@ -192,11 +192,12 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     out.flush();
     err.flush();
   };
+  const QStringList stills = StillFilesFor(pictures, folder);
   QList<TCommandInterface*> commands;
   for (int i = 0; i < pictures.size(); ++i) {
     auto job = std::make_shared<TStillJob>();
     job->SourcePicture = pictures[i];
-    job->StillFile = StillFileFor(pictures[i], folder);
+    job->StillFile = stills[i];
     job->AutoRotate = !parser.isSet(noRotate);
     job->Quality = q;
     job->SvcdHacked = parser.isSet(hacked);

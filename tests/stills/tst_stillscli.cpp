@@ -27,6 +27,7 @@ class TstStillsCli : public QObject {
 
  private slots:
   void folderWithEveryOption();
+  void sameNamesGetTheirOwnStills();
   void refusals_data();
   void refusals();
 };
@@ -85,6 +86,43 @@ void TstStillsCli::folderWithEveryOption() {
   QVERIFY2(recursive.ExitCode == 0, qPrintable(recursive.Err));
   QCOMPARE(recursive.Out.split('\n', Qt::SkipEmptyParts).size(), 3);
   QVERIFY(QFileInfo(out + "/c.mpg").size() > 0);
+}
+
+void TstStillsCli::sameNamesGetTheirOwnStills() {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("in"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QVERIFY(QDir().mkpath(in + QStringLiteral("/sub")));
+  QVERIFY(QDir().mkpath(out));
+  const struct {
+    const char* Name;
+    QColor Colour;
+  } pictures[] = {{"a.jpg", Qt::red},
+                  {"sub/a.jpg", Qt::blue},
+                  {"x.jpg", Qt::green},
+                  {"x.png", Qt::yellow},
+                  {"x_2.jpg", Qt::white}};
+  for (const auto& p : pictures) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(p.Colour);
+    QVERIFY(image.save(in + QLatin1Char('/') + QLatin1String(p.Name)));
+  }
+  // The same picture named twice is one picture.
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "--recursive", "--jobs",
+                        "2", "-o", out, in, in + "/x.jpg"});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  const QStringList made = run.Out.split('\n', Qt::SkipEmptyParts);
+  // Files named come before folders; x.png would take x_2.mpg, which x_2.jpg's still is.
+  QCOMPARE(made, (QStringList{out + "/x.mpg", out + "/a.mpg", out + "/x_3.mpg", out + "/x_2.mpg",
+                              out + "/a_2.mpg"}));
+  // Five stills, each of its own picture.
+  QSet<QByteArray> contents;
+  for (const QString& still : made) {
+    QFile file(still);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    contents.insert(file.readAll());
+  }
+  QCOMPARE(contents.size(), 5);
 }
 
 void TstStillsCli::refusals_data() {

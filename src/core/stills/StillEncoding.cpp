@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -98,6 +99,41 @@ QString StillFileFor(const QString& picture, const QString& folder) {
   const QFileInfo info(picture);
   const QString dir = folder.isEmpty() ? info.absolutePath() : folder;
   return QDir(dir).filePath(info.completeBaseName() + QStringLiteral(".mpg"));
+}
+
+QStringList StillFilesFor(const QStringList& pictures, const QString& folder) {
+  QStringList natural;
+  for (const QString& picture : pictures) natural << QDir::cleanPath(StillFileFor(picture, folder));
+  const QSet<QString> naturalSet(natural.begin(), natural.end());
+  QSet<QString> given;
+  QStringList result;
+  for (const QString& still : natural) {
+    QString name = still;
+    if (given.contains(name)) {
+      const QFileInfo info(still);
+      const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+      for (int n = 2;; ++n) {
+        name = base + QStringLiteral("_%1.mpg").arg(n);
+        if (!given.contains(name) && !naturalSet.contains(name)) break;
+      }
+    }
+    given.insert(name);
+    result << name;
+  }
+  return result;
+}
+
+QStringList DistinctPictures(const QStringList& pictures) {
+  QStringList result;
+  QSet<QString> seen;
+  for (const QString& picture : pictures) {
+    const QFileInfo info(picture);
+    const QString key = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(picture);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    result << picture;
+  }
+  return result;
 }
 
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal) {
