@@ -156,6 +156,15 @@ class TestImportDescription : public QObject {
     for (int i = 0; i < ImportDescription::MaxElements + 1; ++i)
       many += "<segment-item src=\"a\" id=\"s" + QByteArray::number(i) + "\"/>";
     QTest::newRow("too many items") << many << "too many elements";
+    // The free texts are held to a project's limits, so that the project can be saved and
+    // opened again.
+    const QByteArray longText(300, 'A');
+    QTest::newRow("album id too long")
+        << QByteArray(kHead) + "<info><album-id>" + longText + "</album-id></info></videocd>"
+        << "the album id \"AAAA";
+    QTest::newRow("volume id too long")
+        << QByteArray(kHead) + "<pvd><volume-id>" + longText + "</volume-id></pvd></videocd>"
+        << "is longer than 256 characters";
   }
   void refusals() {
     QFETCH(QByteArray, text);

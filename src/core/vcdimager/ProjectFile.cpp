@@ -76,6 +76,17 @@ QStringList ProjectLines(TVcdProperties& properties) {
 bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
   QByteArray bytes;
   for (const QString& line : ProjectLines(properties)) bytes += line.toUtf8() + "\r\n";
+  if (bytes.size() > MaxFileBytes) {
+    const auto megabytes = [](qint64 size) {
+      return QString::number(static_cast<double>(size) / (1024.0 * 1024.0), 'f', 1);
+    };
+    if (error)
+      *error = FormatS(Tr(QStringLiteral("The project %s is not saved: it would take %s MB, "
+                                         "more than the %s MB a project file may hold (fewer "
+                                         "ISO files, chapters or numeric keys make it smaller).")),
+                       {Quoted(fileName), megabytes(bytes.size()), megabytes(MaxFileBytes)});
+    return false;
+  }
   if (const auto failure = SafeSave::WriteFile(fileName, bytes)) {
     if (error) *error = *failure;
     return false;
@@ -565,9 +576,7 @@ std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QStr
 }
 
 std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProjectDocument& doc) {
-  // Far above any real project (900 ISO files make 80 KB), far below what a 1 GB file costs.
-  constexpr qint64 kProjectSizeLimit = qint64(16) << 20;
-  const BoundedFile::TRead read = BoundedFile::Read(fileName, kProjectSizeLimit);
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, ProjectFile::MaxFileBytes);
   if (read.Refusal == BoundedFile::TRefusal::Missing ||
       read.Refusal == BoundedFile::TRefusal::Unreadable)
     return ELoadProjectError(

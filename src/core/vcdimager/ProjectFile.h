@@ -21,6 +21,11 @@ namespace ProjectFile {
 
 inline const QString Extension = QStringLiteral("cpj");
 
+// The largest project file the reader takes, and so the largest a save writes: far above any
+// project a disc can hold (900 ISO files make 80 KB; the most items, chapters and custom
+// keys a disc allows stay below 8 MB), far below what a 1 GB file costs.
+inline constexpr qint64 MaxFileBytes = qint64(16) << 20;
+
 // The integrity line of a text made of these lines.
 QString IntegrityLine(const QStringList& lines);
 // Checks and removes the integrity line: searched from the last line backwards, its value
@@ -39,7 +44,8 @@ TVcdProperties Snapshot(const TDiscOptions& options, TMpegFiles* files,
 // The whole project text: the project description and its integrity line.
 QStringList ProjectLines(TVcdProperties& properties);
 // Writes the project file atomically: on any failure the previous file stays as it was and
-// `error` says why.
+// `error` says why. A text larger than the reader takes is not written at all: a save that
+// could never be opened again is refused, saying how large it would be.
 bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error = nullptr);
 
 }  // namespace ProjectFile
