@@ -477,10 +477,16 @@ void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
   options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project] {
+      StartDeviceScan();
+      if (project.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project);
+    });
   };
   m_manager.Run(std::move(options));
 }
