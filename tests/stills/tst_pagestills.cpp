@@ -42,6 +42,7 @@ class TstPageStills : public QObject {
   void batchAndAddToProject();
   void sameNamesGetTheirOwnStills();
   void generateEncodesThePictureShown();
+  void existingStillsAskFirst();
 
  private:
   QTemporaryDir m_dir;
@@ -213,12 +214,45 @@ void TstPageStills::generateEncodesThePictureShown() {
   const QString picture = shown->text();
   QVERIFY2(picture == pictures[1] || picture == pictures[2], qPrintable(picture));
   QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
-  // ...and Generate encodes that one, not the one browsed before.
+  // ...and Generate encodes that one, not the one browsed before (replacing its still).
+  m_ui.Answers = {TMsgButton::Yes};
   page.findChild<QPushButton*>("ButtonGenerate")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
   QCOMPARE(page.MadeStills(),
            QStringList{folder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".mpg"});
   QCOMPARE(shown->text(), picture);
+}
+
+void TstPageStills::existingStillsAskFirst() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("existing"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString picture = folder + "/a.jpg";
+  QVERIFY(Photo(320, 240).save(picture));
+  const QString still = folder + "/a.mpg";
+  QFile previous(still);
+  QVERIFY(previous.open(QIODevice::WriteOnly));
+  previous.write("previous");
+  previous.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  // No: nothing runs, the still stays.
+  m_ui.Requests.clear();
+  m_ui.Answers = {TMsgButton::No};
+  page.Generate({picture}, true);
+  QVERIFY(!m_manager.IsRunning());
+  QCOMPARE(m_ui.Requests.size(), 1);
+  QVERIFY(m_ui.Requests.first().Text.contains(QStringLiteral("already exists")));
+  QVERIFY(m_ui.Requests.first().Text.contains(still));
+  QCOMPARE(QFileInfo(still).size(), 8);
+  // Yes: the new still replaces it.
+  m_ui.Answers = {TMsgButton::Yes};
+  page.Generate({picture}, true);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  QCOMPARE(page.MadeStills(), QStringList{still});
+  QVERIFY(QFileInfo(still).size() > 1000);
 }
 
 QTEST_MAIN(TstPageStills)

@@ -1,12 +1,18 @@
 #include "stills/StillEncoding.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <cerrno>
+#include <cstring>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -24,7 +30,14 @@ struct TCommandStillEncode::TPrepared {
   QImage Displayed;
   QString FrameJpeg, CompanionJpeg;
   QString Video, CompanionVideo;
+  // The PC picture is written here, beside it, until the still is made; removed with the
+  // last share of this record unless it replaced the PC picture (the worker may write it
+  // after a cancel).
+  QString PcTemporary;
   bool Companion = false;
+  ~TPrepared() {
+    if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
+  }
 };
 
 namespace {
@@ -57,7 +70,7 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     return;
   }
   out.Displayed = ToDisplay(frame.Image, job.Transform.StillType, job.Transform.AspectCode);
-  if (!job.PcPicture.isEmpty() && !SaveJpeg(out.Displayed, job.PcPicture)) {
+  if (!out.PcTemporary.isEmpty() && !SaveJpeg(out.Displayed, out.PcTemporary)) {
     out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), job.PcPicture);
     return;
   }
@@ -75,6 +88,42 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
 
 void RemoveFile(const QString& path) {
   if (!path.isEmpty() && QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+// An output is written in full under a name of its own beside it (".NAME.XXXXXX", created
+// empty so that nobody else takes it, with the permissions a new file gets) and replaces
+// the output only once complete: a failure or a cancel leaves an existing output as it was.
+QString ReserveBeside(const QString& target, QString& error) {
+  const QFileInfo info(target);
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+      suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    const QString name =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + suffix;
+    const int fd =
+        ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) {
+      error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target +
+              QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+              QLatin1Char(')');
+      return {};
+    }
+  }
+  error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target;
+  return {};
+}
+
+QString ReplaceWith(const QString& complete, const QString& target) {
+  if (::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) == 0)
+    return {};
+  return Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target +
+         QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -246,11 +295,24 @@ void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completi
     Fail(Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + m_job->StillFile);
     return;
   }
-  RemoveFile(m_job->StillFile);
+  // The previous still of that name stays until the new one is complete.
+  QString error;
+  m_stillTemporary = ReserveBeside(m_job->StillFile, error);
+  if (m_stillTemporary.isEmpty()) {
+    Fail(error);
+    return;
+  }
+  m_prepared = std::make_shared<TPrepared>();
+  if (!m_job->PcPicture.isEmpty()) {
+    m_prepared->PcTemporary = ReserveBeside(m_job->PcPicture, error);
+    if (m_prepared->PcTemporary.isEmpty()) {
+      Fail(error);
+      return;
+    }
+  }
 
   // The picture is read and transformed on a worker thread: a 50-megapixel photo takes a
   // while, and the window (or the other encodes of a batch) go on meanwhile.
-  m_prepared = std::make_shared<TPrepared>();
   m_watcher = new QFutureWatcher<void>(this);
   connect(m_watcher, &QFutureWatcher<void>::finished, this, &TCommandStillEncode::Prepared);
   auto promise = std::make_shared<QPromise<void>>();
@@ -341,7 +403,7 @@ void TCommandStillEncode::RunMplex() {
   m_mplexRunning = true;
   console->Application = m_job->Tools.Mplex;
   console->Arguments =
-      MplexArguments(IsVcdStill(m_job->Transform.StillType), m_job->StillFile, streams);
+      MplexArguments(IsVcdStill(m_job->Transform.StillType), m_stillTemporary, streams);
   console->HomeDirectory = m_prepared->Folder.path();
   console->OnLine = [this](TGUI2Console*, const QString& line) { HandleLine(this, line); };
   console->OnError = [this](TGUI2Console*, const QString& message) {
@@ -355,11 +417,22 @@ void TCommandStillEncode::RunMplex() {
       Fail(FormatS(Tr(QStringLiteral("\"%s\" creation failed")), m_job->StillFile));
       return;
     }
-    const QString missing = NonEmptyFileMissing(m_job->StillFile);
+    const QString missing = NonEmptyFileMissing(m_stillTemporary);
     if (!missing.isEmpty()) {
       Fail(missing);
       return;
     }
+    QString error;
+    if (!m_prepared->PcTemporary.isEmpty()) {
+      error = ReplaceWith(m_prepared->PcTemporary, m_job->PcPicture);
+      if (error.isEmpty()) m_prepared->PcTemporary.clear();
+    }
+    if (error.isEmpty()) error = ReplaceWith(m_stillTemporary, m_job->StillFile);
+    if (!error.isEmpty()) {
+      Fail(error);
+      return;
+    }
+    m_stillTemporary.clear();
     Finished(this, 0);
   };
   if (m_memo) {
@@ -408,13 +481,15 @@ void TCommandStillEncode::StopTools() {
   if (m_console) {
     m_console->DetachHandlers();
     // The still being written is removed once mplex is really gone.
-    m_console->Stop([still = m_job->StillFile] { RemoveFile(still); });
+    m_console->Stop([still = m_stillTemporary] { RemoveFile(still); });
     m_console->deleteLater();
   }
   m_mplexRunning = false;
 }
 
 void TCommandStillEncode::DropTemporaryFiles() {
+  RemoveFile(m_stillTemporary);
+  m_stillTemporary.clear();
   if (m_counted) {
     m_counted = false;
     --g_running;
@@ -435,15 +510,9 @@ void TCommandStillEncode::OnSucceeded() {
   DropTemporaryFiles();
 }
 
-void TCommandStillEncode::OnFailed() {
-  RemoveFile(m_job->StillFile);
-  DropTemporaryFiles();
-}
+void TCommandStillEncode::OnFailed() { DropTemporaryFiles(); }
 
-void TCommandStillEncode::OnCancelled() {
-  RemoveFile(m_job->StillFile);
-  DropTemporaryFiles();
-}
+void TCommandStillEncode::OnCancelled() { DropTemporaryFiles(); }
 
 void TCommandStillEncode::Cancel() {
   if (Cancelled) return;

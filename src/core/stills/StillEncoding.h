@@ -123,6 +123,8 @@ class TCommandStillEncode : public TCommandInterface {
   QFutureWatcher<void>* m_watcher = nullptr;
   QPointer<TStillPipeline> m_pipeline;
   QPointer<TGUI2Console> m_console;
+  // Where the still is written until it replaces the output.
+  QString m_stillTemporary;
   int m_step = 0;
   bool m_mplexRunning = false;
   bool m_counted = false;

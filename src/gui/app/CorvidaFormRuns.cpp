@@ -202,7 +202,7 @@ void TCorvidaForm::StartAuthoringRun() {
 bool TCorvidaForm::NewProject() {
   if (IsRunning()) return false;
   ShowPage(PageMain);
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(true)) return false;
+  if (m_projectModified && !AskSaveChanges(true)) return false;
   m_projectFileName.clear();
   m_projectNameConfirmed = false;
   m_projectItemsLost = 0;
@@ -233,7 +233,7 @@ bool TCorvidaForm::NewProject() {
 
 bool TCorvidaForm::OpenProject(const QString& fileName) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   QString name = fileName;
   if (name.isEmpty()) {
     const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
@@ -256,7 +256,7 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
 
 bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);

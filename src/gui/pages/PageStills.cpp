@@ -631,6 +631,24 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
   }
   accepted = DistinctPictures(accepted);
   if (accepted.isEmpty()) return;
+  const QStringList stills = StillFilesFor(accepted, folder);
+  // Files of that name are replaced only when the user confirms (and only once each new
+  // file is complete).
+  QStringList existing;
+  for (const QString& still : stills) {
+    for (const QString& output :
+         {still, m_deleteTemp->isChecked() ? QString() : PcPictureFor(still)}) {
+      const QFileInfo file(output);
+      if (!output.isEmpty() && (file.exists() || file.isSymLink())) existing << output;
+    }
+  }
+  if (!existing.isEmpty() &&
+      UserInterface().Ask(TMsgKind::Confirmation,
+                          FormatS(Tr(QStringLiteral("%s file already exists... Confirm overwrite")),
+                                  QStringLiteral("MPG")) +
+                              CR + CR + existing.join(CR),
+                          TMsgButton::Yes | TMsgButton::No, TMsgButton::No) != TMsgButton::Yes)
+    return;
   info(QString::number(accepted.size()) + QLatin1Char(' ') + Tr(QStringLiteral("files")) +
        QLatin1Char(':'));
   for (int i = 0; i < accepted.size(); ++i) info(QStringLiteral("[%1] ").arg(i + 1) + accepted[i]);
@@ -641,7 +659,6 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
   const TTransformInfo transform = TransformInfo();
   const bool autoRotate = m_store ? m_store->GetBool(QStringLiteral("AutoRotateImages")) : true;
   const int count = static_cast<int>(accepted.size());
-  const QStringList stills = StillFilesFor(accepted, folder);
   for (int i = 0; i < count; ++i) {
     m_jobLines << QStringLiteral("[SKIPPED] \t") + accepted[i];
     auto job = std::make_shared<TStillJob>();
