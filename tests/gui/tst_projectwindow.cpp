@@ -280,6 +280,39 @@ class TestProjectWindow : public QObject {
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("kept.mpg"));
   }
 
+  // corvida-cli changed the project after the window saved it: Save asks before replacing
+  // that change; No keeps it, Yes replaces it, and the next Save asks nothing.
+  void saveNoticesAChangeByCorvidaCli() {
+    const QString folder = dir.filePath("otherwriter");
+    NewVcd20();
+    window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_6s.mpg")});
+    WaitIdle();
+    const QString project = folder + "/other.cpj";
+    QVERIFY(window->SaveProjectAs(project));
+    QProcess cli;
+    cli.start(QStringLiteral(CORVIDA_CLI_PATH), {"options", "--album", "FROMCLI", project});
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    const QByteArray changed = ReadAll(project);
+    QVERIFY(changed.contains("FROMCLI"));
+
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::No};
+    QVERIFY(!window->SaveProject());
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY2(ui->Requests[0].Text.contains("was changed by another program"),
+             qPrintable(RequestTexts(*ui)));
+    QCOMPARE(ReadAll(project), changed);
+
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::Yes};
+    QVERIFY(window->SaveProject());
+    QVERIFY(!ReadAll(project).contains("FROMCLI"));
+    ui->Requests.clear();
+    QVERIFY(window->SaveProject());
+    QVERIFY2(ui->Requests.isEmpty(), qPrintable(RequestTexts(*ui)));
+  }
+
   // A load is a run: Go waits, and a project handed over meanwhile opens after it, once.
   void handOverDuringALoadWaitsItsTurn() {
     const QString folder = dir.filePath("handover");

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -43,6 +44,7 @@ class TstPageStills : public QObject {
   void sameNamesGetTheirOwnStills();
   void generateEncodesThePictureShown();
   void existingStillsAskFirst();
+  void captionLeftOutIsSaid();
 
  private:
   QTemporaryDir m_dir;
@@ -253,6 +255,31 @@ void TstPageStills::existingStillsAskFirst() {
   QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
   QCOMPARE(page.MadeStills(), QStringList{still});
   QVERIFY(QFileInfo(still).size() > 1000);
+}
+
+void TstPageStills::captionLeftOutIsSaid() {
+  TPageMpegStills page(Host());
+  page.resize(1000, 640);
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonVcd2")->setChecked(true);
+  page.findChild<QRadioButton*>("RadioButtonHigh")->setChecked(true);
+  auto* caption = page.findChild<QLineEdit*>("EditTextToRender");
+  auto* note = page.findChild<QLabel*>("LabelCaptionNote");
+  QVERIFY(note);
+  page.LoadPicture(m_picture);
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
+  // Fits the high-resolution frame at a small size, but would need less than 6 points in
+  // its low-resolution companion: the page says so.
+  caption->setText(
+      QStringLiteral("Holidays in the mountains, summer 2003, with the whole "
+                     "family and the dog - day one of twelve"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(!note->isHidden());
+  QVERIFY2(note->text().contains(QStringLiteral("low-resolution")), qPrintable(note->text()));
+  caption->setText(QStringLiteral("%n"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
 }
 
 QTEST_MAIN(TstPageStills)

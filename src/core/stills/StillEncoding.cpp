@@ -35,6 +35,7 @@ struct TCommandStillEncode::TPrepared {
   // after a cancel).
   QString PcTemporary;
   bool Companion = false;
+  bool CaptionLeftOut = false, CompanionCaptionLeftOut = false;
   ~TPrepared() {
     if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
   }
@@ -65,6 +66,7 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
   out.FrameJpeg = out.Folder.filePath(QStringLiteral("still.jpg"));
   out.Video = out.Folder.filePath(QStringLiteral("still") + extension);
   const TTransformResult frame = Transform(out.Source, job.SourcePicture, false, job.Transform);
+  out.CaptionLeftOut = frame.Geometry.CaptionLeftOut;
   if (!SaveJpeg(frame.Image, out.FrameJpeg)) {
     out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.FrameJpeg);
     return;
@@ -75,13 +77,15 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     return;
   }
   const TStillType type = job.Transform.StillType;
-  out.Companion = type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
+  out.Companion = HasCompanion(type);
   if (!out.Companion) return;
   TTransformInfo low = job.Transform;
   low.StillType = LowResolutionCompanion(type);
   out.CompanionJpeg = out.Folder.filePath(QStringLiteral("still_.jpg"));
   out.CompanionVideo = out.Folder.filePath(QStringLiteral("still_") + extension);
-  if (!SaveJpeg(Transform(out.Source, job.SourcePicture, false, low).Image, out.CompanionJpeg))
+  const TTransformResult companion = Transform(out.Source, job.SourcePicture, false, low);
+  out.CompanionCaptionLeftOut = companion.Geometry.CaptionLeftOut;
+  if (!SaveJpeg(companion.Image, out.CompanionJpeg))
     out.Error =
         FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.CompanionJpeg);
 }
@@ -183,6 +187,22 @@ QStringList DistinctPictures(const QStringList& pictures) {
     result << picture;
   }
   return result;
+}
+
+QString CaptionLeftOutNote(bool frame, bool companion) {
+  if (frame)
+    return Tr(
+        QStringLiteral("The caption does not fit in the frame, even at 6 points: it is "
+                       "left out. Shorten it, or choose a smaller font or margins."));
+  if (companion)
+    return Tr(QStringLiteral(
+        "The caption does not fit in the low-resolution picture of the still, even at 6 "
+        "points: it is left out there. Shorten it, or choose a smaller font or margins."));
+  return {};
+}
+
+bool HasCompanion(TStillType type) {
+  return type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
 }
 
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal) {
@@ -330,6 +350,12 @@ void TCommandStillEncode::Prepared() {
   if (!m_prepared->Error.isEmpty()) {
     Fail(m_prepared->Error);
     return;
+  }
+  const QString note =
+      CaptionLeftOutNote(m_prepared->CaptionLeftOut, m_prepared->CompanionCaptionLeftOut);
+  if (!note.isEmpty()) {
+    m_status.Warnings << note;
+    Log(this, MakeLogTag({}, LogLevel::Warning, note));
   }
   emit FramePrepared(m_prepared->Displayed);
   NextStep();

@@ -51,6 +51,12 @@ QStringList StillFilesFor(const QStringList& pictures, const QString& folder);
 // The pictures in their order, each once (the same file named twice counts once).
 QStringList DistinctPictures(const QStringList& pictures);
 
+// Why a still's pictures carry no caption (the still's frame, or the low-resolution
+// companion of a high-resolution VCD still); empty when both carry it or none was asked.
+QString CaptionLeftOutNote(bool frame, bool companion);
+// Whether a still type has a low-resolution companion.
+bool HasCompanion(TStillType type);
+
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal);
 struct TEncoderOptions {
   int TargetKb = 42;

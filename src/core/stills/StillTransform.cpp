@@ -67,37 +67,53 @@ QFont CaptionFont(const TTextRenderingInfo& caption, int pointSize) {
 // The font fitted into an available width; no value when it would need less than 6 points.
 struct TFittedText {
   QFont Font;
-  int Width = 0;
+  int Width = 0;  // from the leftmost to the rightmost inked or advanced pixel
   int Height = 0;
   int Ascent = 0;
+  int LeftBearing = 0;  // how far the ink reaches left of the pen's start
 };
+
+constexpr int kSmallestCaptionPoints = 6;
+
+TFittedText MeasureCaption(const QString& text, const TTextRenderingInfo& caption, int size) {
+  const QFont font = CaptionFont(caption, size);
+  const QFontMetricsF metrics(font, &MeasureDevice());
+  // An italic or a wide last glyph draws past the advance; the box is what is drawn.
+  const QRectF ink = metrics.boundingRect(text);
+  const double left = std::min(0.0, ink.left());
+  const double right = std::max(metrics.horizontalAdvance(text), ink.right());
+  return TFittedText{font, static_cast<int>(std::ceil(right - left)),
+                     static_cast<int>(std::ceil(metrics.height())),
+                     static_cast<int>(std::ceil(metrics.ascent())),
+                     static_cast<int>(std::ceil(-left))};
+}
 
 std::optional<TFittedText> FitCaption(const QString& text, const TTextRenderingInfo& caption,
                                       int available, int divisor) {
   if (text.isEmpty()) return std::nullopt;
   int size = RoundEven(static_cast<double>(caption.FontSize) / divisor);
-  QFont font = CaptionFont(caption, size);
-  QFontMetricsF metrics(font, &MeasureDevice());
-  double width = metrics.horizontalAdvance(text);
-  if (available < width && width > 0) {
-    size = static_cast<int>(std::floor(size * std::max(0, available) / width));
-    font = CaptionFont(caption, size);
-    metrics = QFontMetricsF(font, &MeasureDevice());
-    width = metrics.horizontalAdvance(text);
+  if (size < kSmallestCaptionPoints) return std::nullopt;
+  TFittedText fitted = MeasureCaption(text, caption, size);
+  // Widths do not scale in proportion with the size (hinting, rounding): shrink and measure
+  // again until the text fits.
+  while (fitted.Width > available) {
+    const int next = std::min(
+        size - 1, static_cast<int>(std::floor(size * static_cast<double>(std::max(0, available)) /
+                                              std::max(1, fitted.Width))));
+    if (next < kSmallestCaptionPoints) return std::nullopt;
+    size = next;
+    fitted = MeasureCaption(text, caption, size);
   }
-  if (size < 6) return std::nullopt;
-  return TFittedText{font, static_cast<int>(std::ceil(width)),
-                     static_cast<int>(std::ceil(metrics.height())),
-                     static_cast<int>(std::ceil(metrics.ascent()))};
+  return fitted;
 }
 
-void DrawCaption(QImage& image, const QRect& area, const QString& text,
+bool DrawCaption(QImage& image, const QRect& area, const QString& text,
                  const TTextRenderingInfo& caption, int divisor) {
   const int mh = RoundEven(static_cast<double>(caption.MarginH) / divisor);
   const int mv = RoundEven(static_cast<double>(caption.MarginV) / divisor);
   const std::optional<TFittedText> fitted =
       FitCaption(text, caption, area.width() - 2 * mh, divisor);
-  if (!fitted) return;
+  if (!fitted) return false;
   const int alpha = RoundEven(255.0 * (100 - qBound(0, caption.Transparency, 100)) / 100.0);
   const int ox = area.left() + mh;
   const int oy = area.top() + mv;
@@ -122,7 +138,8 @@ void DrawCaption(QImage& image, const QRect& area, const QString& text,
   painter.setRenderHint(QPainter::TextAntialiasing, qBound(0, caption.AALevel, 4) > 0);
   painter.setFont(fitted->Font);
   painter.setPen(color);
-  painter.drawText(QPointF(x, y + fitted->Ascent), text);
+  painter.drawText(QPointF(x + fitted->LeftBearing, y + fitted->Ascent), text);
+  return true;
 }
 
 void DrawScaled(QImage& target, const QImage& source, const QRect& rect, TResizeFilter filter) {
@@ -412,7 +429,7 @@ TTransformResult Transform(const QImage& source, const QString& picturePath, boo
                info.ResizeFilter);
     if (!caption.isEmpty()) {
       const QRect area(g.CropXd, g.CropY, g.VisibleWidthDisplay, g.VisibleHeight + g.CaptionHeight);
-      DrawCaption(work, area, caption, info.Caption, divisor);
+      g.CaptionLeftOut = !DrawCaption(work, area, caption, info.Caption, divisor);
     }
     result.Image = forDisplay ? work
                               : work.scaled(RoundEven(work.width() * pa), fh, Qt::IgnoreAspectRatio,

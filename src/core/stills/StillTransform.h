@@ -63,6 +63,8 @@ struct TTransformGeometry {
   int CropX = 0, CropY = 0, CropXd = 0;
   int VisibleWidth = 0, VisibleHeight = 0, VisibleWidthDisplay = 0;
   int CaptionHeight = 0;
+  // A caption was asked but does not fit the frame at 6 points: it is left out.
+  bool CaptionLeftOut = false;
   QSize PictureDisplay, PictureFrame;
   QPoint OffsetDisplay, OffsetFrame;
   QSize BestInitial;

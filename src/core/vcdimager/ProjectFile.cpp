@@ -1,5 +1,6 @@
 #include "vcdimager/ProjectFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -73,7 +74,8 @@ QStringList ProjectLines(TVcdProperties& properties) {
   return lines;
 }
 
-bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
+bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error,
+                 QByteArray* stamp) {
   QByteArray bytes;
   for (const QString& line : ProjectLines(properties)) bytes += line.toUtf8() + "\r\n";
   if (bytes.size() > MaxFileBytes) {
@@ -91,7 +93,26 @@ bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* e
     if (error) *error = *failure;
     return false;
   }
+  if (stamp) *stamp = Stamp(bytes);
   return true;
+}
+
+QByteArray Stamp(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray CurrentStamp(const QString& fileName) {
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, MaxFileBytes);
+  if (read.Refusal == BoundedFile::TRefusal::Missing) return {};
+  // A file that is not one the reader takes differs from any project that was read.
+  if (!read.Ok()) return QByteArrayLiteral("unreadable");
+  return Stamp(read.Bytes);
+}
+
+bool ChangedSince(const QString& fileName, const QByteArray& stamp) {
+  if (stamp.isEmpty()) return false;
+  const QByteArray now = CurrentStamp(fileName);
+  return !now.isEmpty() && now != stamp;
 }
 
 }  // namespace ProjectFile
@@ -586,7 +607,9 @@ std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProje
     return ELoadProjectError(FormatS(Tr(QStringLiteral("The project file %s is refused: %s.")),
                                      {Quoted(fileName), read.Reason}));
   const QString text = QString::fromUtf8(read.Bytes);
-  return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
+  auto error = ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
+  if (!error) doc.FileStamp = ProjectFile::Stamp(read.Bytes);
+  return error;
 }
 
 namespace {

@@ -310,6 +310,10 @@ class TCorvidaForm : public QMainWindow {
 
   // State.
   QString m_projectFileName;
+  // The file the window last read or wrote, and the stamp of what it read or wrote there: a
+  // save over that file notices that another program (corvida-cli) changed it meanwhile.
+  QString m_projectStampFile;
+  QByteArray m_projectStamp;
   bool m_projectNameConfirmed = false;
   bool m_projectModified = false;
   // Items of the opened file were removed or refused: a save asks before replacing the file.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
 #include <QTimer>
 #include <memory>
 
@@ -204,6 +206,8 @@ bool TCorvidaForm::NewProject() {
   ShowPage(PageMain);
   if (m_projectModified && !AskSaveChanges(true)) return false;
   m_projectFileName.clear();
+  m_projectStampFile.clear();
+  m_projectStamp.clear();
   m_projectNameConfirmed = false;
   m_projectItemsLost = 0;
   m_files->Clear();
@@ -260,8 +264,7 @@ bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
-  if (!refused &&
-      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+  if (!refused && !ImportDescription::LinkDiscNames(*doc, xmlFile, &error))
     refused = ELoadProjectError(error);
   if (refused) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
@@ -346,6 +349,8 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   const bool imported = fileName.isEmpty();
   if (imported) ImportDescription::AdoptTvSystem(*m_files, properties);
   m_projectFileName = fileName;
+  m_projectStampFile = fileName;
+  m_projectStamp = imported ? QByteArray() : doc.FileStamp;
   m_projectNameConfirmed = false;
   m_discOptions = properties.Options();
   ApplyDiscOptions(m_discOptions);
@@ -433,14 +438,49 @@ bool TCorvidaForm::SaveProject() {
       ProjectFile::Snapshot(options, m_files, outputBase,
                             QStringLiteral(CORVIDA_PRODUCT_NAME) + QStringLiteral(" v") +
                                 QStringLiteral(CORVIDA_VERSION));
+  // corvida-cli holds this lock while it changes the project: the save waits for it briefly,
+  // and a change it made since the window read the file is not replaced without a word.
+  QLockFile lock(name + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(3000)) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock.getLockInfo(&pid, &host, &application);
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CR +
+            FormatS(
+                Tr(QStringLiteral("The project %s is being changed by another program (%s, "
+                                  "process %s): save it again once that has ended.")),
+                {Quoted(QDir::toNativeSeparators(name)),
+                 application.isEmpty() ? QStringLiteral("?") : application, QString::number(pid)}) +
+            Blanks(5) + CR);
+    return false;
+  }
+  if (name == m_projectStampFile && ProjectFile::ChangedSince(name, m_projectStamp)) {
+    const TMsgButton answer = UserInterface().Ask(
+        TMsgKind::Warning,
+        CR +
+            FormatS(Tr(QStringLiteral("The project file %s was changed by another program at %s, "
+                                      "after it was opened or saved here.")),
+                    {Quoted(QDir::toNativeSeparators(name)),
+                     QLocale().toString(QFileInfo(name).lastModified(), QLocale::ShortFormat)}) +
+            CR + Tr(QStringLiteral("Saving replaces that change. Save anyway?")) + Blanks(5) + CR,
+        TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+    if (answer != TMsgButton::Yes) return false;
+  }
   StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
   QString error;
-  const bool saved = ProjectFile::SaveProject(name, p, &error);
+  QByteArray stamp;
+  const bool saved = ProjectFile::SaveProject(name, p, &error, &stamp);
   StopWaiting();
   if (!saved) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error);
     return false;
   }
+  m_projectStampFile = name;
+  m_projectStamp = stamp;
   m_projectFileName = name;
   m_projectItemsLost = 0;
   AddRecent(name);

@@ -76,6 +76,7 @@ struct TPageMpegStills::TRender {
   TTransformInfo Info;
   QImage Result;
   QSize BestInitial;
+  QString CaptionNote;  // why a picture of the still carries no caption
 };
 
 TPageMpegStills::TPageMpegStills(TToolsHost host, QWidget* parent)
@@ -333,6 +334,11 @@ void TPageMpegStills::BuildControls() {
   m_finalSize = new QLabel(this);
   m_bestSize = new QLabel(this);
   right->addLayout(row({m_finalSize, m_bestSize}));
+  m_captionNote = new QLabel(this);
+  m_captionNote->setObjectName(QStringLiteral("LabelCaptionNote"));
+  m_captionNote->setWordWrap(true);
+  m_captionNote->hide();
+  right->addWidget(m_captionNote);
   m_outName = edit("EditOutImageName", true);
   right->addWidget(m_outName);
   m_outFolder = edit("EditOutImageFolder", false);
@@ -472,6 +478,14 @@ void TPageMpegStills::RequestPreview() {
     const TTransformResult result = Transform(render->Source, render->Path, true, render->Info);
     render->Result = result.Image;
     render->BestInitial = result.Geometry.BestInitial;
+    bool companionLeftOut = false;
+    if (!result.Geometry.CaptionLeftOut && HasCompanion(render->Info.StillType) &&
+        !render->Source.isNull() && !render->Info.Caption.Text.trimmed().isEmpty()) {
+      TTransformInfo low = render->Info;
+      low.StillType = LowResolutionCompanion(low.StillType);
+      companionLeftOut = Transform(render->Source, render->Path, true, low).Geometry.CaptionLeftOut;
+    }
+    render->CaptionNote = CaptionLeftOutNote(result.Geometry.CaptionLeftOut, companionLeftOut);
     promise->finish();
   });
 }
@@ -495,6 +509,8 @@ void TPageMpegStills::PreviewDone() {
     }
   }
   m_preview = render->Result;
+  m_captionNote->setText(render->CaptionNote);
+  m_captionNote->setVisible(!render->CaptionNote.isEmpty());
   if (!m_source.isNull())
     m_bestSize->setText(Tr(QStringLiteral("Best Initial Size")) + QStringLiteral(": ") +
                         QString::number(render->BestInitial.width()) + QLatin1Char('x') +
