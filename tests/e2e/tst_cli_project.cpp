@@ -71,10 +71,10 @@ class TestCliProject : public QObject {
   // A VCD 2.0 project of one sequence with PlayBack Control, made by "corvida-cli new".
   QString NewProject(const QString& folder) {
     const QString project = folder + QStringLiteral("/p.cpj");
-    const TRun made = Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
-                           QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
-                           Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"),
-                           project});
+    const TRun made =
+        Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
+             QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
+             Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"), project});
     if (made.Code != 0) qWarning().noquote() << Describe(made);
     return project;
   }
@@ -111,8 +111,8 @@ class TestCliProject : public QObject {
       QProcess options;
       QProcess iso;
       Start(options, {QStringLiteral("options"), QStringLiteral("--album"), album, project});
-      Start(iso, {QStringLiteral("iso"), QStringLiteral("--mkdir"), QLatin1Char('/') + dir,
-                  project});
+      Start(iso,
+            {QStringLiteral("iso"), QStringLiteral("--mkdir"), QLatin1Char('/') + dir, project});
       const TRun first = Finish(options);
       const TRun second = Finish(iso);
       QVERIFY2(first.Code == 0, qPrintable(Describe(first)));
@@ -132,8 +132,8 @@ class TestCliProject : public QObject {
     QLockFile lock(project + QStringLiteral(".lock"));
     QVERIFY(lock.tryLock(0));
     QProcess options;
-    Start(options, {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("MINE"),
-                    project});
+    Start(options,
+          {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("MINE"), project});
     QVERIFY(options.waitForStarted(30000));
     QTest::qWait(1500);
     QCOMPARE(options.state(), QProcess::Running);
