@@ -264,8 +264,7 @@ bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
-  if (!refused &&
-      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+  if (!refused && !ImportDescription::LinkDiscNames(*doc, xmlFile, &error))
     refused = ELoadProjectError(error);
   if (refused) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
@@ -518,10 +517,16 @@ void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
   options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project] {
+      StartDeviceScan();
+      if (project.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project);
+    });
   };
   m_manager.Run(std::move(options));
 }
