@@ -83,6 +83,7 @@ class TstStillTransform : public QObject {
   void jpegRoundTrip();
   void captionStaysWithinMargins_data();
   void captionStaysWithinMargins();
+  void transparencyOverTheBackground();
 };
 
 void TstStillTransform::transform_data() {
@@ -408,6 +409,40 @@ void TstStillTransform::captionStaysWithinMargins() {
       first >= left && last < right,
       qPrintable(
           QStringLiteral("drawn %1..%2 in %3..%4").arg(first).arg(last).arg(left).arg(right - 1)));
+}
+
+void TstStillTransform::transparencyOverTheBackground() {
+  // Left half fully transparent (its colour must not show), right half white at 50%.
+  QImage picture(400, 300, QImage::Format_ARGB32);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      picture.setPixel(x, y, x < 200 ? qRgba(255, 0, 0, 0) : qRgba(255, 255, 255, 128));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("logo.png"));
+  QVERIFY(picture.save(path));
+  const QImage loaded = LoadPicture(path, true);
+  QVERIFY(loaded.hasAlphaChannel());
+  TTransformInfo info;
+  info.StillType = TStillType::VcdPalLow;
+  info.AspectCode = TAspectCode::None;
+  info.BackColor = QColor(0, 0, 200);
+  info.Maximize = true;
+  for (TResizeFilter filter : {TResizeFilter::Nearest, TResizeFilter::Lanczos}) {
+    info.ResizeFilter = filter;
+    for (bool forDisplay : {false, true}) {
+      for (const QString& caption : {QString(), QStringLiteral("x")}) {
+        info.Caption.Text = caption;
+        const TTransformResult result = Transform(loaded, path, forDisplay, info);
+        const QRect at(result.Geometry.OffsetFrame, result.Geometry.PictureFrame);
+        const QColor left = result.Image.pixelColor(at.left() + at.width() / 4, at.center().y());
+        const QColor right =
+            result.Image.pixelColor(at.left() + 3 * at.width() / 4, at.center().y());
+        QCOMPARE(left, QColor(0, 0, 200));
+        QVERIFY2(qAbs(right.red() - 128) <= 2 && qAbs(right.blue() - 228) <= 2,
+                 qPrintable(right.name()));
+      }
+    }
+  }
 }
 
 QTEST_MAIN(TstStillTransform)

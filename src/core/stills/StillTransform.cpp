@@ -204,20 +204,25 @@ int StillTargetSize(int quality, TStillType type) {
 
 QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter) {
   if (source.isNull() || size.isEmpty()) return {};
-  const QImage input = source.convertToFormat(QImage::Format_RGB32);
+  // A picture with transparency is scaled premultiplied (no dark fringes at its edges) and
+  // stays transparent: it is laid over the background when drawn.
+  const bool alpha = source.hasAlphaChannel();
+  const QImage input =
+      source.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (input.size() == size) return input;
   const int sw = input.width(), sh = input.height();
   const int dw = size.width(), dh = size.height();
-  // Each colour channel is scaled as a grey plane: no colour-space round trip, no chroma
-  // subsampling, the same resampler on all three.
+  const size_t planes = alpha ? 4 : 3;
+  // Each channel is scaled as a grey plane: no colour-space round trip, no chroma
+  // subsampling, the same resampler on all of them.
   SwsContext* context =
       sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, dw, dh, AV_PIX_FMT_GRAY8,
                      SwsFlags(filter) | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (!context) return input.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const size_t inPlane = static_cast<size_t>(sw) * static_cast<size_t>(sh);
   const size_t outPlane = static_cast<size_t>(dw) * static_cast<size_t>(dh);
-  std::vector<uint8_t> in(inPlane * 3);
-  std::vector<uint8_t> out(outPlane * 3);
+  std::vector<uint8_t> in(inPlane * planes);
+  std::vector<uint8_t> out(outPlane * planes);
   for (int y = 0; y < sh; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(input.constScanLine(y));
     uint8_t* r = in.data() + static_cast<size_t>(y) * sw;
@@ -228,8 +233,12 @@ QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter)
       g[x] = static_cast<uint8_t>(qGreen(line[x]));
       b[x] = static_cast<uint8_t>(qBlue(line[x]));
     }
+    if (alpha) {
+      uint8_t* a = b + inPlane;
+      for (int x = 0; x < sw; ++x) a[x] = static_cast<uint8_t>(qAlpha(line[x]));
+    }
   }
-  for (size_t plane = 0; plane < 3; ++plane) {
+  for (size_t plane = 0; plane < planes; ++plane) {
     const uint8_t* src[4] = {in.data() + plane * inPlane, nullptr, nullptr, nullptr};
     uint8_t* dst[4] = {out.data() + plane * outPlane, nullptr, nullptr, nullptr};
     const int srcStride[4] = {sw, 0, 0, 0};
@@ -237,13 +246,20 @@ QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter)
     sws_scale(context, src, srcStride, 0, sh, dst, dstStride);
   }
   sws_freeContext(context);
-  QImage result(size, QImage::Format_RGB32);
+  QImage result(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   for (int y = 0; y < dh; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
     const uint8_t* r = out.data() + static_cast<size_t>(y) * dw;
     const uint8_t* g = r + outPlane;
     const uint8_t* b = g + outPlane;
-    for (int x = 0; x < dw; ++x) line[x] = qRgb(r[x], g[x], b[x]);
+    if (alpha) {
+      // A resampler that rings may give a colour above its alpha: not a premultiplied pixel.
+      const uint8_t* a = b + outPlane;
+      for (int x = 0; x < dw; ++x)
+        line[x] = qRgba(std::min(r[x], a[x]), std::min(g[x], a[x]), std::min(b[x], a[x]), a[x]);
+    } else {
+      for (int x = 0; x < dw; ++x) line[x] = qRgb(r[x], g[x], b[x]);
+    }
   }
   return result;
 }
@@ -285,9 +301,12 @@ QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast) {
       break;
     }
   }
-  const QImage image = reader.read();
+  QImage image = reader.read();
   if (image.isNull()) return {};
-  return image.convertToFormat(QImage::Format_RGB32);
+  // Transparency is kept: the transform lays the picture over the background colour.
+  const QImage::Format format =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  return std::move(image).convertToFormat(format);
 }
 
 bool SaveJpeg(const QImage& image, const QString& path) {

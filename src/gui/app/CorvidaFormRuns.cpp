@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
+#include <QTabWidget>
 #include <QTimer>
 #include <memory>
 
@@ -16,12 +19,14 @@
 #include "iso/IsoTree.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
+#include "pages/PageCdTools.h"
 #include "pages/PageChapters.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
@@ -523,16 +528,23 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   return SaveProject();
 }
 
-void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
+void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage) {
   if (IsRunning()) return;
   TRunOptions options;
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
-  options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+  options.OnAllDone = [this, pendingProject, pendingImage](TCommandsManager*, bool) {
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    const QString image = QFileInfo::exists(pendingImage) ? pendingImage : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project, image] {
+      StartDeviceScan();
+      if (project.isEmpty() && image.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project, image);
+    });
   };
   m_manager.Run(std::move(options));
 }
@@ -554,14 +566,32 @@ void TCorvidaForm::RunSingleCommand(TCommandInterface* command, TRunSound failur
   m_manager.Run(std::move(options));
 }
 
-void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
-  if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
+void TCorvidaForm::OpenPendingFile(const QString& projectFile, const QString& imageFile) {
+  const QString file = !projectFile.isEmpty() ? projectFile : imageFile;
+  if (file.isEmpty() || !QFileInfo::exists(file)) return;
   if (IsRunning()) {
     // Opened once the run (or the project load) is over: a hand-over waits its turn.
-    QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
+    QTimer::singleShot(500, this,
+                       [this, projectFile, imageFile] { OpenPendingFile(projectFile, imageFile); });
     return;
   }
-  OpenProject(projectFile);
+  if (!projectFile.isEmpty()) {
+    OpenProject(projectFile);
+    return;
+  }
+  // An image goes into the burn box of the CD Tools page, a VideoCD description into the
+  // build box of the (S)VCD Build/Rip page; the user starts the run.
+  const bool description = imageFile.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+  TCorvidaTabbedForm* page = description ? static_cast<TCorvidaTabbedForm*>(m_toolsBuildRip)
+                                         : static_cast<TCorvidaTabbedForm*>(m_cdTools);
+  auto* box = page ? page->findChild<QLineEdit*>(description ? QStringLiteral("EditXmlFile")
+                                                             : QStringLiteral("EditBurnImage"))
+                   : nullptr;
+  if (!box) return;
+  box->setText(QDir::toNativeSeparators(QFileInfo(imageFile).absoluteFilePath()));
+  m_leftBar->setCurrentRow(2);
+  m_toolsTabs->setCurrentWidget(page);
+  RefreshTabs();
 }
 
 void TCorvidaForm::OpenSampleProject() {
