@@ -375,6 +375,18 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   target.IsoTree = &m_isoTree;
   target.Properties = &properties;
   target.Analyser = analyser;
+  if (fileName.isEmpty()) {
+    // An imported description's items pass the checks of files added here.
+    MpegChecks::TAcceptanceInput input;
+    input.Type = doc.Properties.VideoCdType;
+    input.System = doc.Properties.TvSystem;
+    input.ExpertMode = m_expertMode;
+    input.ComplianceChecks = m_main->ComplianceTicked();
+    input.UpdateScanOffsets =
+        doc.Properties.VideoCdType == VideoCdType::Svcd10 && doc.Properties.UpdateScanOffsets;
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
+    target.Analyser = ImportDescription::WithAddChecks(analyser, input, *m_files);
+  }
   TPbcSelection::BeginUpdate();
   const TProjectLoadResult result = RestoreProject(doc, target);
   TPbcSelection::EndUpdate();
