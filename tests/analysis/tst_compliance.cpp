@@ -95,8 +95,9 @@ class TestCompliance : public QObject {
     QTest::newRow("mp2") << "clip.mp2" << true << false << 1 << no << "";
     QTest::newRow("missing") << "gone.mpg" << false << false << 1 << no << "";
     QTest::newRow("comma and ampersand") << "a, b & c.mpg" << true << true << 1 << ok << "";
-    // vcdxbuild 2.0.1 cannot open the file either ("could not stat() file `Ã©tÃ©.mpg'").
-    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << message << "éà";
+    // The 2.0 tools open any name (vcdxbuild through the description's numeric references).
+    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << ok << "";
+    QTest::newRow("other scripts, 2.0 tools") << "Ωł 日本 😀.mpg" << true << false << 1 << ok << "";
     QTest::newRow("accent, 0.7 tools") << "été à.mpg" << true << true << 1 << message << "éà";
     QTest::newRow("accent, alternative builder") << "été.mpg" << true << true << 2 << ok << "";
   }

@@ -183,9 +183,11 @@ TNameCheck CheckFileName(const QString& rawPath, int flavour) {
   const QFileInfo info(path);
   if (!info.isFile() || !path.contains(QLatin1Char('/')) || !MpegTexts::IsMpegExtension(path))
     return check;
-  // Both series of the standard builder fail to open a source path with characters above
-  // code 127 (VCDImager 2.0.1 re-encodes the UTF-8 path and stat() fails): refused at once.
-  if (flavour != kAlternativeBuilderFlavour) {
+  // The 0.7 series of the standard builder fails to open a source path with characters above
+  // code 127: refused at once. The 2.0 tools open any name: vcdxminfo and vcdxrip take the
+  // path as an argument, and vcdxbuild reads it from a description that spells every such
+  // character as a numeric reference (it reads raw bytes there as Latin-1).
+  if (flavour != kAlternativeBuilderFlavour && CurrentImagerSeries() == TImagerSeries::V07) {
     const QString forbidden = ForbiddenCharacters(path);
     if (!forbidden.isEmpty()) {
       UserInterface().ShowMessage(TMsgKind::Error, ForbiddenCharactersText(path, forbidden));

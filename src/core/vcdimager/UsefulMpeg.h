@@ -41,8 +41,8 @@ QString ForbiddenCharacters(const QString& path);
 // The error box text for a path with forbidden characters.
 QString ForbiddenCharactersText(const QString& path, const QString& characters);
 // Checks the trimmed path and makes the item. Characters above code 127 are refused with the
-// standard builder of either series, which cannot open such a path (the alternative builder,
-// flavour 2, takes them all).
+// standard builder of the 0.7 series, which cannot open such a path (the 2.0 series and the
+// alternative builder, flavour 2, take them all).
 TNameCheck CheckFileName(const QString& path, int flavour);
 
 // --- Count limits (each shows its error box when it refuses).
