@@ -1,5 +1,8 @@
 // The checks an MPEG file passes before it joins a project: its name, the count limits, and
 // the per-file checks with their reactions in the three modes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "TestSupport.h"
@@ -133,6 +136,28 @@ class TestCompliance : public QObject {
       QVERIFY(
           ui.Requests[0].Text.contains("   Forbidden characters: éà    \r\r\rRename or/and move"));
     }
+  }
+
+  // A name the file system holds in bytes that are not UTF-8 reads with U+FFFD and no longer
+  // names the file: refused with the reason, not without a word.
+  void nameNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/clip\xE9.mpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Qt cannot remove the file by its name: it goes here.
+    const auto remove = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    const QString read = QFile::decodeName(raw);
+    QVERIFY(read.contains(QChar(QChar::ReplacementCharacter)));
+    TScriptedUserInterface ui;
+    const TNameCheck check = CheckFileName(read, 1);
+    QCOMPARE(int(check.Verdict), int(TNameVerdict::RefusedWithMessage));
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+    QCOMPARE(ui.Requests[0].Text, NotUtf8NameText(read));
+    QVERIFY(ui.Requests[0].Text.contains(read));
+    QVERIFY(ui.Requests[0].Text.contains(QLatin1String("not UTF-8 text")));
   }
 
   // A bare name has no folder and is refused; so is a folder.

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -38,6 +43,33 @@ TRun RunProgram(const QString& program, const QStringList& args, const QString& 
 
 TRun Cli(const QStringList& args, const QString& workDir = {}) {
   return RunProgram(QStringLiteral(CORVIDA_CLI_PATH), args, workDir);
+}
+
+// corvida-cli with arguments given as bytes, which need not be UTF-8 (a QProcess argument is
+// text): started with posix_spawn, its standard error kept in a file.
+TRun CliBytes(const QList<QByteArray>& args, const QString& errFile) {
+  TRun run;
+  QList<QByteArray> all{QByteArray(CORVIDA_CLI_PATH)};
+  all += args;
+  std::vector<char*> argv;
+  for (QByteArray& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const QByteArray err = QFile::encodeName(errFile);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return run;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return run;
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  QFile file(errFile);
+  if (file.open(QIODevice::ReadOnly)) run.Err = QString::fromUtf8(file.readAll());
+  return run;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -235,6 +267,48 @@ class TestNamesEndToEnd : public QObject {
     // Nothing ran a name as a command.
     QCOMPARE(Planted(m_dir.path()), QStringList{});
     QCOMPARE(Planted(QDir::currentPath()), QStringList{});
+  }
+
+  // A name in bytes that are not UTF-8 text cannot be kept in a project or a description, and
+  // read as text it names another file: refused with the bytes shown, nothing made.
+  void namesNotUtf8_data() {
+    QTest::addColumn<QByteArrayList>("args");  // "@": the case's folder
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("input of new") << QByteArrayList{"new", "-t", "vcd20",   "-s",
+                                                    "pal", "-o", "@/p.cpj", "@/clip\xE9.mpg"}
+                                  << "clip\\xE9.mpg";
+    QTest::newRow("output of new")
+        << QByteArrayList{"new", "-t", "vcd20", "-s", "pal", "-o", "@/p\xFF\xFE.cpj", "@/clip.mpg"}
+        << "p\\xFF\\xFE.cpj";
+    QTest::newRow("accents in Latin-1 with UTF-8 around")
+        << QByteArrayList{"analyse", "@/\xC3\xA9t\xE9.mpg"} << "ét\\xE9.mpg";
+  }
+  void namesNotUtf8() {
+    QFETCH(QByteArrayList, args);
+    QFETCH(QString, shown);
+    const QString folder = m_dir.filePath(QStringLiteral("case%1").arg(++m_cases));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                        folder + QStringLiteral("/clip.mpg")));
+    const QByteArray bytes = QFile::encodeName(folder);
+    for (QByteArray& a : args) a.replace('@', bytes);
+    // The inputs exist under their own bytes (Qt cannot remove them: they go here).
+    QList<QByteArray> made;
+    const auto removeMade = qScopeGuard([&made] {
+      for (const QByteArray& path : made) ::unlink(path.constData());
+    });
+    for (const QByteArray& a : args) {
+      if (!a.endsWith(".mpg") || QFileInfo::exists(QFile::decodeName(a))) continue;
+      const int fd = ::open(a.constData(), O_CREAT | O_WRONLY, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+      made << a;
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    const TRun run = CliBytes(args, m_dir.filePath(QStringLiteral("stderr%1").arg(m_cases)));
+    QCOMPARE(run.Code, 1);
+    QVERIFY2(run.Err.contains(shown + QStringLiteral("\" is not UTF-8 text")), qPrintable(run.Err));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
   }
 };
 

@@ -177,10 +177,26 @@ QString ForbiddenCharactersText(const QString& path, const QString& characters) 
          QLatin1Char('.') + Blanks(6);
 }
 
+QString NotUtf8NameText(const QString& path) {
+  return Blanks(3) +
+         FormatS(Tr(QStringLiteral(
+                     "This file name holds bytes that are not UTF-8 text (shown as %s): "
+                     "projects and VideoCD descriptions hold names as UTF-8 text, so the file "
+                     "cannot be used under this name. Please rename it")),
+                 QString(QChar(QChar::ReplacementCharacter))) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
+}
+
 TNameCheck CheckFileName(const QString& rawPath, int flavour) {
   TNameCheck check;
   const QString path = rawPath.trimmed();
   const QFileInfo info(path);
+  if (!info.exists() && path.contains(QChar(QChar::ReplacementCharacter)) &&
+      MpegTexts::IsMpegExtension(path)) {
+    UserInterface().ShowMessage(TMsgKind::Error, NotUtf8NameText(path));
+    check.Verdict = TNameVerdict::RefusedWithMessage;
+    return check;
+  }
   if (!info.isFile() || !path.contains(QLatin1Char('/')) || !MpegTexts::IsMpegExtension(path))
     return check;
   // The 0.7 series of the standard builder fails to open a source path with characters above
