@@ -38,8 +38,7 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   if (const auto error = ImportDescription::Read(description, doc))
     return CliProject::Fail(error->Message());
   QString linkError;
-  if (!ImportDescription::LinkDiscNames(doc, ImportDescription::LinkFolderFor(description),
-                                        &linkError))
+  if (!ImportDescription::LinkDiscNames(doc, description, &linkError))
     return CliProject::Fail(linkError);
   SetCurrentVideoCdType(doc.Properties.VideoCdType);
   TPbcSelection::SetDefaultWait(doc.Properties.PbcDefaultWait);

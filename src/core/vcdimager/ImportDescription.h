@@ -32,9 +32,12 @@ std::optional<ELoadProjectError> Read(const QString& fileName, TProjectDocument&
 // A rip names the files it extracts after their place on the disc ("_extras_readme.txt" for
 // EXTRAS/README.TXT), and the project's file tree names a file as the file is named. A file
 // whose name differs from its name on the disc is reached through a symbolic link of that
-// name, made below `linkFolder` in the folders of the disc; the document then names the link.
-// False with the reason when a link cannot be made.
-bool LinkDiscNames(TProjectDocument& doc, const QString& linkFolder, QString* error = nullptr);
+// name, made in the folders of the disc below the description's links folder
+// (LinkFolderFor); the document then names the link. The import makes that folder itself and
+// marks it as the description's: a folder of that name that is a link, or that no import of
+// the same description made, is not used, no link in it is followed, and nothing there is
+// replaced. False with the reason when a link cannot be made.
+bool LinkDiscNames(TProjectDocument& doc, const QString& descriptionFile, QString* error = nullptr);
 // The folder LinkDiscNames is given for a description: beside it, "NAME_files".
 QString LinkFolderFor(const QString& descriptionFile);
 

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QLockFile>
+#include <QTabWidget>
 #include <QTimer>
 #include <memory>
 
@@ -14,12 +19,14 @@
 #include "iso/IsoTree.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
+#include "pages/PageCdTools.h"
 #include "pages/PageChapters.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
@@ -202,8 +209,10 @@ void TCorvidaForm::StartAuthoringRun() {
 bool TCorvidaForm::NewProject() {
   if (IsRunning()) return false;
   ShowPage(PageMain);
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(true)) return false;
+  if (m_projectModified && !AskSaveChanges(true)) return false;
   m_projectFileName.clear();
+  m_projectStampFile.clear();
+  m_projectStamp.clear();
   m_projectNameConfirmed = false;
   m_projectItemsLost = 0;
   m_files->Clear();
@@ -233,7 +242,7 @@ bool TCorvidaForm::NewProject() {
 
 bool TCorvidaForm::OpenProject(const QString& fileName) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   QString name = fileName;
   if (name.isEmpty()) {
     const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
@@ -256,12 +265,11 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
 
 bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
-  if (!refused &&
-      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+  if (!refused && !ImportDescription::LinkDiscNames(*doc, xmlFile, &error))
     refused = ELoadProjectError(error);
   if (refused) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
@@ -346,6 +354,8 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   const bool imported = fileName.isEmpty();
   if (imported) ImportDescription::AdoptTvSystem(*m_files, properties);
   m_projectFileName = fileName;
+  m_projectStampFile = fileName;
+  m_projectStamp = imported ? QByteArray() : doc.FileStamp;
   m_projectNameConfirmed = false;
   m_discOptions = properties.Options();
   ApplyDiscOptions(m_discOptions);
@@ -433,14 +443,49 @@ bool TCorvidaForm::SaveProject() {
       ProjectFile::Snapshot(options, m_files, outputBase,
                             QStringLiteral(CORVIDA_PRODUCT_NAME) + QStringLiteral(" v") +
                                 QStringLiteral(CORVIDA_VERSION));
+  // corvida-cli holds this lock while it changes the project: the save waits for it briefly,
+  // and a change it made since the window read the file is not replaced without a word.
+  QLockFile lock(name + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(3000)) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock.getLockInfo(&pid, &host, &application);
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CR +
+            FormatS(
+                Tr(QStringLiteral("The project %s is being changed by another program (%s, "
+                                  "process %s): save it again once that has ended.")),
+                {Quoted(QDir::toNativeSeparators(name)),
+                 application.isEmpty() ? QStringLiteral("?") : application, QString::number(pid)}) +
+            Blanks(5) + CR);
+    return false;
+  }
+  if (name == m_projectStampFile && ProjectFile::ChangedSince(name, m_projectStamp)) {
+    const TMsgButton answer = UserInterface().Ask(
+        TMsgKind::Warning,
+        CR +
+            FormatS(Tr(QStringLiteral("The project file %s was changed by another program at %s, "
+                                      "after it was opened or saved here.")),
+                    {Quoted(QDir::toNativeSeparators(name)),
+                     QLocale().toString(QFileInfo(name).lastModified(), QLocale::ShortFormat)}) +
+            CR + Tr(QStringLiteral("Saving replaces that change. Save anyway?")) + Blanks(5) + CR,
+        TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+    if (answer != TMsgButton::Yes) return false;
+  }
   StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
   QString error;
-  const bool saved = ProjectFile::SaveProject(name, p, &error);
+  QByteArray stamp;
+  const bool saved = ProjectFile::SaveProject(name, p, &error, &stamp);
   StopWaiting();
   if (!saved) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error);
     return false;
   }
+  m_projectStampFile = name;
+  m_projectStamp = stamp;
   m_projectFileName = name;
   m_projectItemsLost = 0;
   AddRecent(name);
@@ -471,16 +516,23 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   return SaveProject();
 }
 
-void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
+void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage) {
   if (IsRunning()) return;
   TRunOptions options;
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
-  options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+  options.OnAllDone = [this, pendingProject, pendingImage](TCommandsManager*, bool) {
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    const QString image = QFileInfo::exists(pendingImage) ? pendingImage : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project, image] {
+      StartDeviceScan();
+      if (project.isEmpty() && image.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project, image);
+    });
   };
   m_manager.Run(std::move(options));
 }
@@ -502,14 +554,32 @@ void TCorvidaForm::RunSingleCommand(TCommandInterface* command, TRunSound failur
   m_manager.Run(std::move(options));
 }
 
-void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
-  if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
+void TCorvidaForm::OpenPendingFile(const QString& projectFile, const QString& imageFile) {
+  const QString file = !projectFile.isEmpty() ? projectFile : imageFile;
+  if (file.isEmpty() || !QFileInfo::exists(file)) return;
   if (IsRunning()) {
     // Opened once the run (or the project load) is over: a hand-over waits its turn.
-    QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
+    QTimer::singleShot(500, this,
+                       [this, projectFile, imageFile] { OpenPendingFile(projectFile, imageFile); });
     return;
   }
-  OpenProject(projectFile);
+  if (!projectFile.isEmpty()) {
+    OpenProject(projectFile);
+    return;
+  }
+  // An image goes into the burn box of the CD Tools page, a VideoCD description into the
+  // build box of the (S)VCD Build/Rip page; the user starts the run.
+  const bool description = imageFile.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+  TCorvidaTabbedForm* page = description ? static_cast<TCorvidaTabbedForm*>(m_toolsBuildRip)
+                                         : static_cast<TCorvidaTabbedForm*>(m_cdTools);
+  auto* box = page ? page->findChild<QLineEdit*>(description ? QStringLiteral("EditXmlFile")
+                                                             : QStringLiteral("EditBurnImage"))
+                   : nullptr;
+  if (!box) return;
+  box->setText(QDir::toNativeSeparators(QFileInfo(imageFile).absoluteFilePath()));
+  m_leftBar->setCurrentRow(2);
+  m_toolsTabs->setCurrentWidget(page);
+  RefreshTabs();
 }
 
 void TCorvidaForm::OpenSampleProject() {

@@ -1,0 +1,150 @@
+#include <QProcess>
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "vcdimager/ProjectFile.h"
+
+// corvida-cli's project commands from the outside: several corvida-cli processes on one
+// project, and the project file each command leaves behind.
+namespace {
+
+struct TRun {
+  int Code = -1;
+  QString Out;
+  QString Err;
+};
+
+TRun Finish(QProcess& process) {
+  TRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+void Start(QProcess& process, const QStringList& args) {
+  process.start(QStringLiteral(CORVIDA_CLI_PATH), args);
+}
+
+TRun Cli(const QStringList& args) {
+  QProcess process;
+  Start(process, args);
+  if (!process.waitForStarted(30000)) return {};
+  return Finish(process);
+}
+
+QString Describe(const TRun& run) {
+  return QStringLiteral("exit %1\n%2\n%3").arg(run.Code).arg(run.Out, run.Err);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestCliProject : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  int m_folders = 0;
+
+  QString Folder() {
+    const QString folder = m_dir.filePath(QStringLiteral("case%1").arg(++m_folders));
+    QDir().mkpath(folder);
+    return folder;
+  }
+
+  // A copy of a test medium in a folder (its analysis cache is written next to it).
+  static QString Copy(const QString& folder, const QString& media) {
+    const QString to = folder + QLatin1Char('/') + media;
+    if (!QFile::exists(to)) QFile::copy(TestMediaPath(media), to);
+    return to;
+  }
+
+  // A VCD 2.0 project of one sequence with PlayBack Control, made by "corvida-cli new".
+  QString NewProject(const QString& folder) {
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
+             QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
+             Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"), project});
+    if (made.Code != 0) qWarning().noquote() << Describe(made);
+    return project;
+  }
+
+  static TProjectDocument Read(const QString& project) {
+    TProjectDocument doc;
+    if (const auto error = ReadProjectFile(project, doc)) qWarning() << error->Message();
+    return doc;
+  }
+
+  static bool HasFolder(const TProjectDocument& doc, const QString& name) {
+    for (const TProjectFsNode& node : doc.FileSystem)
+      if (node.IsFolder && node.Name == name) return true;
+    return false;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFileInfo(QStringLiteral(CORVIDA_CLI_PATH)).isExecutable(), "corvida-cli missing");
+    QVERIFY2(QFileInfo(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg"))).size() > 0,
+             "test media missing");
+  }
+
+  // Two corvida-cli processes changing one project at the same time: the second waits for the
+  // first, and the project ends with both changes.
+  void parallelChangesAreBothKept() {
+    const QString folder = Folder();
+    const QString project = NewProject(folder);
+    QVERIFY(QFile::exists(project));
+    for (int round = 1; round <= 6; ++round) {
+      const QString album = QStringLiteral("ALBUM%1").arg(round);
+      const QString dir = QStringLiteral("DIR%1").arg(round);
+      QProcess options;
+      QProcess iso;
+      Start(options, {QStringLiteral("options"), QStringLiteral("--album"), album, project});
+      Start(iso,
+            {QStringLiteral("iso"), QStringLiteral("--mkdir"), QLatin1Char('/') + dir, project});
+      const TRun first = Finish(options);
+      const TRun second = Finish(iso);
+      QVERIFY2(first.Code == 0, qPrintable(Describe(first)));
+      QVERIFY2(second.Code == 0, qPrintable(Describe(second)));
+      const TProjectDocument doc = Read(project);
+      QCOMPARE(doc.Properties.AlbumId, album);
+      QVERIFY2(HasFolder(doc, dir), qPrintable(QString::fromUtf8(ReadAll(project))));
+    }
+    QVERIFY(!QFile::exists(project + QStringLiteral(".lock")));
+  }
+
+  // While another program holds the project's lock, a change waits for it, says why, and
+  // follows once the lock is given up.
+  void changeWaitsForTheLock() {
+    const QString folder = Folder();
+    const QString project = NewProject(folder);
+    QLockFile lock(project + QStringLiteral(".lock"));
+    QVERIFY(lock.tryLock(0));
+    QProcess options;
+    Start(options,
+          {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("MINE"), project});
+    QVERIFY(options.waitForStarted(30000));
+    QTest::qWait(1500);
+    QCOMPARE(options.state(), QProcess::Running);
+    QCOMPARE(Read(project).Properties.AlbumId, QString());
+    lock.unlock();
+    const TRun run = Finish(options);
+    QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
+    QCOMPARE(Read(project).Properties.AlbumId, QStringLiteral("MINE"));
+    QVERIFY2(run.Err.contains(QStringLiteral("is being changed by")), qPrintable(run.Err));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliProject)
+#include "tst_cli_project.moc"
