@@ -154,6 +154,15 @@ class TstBurnWindow : public QObject {
     QTest::newRow("project") << "start.cpj"
                              << ""
                              << "";
+    QTest::newRow("cue image") << "vcd.cue"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("toc image") << "vcdimg.toc"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("description") << "videocd.xml"
+                                 << "PageToolsBuildRip"
+                                 << "EditXmlFile";
   }
   void startedWithAFile() {
     QFETCH(QString, file);
@@ -179,7 +188,7 @@ class TstBurnWindow : public QObject {
     }
     const QString path = folder + QLatin1Char('/') + file;
     const bool project = file.endsWith(QStringLiteral(".cpj"));
-    m_window->RunCommandsAtStart(project ? path : QString());
+    m_window->RunCommandsAtStart(project ? path : QString(), project ? QString() : path);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
     WaitIdle();
     QVERIFY(m_window->DevicesFound());

@@ -168,13 +168,14 @@ class TCorvidaForm : public QMainWindow {
   // Opens a folder in the desktop's file manager after the user agreed (tests replace it).
   std::function<bool(const QString& folder)> OpenFolder;
   // After the first paint: the start-up command queue, then the drive scan (whatever was
-  // named on the command line), then the project named there once idle.
-  void RunCommandsAtStart(const QString& pendingProject);
+  // named on the command line), then the project or image named there once idle.
+  void RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage = {});
   // A single command for the pages: queued and run alone, the log cleared first.
   void RunSingleCommand(TCommandInterface* command, TRunSound failureSound, TRunSound successSound,
                         TCommandsManager::TAllDone onAllDone = {}, bool showLog = false);
-  // Opens a project (or does nothing) once the program is idle.
-  void OpenPendingFile(const QString& projectFile);
+  // Once the program is idle: opens a project, or shows an image (.cue, .toc) in the CD Tools
+  // page's burn box or a VideoCD description (.xml) in the build box; a project wins.
+  void OpenPendingFile(const QString& projectFile, const QString& imageFile = {});
   void OpenSampleProject();
 
   // The log sink of the window: tool lines to the log page and the progress bar.
@@ -233,6 +234,8 @@ class TCorvidaForm : public QMainWindow {
   void StartAuthoringRun();
   void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
   void EndOfAddBatch();
+  // Names every file an add request did not take, with the reason: one box, and the log.
+  void ReportRefusedFiles(const QStringList& refused);
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
