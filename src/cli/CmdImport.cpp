@@ -10,6 +10,7 @@
 #include "iso/IsoTree.h"
 #include "model/MpegFiles.h"
 #include "model/PbcSelection.h"
+#include "settings/Settings.h"
 #include "vcdimager/ImportDescription.h"
 #include "vcdimager/ProjectFile.h"
 #include "vcdimager/SyncAnalysis.h"
@@ -19,7 +20,9 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   parser.setApplicationDescription(QStringLiteral(
       "Makes an editable project of a VideoCD description (one a rip wrote, or any the image\n"
       "builder accepts): its items analysed again, entries as chapters, its play lists with\n"
-      "their links and keys, the files of its ISO 9660 part and its options."));
+      "their links and keys, the files of its ISO 9660 part and its options. Each item passes\n"
+      "the checks a file passes when it is added in the window; a refused item leaves no\n"
+      "project behind."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("description"),
                                QStringLiteral("The VideoCD description (.xml)."));
@@ -27,11 +30,20 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
                             QStringLiteral("The project file to write (.cpj)."),
                             QStringLiteral("PROJECT"));
   parser.addOption(output);
+  QCommandLineOption expert(QStringLiteral("expert"),
+                            QStringLiteral("Expert mode: some compliance checks of the items ask "
+                                           "instead of\nrefusing; the project is an expert one."));
+  parser.addOption(expert);
+  QCommandLineOption noChecks(QStringLiteral("no-checks"),
+                              QStringLiteral("With --expert: no MPEG compliance checks."));
+  parser.addOption(noChecks);
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1 || !parser.isSet(output))
     return Usage(QStringLiteral("import needs one description and -o PROJECT"));
+  if (parser.isSet(noChecks) && !parser.isSet(expert))
+    return Usage(QStringLiteral("--no-checks needs --expert"));
 
   const QString description = QFileInfo(positional.first()).absoluteFilePath();
   TProjectDocument doc;
@@ -65,6 +77,16 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
     }
     return AnalyseSynchronously(item, relaxed, refusal, sink);
   };
+  // The items pass the checks of files added to a project.
+  MpegChecks::TAcceptanceInput input;
+  input.Type = doc.Properties.VideoCdType;
+  input.System = doc.Properties.TvSystem;
+  input.ExpertMode = parser.isSet(expert);
+  input.ComplianceChecks = !parser.isSet(noChecks);
+  input.UpdateScanOffsets =
+      doc.Properties.VideoCdType == VideoCdType::Svcd10 && doc.Properties.UpdateScanOffsets;
+  MpegChecks::ReadWarningSettings(input, GuiSettings());
+  target.Analyser = ImportDescription::WithAddChecks(target.Analyser, input, items);
   const TProjectLoadResult loaded = RestoreProject(doc, target);
   context.Runner.EndProgress();
   if (loaded.Aborted || loaded.ItemsRefused > 0)
@@ -73,6 +95,8 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
                        "taken.")
             .arg(loaded.ItemsRefused));
   ImportDescription::AdoptTvSystem(items, restored);
+  restored.ExpertMode = parser.isSet(expert);
+  restored.ComplianceChecks = !parser.isSet(noChecks);
   IsoDiscFolders::RebuildAll(tree, items, CliProject::DiscOptions(restored));
   items.DeriveLinks();
 

@@ -144,6 +144,55 @@ class TestCliProject : public QObject {
     QCOMPARE(Read(project).Properties.AlbumId, QStringLiteral("MINE"));
     QVERIFY2(run.Err.contains(QStringLiteral("is being changed by")), qPrintable(run.Err));
   }
+
+  // The items of an imported description pass the checks of an added file: an empty file,
+  // noise with an MPEG name and devices are refused, naming the file, and no project is
+  // written; a real MPEG file is taken.
+  void importedItemsPassTheAddChecks_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("MPEG file") << "%pal_vcd_6s.mpg" << true;
+    QTest::newRow("empty file") << "%empty.mpg" << false;
+    QTest::newRow("noise") << "%noise.mpg" << false;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false;
+    QTest::newRow("/dev/null") << "/dev/null" << false;
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << false;
+  }
+  void importedItemsPassTheAddChecks() {
+    QFETCH(QString, source);
+    QFETCH(bool, taken);
+    const QString folder = Folder();
+    QString src = source;
+    if (source == QLatin1String("%pal_vcd_6s.mpg")) {
+      src = Copy(folder, source.mid(1));
+    } else if (source.startsWith(QLatin1Char('%'))) {
+      src = folder + QLatin1Char('/') + source.mid(1);
+      QFile file(src);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      if (source.contains(QLatin1String("noise")))
+        for (int i = 0; i < 4096; ++i) file.write(QByteArray::number(i * 7919 % 251));
+    }
+    const QString description = folder + QStringLiteral("/d.xml");
+    QFile xml(description);
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write(
+        "<?xml version=\"1.0\"?>\n<videocd xmlns=\"http://www.gnu.org/software/vcdimager/"
+        "1.0/\" class=\"vcd\" version=\"2.0\">\n<sequence-items><sequence-item src=\"" +
+        src.toUtf8() +
+        "\" id=\"sequence-00\"><default-entry id=\"entry-000\"/></sequence-item>"
+        "</sequence-items>\n</videocd>\n");
+    xml.close();
+    const QString project = folder + QStringLiteral("/imported.cpj");
+    const TRun run = Cli({QStringLiteral("import"), description, QStringLiteral("-o"), project});
+    if (taken) {
+      QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
+      QCOMPARE(Read(project).Items.size(), 1);
+      return;
+    }
+    QVERIFY2(run.Code == 1, qPrintable(Describe(run)));
+    QVERIFY2(run.Err.contains(QFileInfo(src).fileName()), qPrintable(run.Err));
+    QVERIFY(!QFile::exists(project));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCliProject)

@@ -14,6 +14,7 @@
 #include "model/MpegFiles.h"
 #include "model/VcdTypesAndConsts.h"
 #include "vcdimager/DiscOptionsXml.h"
+#include "vcdimager/VcdImagerTools.h"
 
 namespace ImportDescription {
 namespace {
@@ -580,6 +581,41 @@ QString LinkFolderFor(const QString& descriptionFile) {
 bool LinkDiscNames(TProjectDocument& doc, const QString& descriptionFile, QString* error) {
   TLinkMaker maker(LinkFolderFor(descriptionFile), descriptionFile);
   return maker.Nodes(doc.FileSystem, QString(), true, error);
+}
+
+TProjectItemAnalyser WithAddChecks(TProjectItemAnalyser analyse,
+                                   const MpegChecks::TAcceptanceInput& input,
+                                   const TMpegFiles& files) {
+  // The TV system the items are checked against: the first video item's, once it is known.
+  auto system = std::make_shared<std::optional<TvSystem>>();
+  return [analyse = std::move(analyse), input, &files, system](TMpegFile& item, QString& refusal) {
+    const QString path = item.FullPath();
+    // The same names an added file may have; a device or a named pipe is no MPEG file. (The
+    // analysis runs the standard builder's tools.)
+    if (MpegChecks::CheckFileName(path, VcdImagerTools::StandardFlavour).Verdict !=
+        MpegChecks::TNameVerdict::Accepted) {
+      refusal = FormatS(Tr(QStringLiteral("%s is not an MPEG file that can be added (a regular "
+                                          "file with the extension .mpg, .mpeg, .m1p, .m2p or "
+                                          ".mmd).")),
+                        Quoted(path));
+      return false;
+    }
+    if (analyse && !analyse(item, refusal)) return false;
+    MpegChecks::TAcceptanceInput gate = input;
+    gate.NbItems = files.Count();
+    gate.NbSequences = files.NbSequences();
+    gate.NbSegments = files.NbSegments();
+    gate.OfferTvSystemChange = false;
+    if (!system->has_value() && item.VideoFrameRateClass() != FrameRateClass::Unknown)
+      *system = TvSystemFromFrameRateClass(item.VideoFrameRateClass(), gate.System);
+    if (system->has_value()) gate.System = **system;
+    if (!MpegChecks::AcceptAnalysedMpeg(item, gate)) {
+      refusal = FormatS(Tr(QStringLiteral("%s is refused by the checks of an added MPEG file.")),
+                        Quoted(path));
+      return false;
+    }
+    return true;
+  };
 }
 
 void AdoptTvSystem(const TMpegFiles& files, TDiscOptions& options) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "vcdimager/ProjectFile.h"
+#include "vcdimager/UsefulMpeg.h"
 
 // Any VideoCD description the image builder accepts, in particular one a rip wrote (ids such as
 // "sequence-00", "entry-001", "segment-0000", "selection-01", "end-1"), read as a project
@@ -40,6 +41,16 @@ std::optional<ELoadProjectError> Read(const QString& fileName, TProjectDocument&
 bool LinkDiscNames(TProjectDocument& doc, const QString& descriptionFile, QString* error = nullptr);
 // The folder LinkDiscNames is given for a description: beside it, "NAME_files".
 QString LinkFolderFor(const QString& descriptionFile);
+
+// The checks a file added to a project passes, for the items of an imported description (whose
+// files a project's size and fingerprint do not vouch for): before the analysis, the file
+// name's (an existing regular file with an MPEG extension; no device, no named pipe); after
+// it, the acceptance gate with `input` (its disc type, mode and warning settings; the counts
+// are those of `files` as the items join it). The TV system is the first video item's, as
+// AdoptTvSystem makes it. A refused item's refusal names the file.
+TProjectItemAnalyser WithAddChecks(TProjectItemAnalyser analyse,
+                                   const MpegChecks::TAcceptanceInput& input,
+                                   const TMpegFiles& files);
 
 // A description does not name the TV system: the first video item's frame rate tells it.
 // The options are left as they are when no item has a known rate.
