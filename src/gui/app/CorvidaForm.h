@@ -234,6 +234,8 @@ class TCorvidaForm : public QMainWindow {
   void StartAuthoringRun();
   void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
   void EndOfAddBatch();
+  // Names every file an add request did not take, with the reason: one box, and the log.
+  void ReportRefusedFiles(const QStringList& refused);
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
