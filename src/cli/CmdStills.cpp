@@ -187,6 +187,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   auto ended = [&out, &err](TCommandInterface* sender, TExecuteStatus& status, bool&,
                             TCommandParam*) {
     const TStillJob& job = static_cast<TCommandStillEncode*>(sender)->Job();
+    for (const QString& warning : status.Warnings)
+      err << "warning: " << job.SourcePicture << ": " << warning << "\n";
     if (status.IsSucceeded())
       out << job.StillFile << "\n";
     else if (!status.IsCancelled())

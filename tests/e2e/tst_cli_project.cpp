@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -71,10 +74,10 @@ class TestCliProject : public QObject {
   // A VCD 2.0 project of one sequence with PlayBack Control, made by "corvida-cli new".
   QString NewProject(const QString& folder) {
     const QString project = folder + QStringLiteral("/p.cpj");
-    const TRun made = Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
-                           QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
-                           Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"),
-                           project});
+    const TRun made =
+        Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
+             QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
+             Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"), project});
     if (made.Code != 0) qWarning().noquote() << Describe(made);
     return project;
   }
@@ -111,8 +114,8 @@ class TestCliProject : public QObject {
       QProcess options;
       QProcess iso;
       Start(options, {QStringLiteral("options"), QStringLiteral("--album"), album, project});
-      Start(iso, {QStringLiteral("iso"), QStringLiteral("--mkdir"), QLatin1Char('/') + dir,
-                  project});
+      Start(iso,
+            {QStringLiteral("iso"), QStringLiteral("--mkdir"), QLatin1Char('/') + dir, project});
       const TRun first = Finish(options);
       const TRun second = Finish(iso);
       QVERIFY2(first.Code == 0, qPrintable(Describe(first)));
@@ -132,8 +135,8 @@ class TestCliProject : public QObject {
     QLockFile lock(project + QStringLiteral(".lock"));
     QVERIFY(lock.tryLock(0));
     QProcess options;
-    Start(options, {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("MINE"),
-                    project});
+    Start(options,
+          {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("MINE"), project});
     QVERIFY(options.waitForStarted(30000));
     QTest::qWait(1500);
     QCOMPARE(options.state(), QProcess::Running);
@@ -143,6 +146,122 @@ class TestCliProject : public QObject {
     QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
     QCOMPARE(Read(project).Properties.AlbumId, QStringLiteral("MINE"));
     QVERIFY2(run.Err.contains(QStringLiteral("is being changed by")), qPrintable(run.Err));
+  }
+
+  // The items of an imported description pass the checks of an added file: an empty file,
+  // noise with an MPEG name and devices are refused, naming the file, and no project is
+  // written; a real MPEG file is taken.
+  void importedItemsPassTheAddChecks_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("MPEG file") << "%pal_vcd_6s.mpg" << true;
+    QTest::newRow("empty file") << "%empty.mpg" << false;
+    QTest::newRow("noise") << "%noise.mpg" << false;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false;
+    QTest::newRow("/dev/null") << "/dev/null" << false;
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << false;
+  }
+  void importedItemsPassTheAddChecks() {
+    QFETCH(QString, source);
+    QFETCH(bool, taken);
+    const QString folder = Folder();
+    QString src = source;
+    if (source == QLatin1String("%pal_vcd_6s.mpg")) {
+      src = Copy(folder, source.mid(1));
+    } else if (source.startsWith(QLatin1Char('%'))) {
+      src = folder + QLatin1Char('/') + source.mid(1);
+      QFile file(src);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      if (source.contains(QLatin1String("noise")))
+        for (int i = 0; i < 4096; ++i) file.write(QByteArray::number(i * 7919 % 251));
+    }
+    const QString description = folder + QStringLiteral("/d.xml");
+    QFile xml(description);
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write(
+        "<?xml version=\"1.0\"?>\n<videocd xmlns=\"http://www.gnu.org/software/vcdimager/"
+        "1.0/\" class=\"vcd\" version=\"2.0\">\n<sequence-items><sequence-item src=\"" +
+        src.toUtf8() +
+        "\" id=\"sequence-00\"><default-entry id=\"entry-000\"/></sequence-item>"
+        "</sequence-items>\n</videocd>\n");
+    xml.close();
+    const QString project = folder + QStringLiteral("/imported.cpj");
+    const TRun run = Cli({QStringLiteral("import"), description, QStringLiteral("-o"), project});
+    if (taken) {
+      QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
+      QCOMPARE(Read(project).Items.size(), 1);
+      return;
+    }
+    QVERIFY2(run.Code == 1, qPrintable(Describe(run)));
+    QVERIFY2(run.Err.contains(QFileInfo(src).fileName()), qPrintable(run.Err));
+    QVERIFY(!QFile::exists(project));
+  }
+
+  // A signal during a project's analysis (a stand-in analyser that hangs) ends the command
+  // within a second or two, with the signal's exit code, and nothing is saved.
+  void signalDuringAnalysisSavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("SIGTERM, options") << int(SIGTERM) << "options";
+    QTest::newRow("SIGINT, options") << int(SIGINT) << "options";
+    QTest::newRow("SIGTERM, import") << int(SIGTERM) << "import";
+  }
+  void signalDuringAnalysisSavesNothing() {
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    const QString folder = Folder();
+    const QString project = NewProject(folder);
+    QVERIFY(QFile::exists(project));
+    // The analysis cache would answer at once.
+    for (const QString& cache : QDir(folder).entryList({QStringLiteral("pal_vcd_6s.mpg.*")}))
+      QVERIFY(QFile::remove(folder + QLatin1Char('/') + cache));
+    const QString tools = folder + QStringLiteral("/tools");
+    QVERIFY(QDir().mkpath(tools));
+    QFile standIn(tools + QStringLiteral("/vcdxminfo"));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write(
+        "#!/bin/sh\n"
+        "case \"$1\" in -V|--version) echo \"vcdxminfo (GNU VCDImager) 2.0.1\"; exit 0;; esac\n"
+        "exec sleep 300\n");
+    standIn.close();
+    standIn.setPermissions(standIn.permissions() | QFileDevice::ExeOwner);
+    const QByteArray before = ReadAll(project);
+
+    QStringList args;
+    const QString imported = folder + QStringLiteral("/imported.cpj");
+    if (command == QLatin1String("options")) {
+      args = {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("LATE"),
+              project};
+    } else {
+      const QString description = folder + QStringLiteral("/d.xml");
+      QFile xml(description);
+      QVERIFY(xml.open(QIODevice::WriteOnly));
+      xml.write(
+          "<?xml version=\"1.0\"?>\n<videocd xmlns=\"http://www.gnu.org/software/vcdimager/"
+          "1.0/\" class=\"vcd\" version=\"2.0\">\n<sequence-items><sequence-item "
+          "src=\"pal_vcd_6s.mpg\" id=\"sequence-00\"><default-entry id=\"entry-000\"/>"
+          "</sequence-item></sequence-items>\n</videocd>\n");
+      xml.close();
+      args = {QStringLiteral("import"), description, QStringLiteral("-o"), imported};
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    process.setProcessEnvironment(env);
+    Start(process, args);
+    QVERIFY(process.waitForStarted(30000));
+    // The analyser is running (its sleep is a child of corvida-cli).
+    QTest::qWait(1500);
+    QCOMPARE(process.state(), QProcess::Running);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY2(process.waitForFinished(3000), "the signal was not honoured");
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(process.exitCode(), 128 + signal);
+    QCOMPARE(ReadAll(project), before);
+    QVERIFY(!QFile::exists(imported));
   }
 };
 

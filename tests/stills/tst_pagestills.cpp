@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -43,6 +44,8 @@ class TstPageStills : public QObject {
   void sameNamesGetTheirOwnStills();
   void generateEncodesThePictureShown();
   void existingStillsAskFirst();
+  void captionLeftOutIsSaid();
+  void corruptPicturesCountedApart();
 
  private:
   QTemporaryDir m_dir;
@@ -253,6 +256,63 @@ void TstPageStills::existingStillsAskFirst() {
   QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
   QCOMPARE(page.MadeStills(), QStringList{still});
   QVERIFY(QFileInfo(still).size() > 1000);
+}
+
+void TstPageStills::captionLeftOutIsSaid() {
+  TPageMpegStills page(Host());
+  page.resize(1000, 640);
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonVcd2")->setChecked(true);
+  page.findChild<QRadioButton*>("RadioButtonHigh")->setChecked(true);
+  auto* caption = page.findChild<QLineEdit*>("EditTextToRender");
+  auto* note = page.findChild<QLabel*>("LabelCaptionNote");
+  QVERIFY(note);
+  page.LoadPicture(m_picture);
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
+  // Fits the high-resolution frame at a small size, but would need less than 6 points in
+  // its low-resolution companion: the page says so.
+  caption->setText(
+      QStringLiteral("Holidays in the mountains, summer 2003, with the whole "
+                     "family and the dog - day one of twelve"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(!note->isHidden());
+  QVERIFY2(note->text().contains(QStringLiteral("low-resolution")), qPrintable(note->text()));
+  caption->setText(QStringLiteral("%n"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
+}
+
+void TstPageStills::corruptPicturesCountedApart() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("corrupt"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString whole = folder + "/whole.jpg";
+  const QString cut = folder + "/cut.jpg";
+  QVERIFY(Photo(640, 480).save(whole, "JPEG", 95));
+  QFile source(whole);
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  QFile target(cut);
+  QVERIFY(target.open(QIODevice::WriteOnly));
+  target.write(source.read(source.size() / 3));
+  target.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillContinueOnErrors")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  m_log.clear();
+  m_ui.Requests.clear();
+  page.Generate({cut, whole}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  const QString log = m_log.join('\n');
+  QVERIFY2(log.contains(QStringLiteral("Succeeded: 1")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("Made from a corrupt picture: 1")), qPrintable(log));
+  QVERIFY(log.contains(QStringLiteral("[CORRUPT]")));
+  QVERIFY(log.contains(QStringLiteral("Corrupt picture \"") + cut));
+  QVERIFY(!m_ui.Requests.isEmpty());
+  QVERIFY(m_ui.Requests.last().Text.contains(QStringLiteral("Made from a corrupt picture: 1")));
 }
 
 QTEST_MAIN(TstPageStills)

@@ -19,6 +19,7 @@
 #include "exec/ConsoleIO.h"
 #include "exec/LogLines.h"
 #include "platform/DiscoveryResults.h"
+#include "stills/JpegCheck.h"
 #include "stills/StillPipeline.h"
 
 // What the worker thread prepares: the frames handed to the encoder, in a temporary folder
@@ -35,6 +36,8 @@ struct TCommandStillEncode::TPrepared {
   // after a cancel).
   QString PcTemporary;
   bool Companion = false;
+  bool CaptionLeftOut = false, CompanionCaptionLeftOut = false;
+  QString Corrupt;  // the warning for a picture that is not whole
   ~TPrepared() {
     if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
   }
@@ -60,11 +63,17 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     out.Error = Tr(QStringLiteral("Invalid picture file"));
     return;
   }
+  // A JPEG cut short is decoded without a word, its missing part grey: the user is told.
+  if (CheckJpeg(job.SourcePicture) == TJpegCompleteness::Damaged)
+    out.Corrupt = FormatS(Tr(QStringLiteral("Corrupt picture \"%s\": it ends early or is damaged, "
+                                            "and its missing part shows grey")),
+                          job.SourcePicture);
   const bool vcd = IsVcdStill(job.Transform.StillType);
   const QString extension = vcd ? QStringLiteral(".m1v") : QStringLiteral(".m2v");
   out.FrameJpeg = out.Folder.filePath(QStringLiteral("still.jpg"));
   out.Video = out.Folder.filePath(QStringLiteral("still") + extension);
   const TTransformResult frame = Transform(out.Source, job.SourcePicture, false, job.Transform);
+  out.CaptionLeftOut = frame.Geometry.CaptionLeftOut;
   if (!SaveJpeg(frame.Image, out.FrameJpeg)) {
     out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.FrameJpeg);
     return;
@@ -75,13 +84,15 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     return;
   }
   const TStillType type = job.Transform.StillType;
-  out.Companion = type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
+  out.Companion = HasCompanion(type);
   if (!out.Companion) return;
   TTransformInfo low = job.Transform;
   low.StillType = LowResolutionCompanion(type);
   out.CompanionJpeg = out.Folder.filePath(QStringLiteral("still_.jpg"));
   out.CompanionVideo = out.Folder.filePath(QStringLiteral("still_") + extension);
-  if (!SaveJpeg(Transform(out.Source, job.SourcePicture, false, low).Image, out.CompanionJpeg))
+  const TTransformResult companion = Transform(out.Source, job.SourcePicture, false, low);
+  out.CompanionCaptionLeftOut = companion.Geometry.CaptionLeftOut;
+  if (!SaveJpeg(companion.Image, out.CompanionJpeg))
     out.Error =
         FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.CompanionJpeg);
 }
@@ -183,6 +194,22 @@ QStringList DistinctPictures(const QStringList& pictures) {
     result << picture;
   }
   return result;
+}
+
+QString CaptionLeftOutNote(bool frame, bool companion) {
+  if (frame)
+    return Tr(
+        QStringLiteral("The caption does not fit in the frame, even at 6 points: it is "
+                       "left out. Shorten it, or choose a smaller font or margins."));
+  if (companion)
+    return Tr(QStringLiteral(
+        "The caption does not fit in the low-resolution picture of the still, even at 6 "
+        "points: it is left out there. Shorten it, or choose a smaller font or margins."));
+  return {};
+}
+
+bool HasCompanion(TStillType type) {
+  return type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
 }
 
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal) {
@@ -330,6 +357,14 @@ void TCommandStillEncode::Prepared() {
   if (!m_prepared->Error.isEmpty()) {
     Fail(m_prepared->Error);
     return;
+  }
+  m_corrupt = !m_prepared->Corrupt.isEmpty();
+  for (const QString& note :
+       {m_prepared->Corrupt,
+        CaptionLeftOutNote(m_prepared->CaptionLeftOut, m_prepared->CompanionCaptionLeftOut)}) {
+    if (note.isEmpty()) continue;
+    m_status.Warnings << note;
+    Log(this, MakeLogTag({}, LogLevel::Warning, note));
   }
   emit FramePrepared(m_prepared->Displayed);
   NextStep();

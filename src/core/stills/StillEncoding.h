@@ -51,6 +51,12 @@ QStringList StillFilesFor(const QStringList& pictures, const QString& folder);
 // The pictures in their order, each once (the same file named twice counts once).
 QStringList DistinctPictures(const QStringList& pictures);
 
+// Why a still's pictures carry no caption (the still's frame, or the low-resolution
+// companion of a high-resolution VCD still); empty when both carry it or none was asked.
+QString CaptionLeftOutNote(bool frame, bool companion);
+// Whether a still type has a low-resolution companion.
+bool HasCompanion(TStillType type);
+
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal);
 struct TEncoderOptions {
   int TargetKb = 42;
@@ -100,6 +106,8 @@ class TCommandStillEncode : public TCommandInterface {
   void OnCancelled() override;
 
   TStillJob& Job() const { return *m_job; }
+  // The picture is not whole (a JPEG cut short): the still shows its missing part grey.
+  bool CorruptPicture() const { return m_corrupt; }
 
  signals:
   // The picture as read (turned upright) and the prepared frame at display proportions.
@@ -128,4 +136,5 @@ class TCommandStillEncode : public TCommandInterface {
   int m_step = 0;
   bool m_mplexRunning = false;
   bool m_counted = false;
+  bool m_corrupt = false;
 };

@@ -408,7 +408,6 @@ void TCorvidaForm::StartPeripheryTasks() {
   if (auto* page = qobject_cast<TPageSettingsInternet*>(
           m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
     page->StartDailyCheck();
-  StartDeviceScan();
 }
 
 void TCorvidaForm::OpenSettings(const QString& pageName) {

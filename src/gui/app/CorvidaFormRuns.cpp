@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
+#include <QTabWidget>
 #include <QTimer>
 #include <memory>
 
@@ -14,14 +18,17 @@
 #include "exec/UserInterface.h"
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
+#include "model/MpegFile.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
+#include "pages/PageCdTools.h"
 #include "pages/PageChapters.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
@@ -40,6 +47,19 @@ namespace {
 bool SettingOn(const char* name) {
   const TSettings& s = GuiSettings();
   return s.Find(QLatin1String(name)) && s.GetBool(QLatin1String(name));
+}
+
+// Why the add path does not take a file: empty for a name with one of the MPEG extensions
+// (its analysis then judges the content).
+QString AddRefusal(const QString& name) {
+  if (MpegTexts::IsMpegExtension(name)) return {};
+  const QFileInfo info(name);
+  if (info.isDir()) return Tr(QStringLiteral("a folder: add the MPEG files it holds"));
+  if (!info.exists()) return Tr(QStringLiteral("the file does not exist"));
+  const QByteArray ext = info.suffix().toLower().toLatin1();
+  if (!ext.isEmpty() && QImageReader::supportedImageFormats().contains(ext))
+    return Tr(QStringLiteral("a picture: make an MPEG still of it on the Picture Encoder page"));
+  return Tr(QStringLiteral("not an MPEG stream: convert it first"));
 }
 
 }  // namespace
@@ -81,11 +101,13 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   m_main->SetAddBatchRunning(true);
 
   QStringList kept;
+  QStringList refused;
   for (const QString& name : names) {
-    const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") ||
-        ext == QLatin1String("m1p") || ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
+    const QString why = AddRefusal(name);
+    if (why.isEmpty())
       kept << name;
+    else
+      refused << QDir::toNativeSeparators(name) + QStringLiteral(": ") + why;
   }
   const TMinfoEnvironment environment = AnalysisEnvironment();
   const QList<TCommandInterface*> commands = MakeAnalysisBatch(
@@ -102,6 +124,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   }
   EnableUserInterface(true, QStringLiteral("MpegFilesVcdAddRequest2"));
   m_log->ClearLog();
+  if (!refused.isEmpty()) ReportRefusedFiles(refused);
   if (commands.isEmpty()) {
     EndOfAddBatch();
     return;
@@ -116,6 +139,22 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   // The files' analyses run side by side; their acceptance and questions keep the files' order.
   options.Slots = TRunOptions::OneSlotPerCore;
   m_manager.Run(std::move(options));
+}
+
+void TCorvidaForm::ReportRefusedFiles(const QStringList& refused) {
+  const QString heading = Tr(QStringLiteral("These files were not added")) + QLatin1Char(':');
+  m_log->AddLog(TLogKind::Warning, heading);
+  for (const QString& line : refused) m_log->AddLog(TLogKind::Warning, QStringLiteral("  ") + line);
+  // The box names the first ones; the log keeps them all.
+  constexpr int shown = 15;
+  QString text = CR + heading + CR + CR;
+  for (const QString& line : refused.mid(0, shown)) text += QStringLiteral("  ") + line + CR;
+  if (refused.size() > shown)
+    text += QStringLiteral("  ") +
+            FormatS(Tr(QStringLiteral("... and %s more (see the log)")),
+                    QString::number(refused.size() - shown)) +
+            CR;
+  UserInterface().ShowMessage(TMsgKind::Warning, text);
 }
 
 void TCorvidaForm::EndOfAddBatch() {
@@ -264,8 +303,7 @@ bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
-  if (!refused &&
-      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+  if (!refused && !ImportDescription::LinkDiscNames(*doc, xmlFile, &error))
     refused = ELoadProjectError(error);
   if (refused) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
@@ -337,6 +375,18 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   target.IsoTree = &m_isoTree;
   target.Properties = &properties;
   target.Analyser = analyser;
+  if (fileName.isEmpty()) {
+    // An imported description's items pass the checks of files added here.
+    MpegChecks::TAcceptanceInput input;
+    input.Type = doc.Properties.VideoCdType;
+    input.System = doc.Properties.TvSystem;
+    input.ExpertMode = m_expertMode;
+    input.ComplianceChecks = m_main->ComplianceTicked();
+    input.UpdateScanOffsets =
+        doc.Properties.VideoCdType == VideoCdType::Svcd10 && doc.Properties.UpdateScanOffsets;
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
+    target.Analyser = ImportDescription::WithAddChecks(analyser, input, *m_files);
+  }
   TPbcSelection::BeginUpdate();
   const TProjectLoadResult result = RestoreProject(doc, target);
   TPbcSelection::EndUpdate();
@@ -512,16 +562,23 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   return SaveProject();
 }
 
-void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
+void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage) {
   if (IsRunning()) return;
   TRunOptions options;
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
-  options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+  options.OnAllDone = [this, pendingProject, pendingImage](TCommandsManager*, bool) {
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    const QString image = QFileInfo::exists(pendingImage) ? pendingImage : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project, image] {
+      StartDeviceScan();
+      if (project.isEmpty() && image.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project, image);
+    });
   };
   m_manager.Run(std::move(options));
 }
@@ -543,14 +600,32 @@ void TCorvidaForm::RunSingleCommand(TCommandInterface* command, TRunSound failur
   m_manager.Run(std::move(options));
 }
 
-void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
-  if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
+void TCorvidaForm::OpenPendingFile(const QString& projectFile, const QString& imageFile) {
+  const QString file = !projectFile.isEmpty() ? projectFile : imageFile;
+  if (file.isEmpty() || !QFileInfo::exists(file)) return;
   if (IsRunning()) {
     // Opened once the run (or the project load) is over: a hand-over waits its turn.
-    QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
+    QTimer::singleShot(500, this,
+                       [this, projectFile, imageFile] { OpenPendingFile(projectFile, imageFile); });
     return;
   }
-  OpenProject(projectFile);
+  if (!projectFile.isEmpty()) {
+    OpenProject(projectFile);
+    return;
+  }
+  // An image goes into the burn box of the CD Tools page, a VideoCD description into the
+  // build box of the (S)VCD Build/Rip page; the user starts the run.
+  const bool description = imageFile.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+  TCorvidaTabbedForm* page = description ? static_cast<TCorvidaTabbedForm*>(m_toolsBuildRip)
+                                         : static_cast<TCorvidaTabbedForm*>(m_cdTools);
+  auto* box = page ? page->findChild<QLineEdit*>(description ? QStringLiteral("EditXmlFile")
+                                                             : QStringLiteral("EditBurnImage"))
+                   : nullptr;
+  if (!box) return;
+  box->setText(QDir::toNativeSeparators(QFileInfo(imageFile).absoluteFilePath()));
+  m_leftBar->setCurrentRow(2);
+  m_toolsTabs->setCurrentWidget(page);
+  RefreshTabs();
 }
 
 void TCorvidaForm::OpenSampleProject() {
