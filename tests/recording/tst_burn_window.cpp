@@ -144,6 +144,74 @@ class TstBurnWindow : public QObject {
     Shot(writer, QStringLiteral("settings-cd-writer.png"));
   }
 
+  // Started with a file (as a file manager starts it), the window scans the drives all the
+  // same, then opens a project, or shows an image in the CD Tools page's burn box and a
+  // VideoCD description in the build box of the (S)VCD Build/Rip page.
+  void startedWithAFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("project") << "start.cpj"
+                             << ""
+                             << "";
+    QTest::newRow("cue image") << "vcd.cue"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("toc image") << "vcdimg.toc"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("description") << "videocd.xml"
+                                 << "PageToolsBuildRip"
+                                 << "EditXmlFile";
+  }
+  void startedWithAFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, page);
+    QFETCH(QString, box);
+    const QString folder = m_dir.filePath(QStringLiteral("start"));
+    if (!QFileInfo::exists(folder + QStringLiteral("/start.cpj"))) {
+      QDir().mkpath(folder);
+      QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                          folder + QStringLiteral("/clip.mpg")));
+      // The image (vcd.cue, vcdimg.toc) and its description (videocd.xml).
+      const QString error = MakeVcdImage(folder, {QStringLiteral("clip.mpg")});
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+      m_window->MpegFilesVcdAddRequest({folder + QStringLiteral("/clip.mpg")});
+      WaitIdle();
+      QCOMPARE(m_window->MpegFiles().Count(), 1);
+      QVERIFY(m_window->SaveProjectAs(folder + QStringLiteral("/start.cpj")));
+      // A fresh window, as at start-up.
+      delete m_window;
+      m_window = new TCorvidaForm;
+      m_window->StartUp();
+      m_window->show();
+    }
+    const QString path = folder + QLatin1Char('/') + file;
+    const bool project = file.endsWith(QStringLiteral(".cpj"));
+    m_window->RunCommandsAtStart(project ? path : QString(), project ? QString() : path);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(m_window->DevicesFound());
+    QVERIFY(m_window->CdWriterPage()->DriveSelected());
+    if (project) {
+      QTRY_COMPARE_WITH_TIMEOUT(m_window->ProjectFileName(), path, 30000);
+      WaitIdle();
+      QCOMPARE(m_window->MpegFiles().Count(), 1);
+      QVERIFY(m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurn"))->isEnabled());
+      return;
+    }
+    auto* shown = m_window->findChild<QWidget*>(page);
+    QVERIFY(shown);
+    auto* edit = shown->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), path, 10000);
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("PageControlTools"));
+    QCOMPARE(tabs->currentWidget(), shown);
+    QVERIFY(shown->isVisible());
+    if (page == QLatin1String("PageCdTools"))
+      QVERIFY(shown->findChild<QPushButton*>(QStringLiteral("ButtonBurnImage"))->isEnabled());
+  }
+
   // A scan that never answers is stopped by its watchdog; start-up goes on without drives.
   void hungScanIsStopped() {
     const QString folder = m_dir.filePath(QStringLiteral("hang"));
@@ -199,6 +267,49 @@ class TstBurnWindow : public QObject {
     qobject_cast<QStackedWidget*>(tabs->parentWidget())->setCurrentWidget(tabs);
     m_window->resize(1000, 700);
     Shot(m_window, QStringLiteral("tools-cd.png"));
+  }
+
+  // While a disc is written, closing the window (even confirmed) and the end of the session
+  // are refused with the reason: the write goes on to its end and the disc is whole.
+  void quittingWaitsForTheWrite() {
+    const QString images = m_dir.filePath(QStringLiteral("quit"));
+    QDir().mkpath(images);
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // A slow drive: the write lasts a few seconds.
+    m_writer->Switches.insert(QStringLiteral("FAKESG_KBPS"), QStringLiteral("400"));
+    m_writer->Apply();
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageCdTools* tools = m_window->CdToolsPage();
+    tools->ImageFile()->setText(images + QStringLiteral("/vcd.cue"));
+    tools->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurnSimulate"))->setChecked(false);
+    tools->BurnImage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_writer->Written().size() > 200 * 2336, 60000);
+    QVERIFY(m_window->IsRunning());
+    QCOMPARE(m_window->DiscChangeInProgress(), QStringLiteral("CD Write"));
+    m_ui->Requests.clear();
+    m_ui->Answers = {TMsgButton::Ok, TMsgButton::Ok};  // a user who confirms whatever is asked
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->SessionMayEnd(true));
+    QCOMPARE(m_ui->Requests.size(), 2);
+    for (const TDialogRequest& r : m_ui->Requests)
+      QVERIFY2(r.Text.contains(QStringLiteral("\"CD Write\" is in progress")) &&
+                   r.Text.contains(QStringLiteral("ruin the disc")),
+               qPrintable(r.Text));
+    WaitIdle(120000);
+    QFile bin(images + QStringLiteral("/vcd.bin"));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    QVERIFY(m_writer->Written() == ExpectedSectors(bin.readAll()));
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    QVERIFY(m_window->DiscChangeInProgress().isEmpty());
+    QVERIFY(m_window->SessionMayEnd(true));
+    m_ui->Answers.clear();
+    QVERIFY(m_window->close());
   }
 
   // The CD Tools page reads from the drive chosen: the writer or the reader, each choice
