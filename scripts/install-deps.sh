@@ -14,6 +14,7 @@ PACKAGES="
   ffmpeg libxml2-utils
   xvfb xauth x11-utils imagemagick
   shared-mime-info desktop-file-utils
+  lintian appstream bash-completion man-db debootstrap
   fonts-dejavu-core
   procps util-linux
 "

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what Corvida needs, checks the format, builds with warnings as errors and runs every
-# test; then builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer (clang,
-# with the fuzz targets) in build-asan/ and runs the whole suite there, each fuzz target for
+# test, makes the Debian package from that build and checks it with lintian; then builds
+# everything again with AddressSanitizer and UndefinedBehaviorSanitizer (clang, with the
+# fuzz targets) in build-asan/ and runs the whole suite there, each fuzz target for
 # CORVIDA_FUZZ_SECONDS (60). CORVIDA_SANITIZER_LANE=0 skips the second lane. Warnings are
 # errors in the first lane (gcc); clang's own extra warnings do not stop the second.
 # Arguments go to both ctest runs (e.g. -L unit).
@@ -11,6 +12,8 @@ sh scripts/install-deps.sh
 sh scripts/format-check.sh
 sh scripts/build.sh -DCORVIDA_WERROR=ON
 (cd "${CORVIDA_BUILD_DIR:-build}" && ctest --output-on-failure -j 2 "$@")
+# The Debian package from the same build, checked by lintian.
+sh scripts/package.sh
 
 if [ "${CORVIDA_SANITIZER_LANE:-1}" != "0" ]; then
   CC=clang CXX=clang++ CORVIDA_BUILD_DIR="${CORVIDA_ASAN_BUILD_DIR:-build-asan}" \

@@ -1,5 +1,7 @@
 #include "CliProject.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -41,9 +43,48 @@ QString RefusalText(const TMinfoParam& param) {
       .arg(path);
 }
 
+std::unique_ptr<QLockFile> LockProject(const QString& path) {
+  auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+  // Held as long as the command runs, however long its analyses take: only the end of the
+  // process that holds it frees it.
+  lock->setStaleLockTime(0);
+  bool told = false;
+  for (;;) {
+    if (const TCliSignals* interruption = TCliSignals::Instance();
+        interruption && interruption->Received())
+      return nullptr;
+    if (lock->tryLock(100)) return lock;
+    if (lock->error() != QLockFile::LockFailedError) {
+      Fail(QStringLiteral("the project \"%1\" cannot be locked for a change (%2 cannot be "
+                          "written).")
+               .arg(path, path + QStringLiteral(".lock")));
+      return nullptr;
+    }
+    if (!told) {
+      qint64 pid = 0;
+      QString host;
+      QString application;
+      lock->getLockInfo(&pid, &host, &application);
+      if (application.isEmpty()) application = QStringLiteral("another program");
+      QTextStream(stderr) << QStringLiteral(
+                                 "waiting: the project \"%1\" is being changed by %2 (process "
+                                 "%3); this change follows once it has ended.\n")
+                                 .arg(path, application)
+                                 .arg(pid);
+      told = true;
+    }
+    // The signals arrive through the event loop.
+    QCoreApplication::processEvents();
+  }
+}
+
 bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
-          const QString& notDone) {
+          const QString& notDone, bool forChange) {
   project.Path = QFileInfo(path).absoluteFilePath();
+  if (forChange) {
+    project.Lock = LockProject(project.Path);
+    if (!project.Lock) return false;
+  }
   TProjectDocument& doc = project.Document;
   if (const auto error = ReadProjectFile(project.Path, doc)) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error->Message());
@@ -63,15 +104,11 @@ bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
   target.Properties = &project.Properties;
   const TLogSink sink = context.Runner.LogSink();
   target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
-    if (const TCliSignals* interruption = TCliSignals::Instance();
-        interruption && interruption->Received()) {
-      refusal = QStringLiteral("interrupted");
-      return false;
-    }
-    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
+    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink, Interrupted);
   };
   const TProjectLoadResult loaded = RestoreProject(doc, target);
   context.Runner.EndProgress();
+  if (Interrupted()) return false;
   if (loaded.Error) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
     return false;
@@ -91,7 +128,15 @@ void RebuildFolders(TCliOpenProject& project) {
   IsoDiscFolders::RebuildAll(project.Tree, project.Items, DiscOptions(project.Properties));
 }
 
+bool Interrupted() {
+  const TCliSignals* interruption = TCliSignals::Instance();
+  if (!interruption) return false;
+  if (interruption->Received() == 0) QCoreApplication::processEvents();
+  return interruption->Received() != 0;
+}
+
 bool Save(TCliOpenProject& project) {
+  if (Interrupted()) return false;
   TDiscOptions options = project.Properties.Options();
   options.IsoTree = &project.Tree;
   options.IsoRootNode = project.Tree.RootNode();
@@ -99,8 +144,15 @@ bool Save(TCliOpenProject& project) {
   project.Items.DeriveLinks();
   TVcdProperties p = ProjectFile::Snapshot(options, &project.Items,
                                            project.Properties.OutputBaseName, MadeWithText());
+  if (ProjectFile::ChangedSince(project.Path, project.Document.FileStamp)) {
+    Fail(QStringLiteral("the project \"%1\" was changed by another program since it was read "
+                        "(at %2): its change is kept and this one was not saved.")
+             .arg(project.Path,
+                  QFileInfo(project.Path).lastModified().toString(QStringLiteral("HH:mm:ss"))));
+    return false;
+  }
   QString error;
-  if (ProjectFile::SaveProject(project.Path, p, &error)) return true;
+  if (ProjectFile::SaveProject(project.Path, p, &error, &project.Document.FileStamp)) return true;
   Fail(QStringLiteral("the project \"%1\" cannot be written: %2").arg(project.Path, error));
   return false;
 }

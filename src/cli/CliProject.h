@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
+#include <memory>
 
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
@@ -22,6 +24,9 @@ struct TCliOpenProject {
   TIsoTree Tree;
   // The project's options and values as restored.
   TVcdProperties Properties;
+  // Held from the reading to the end of a command that changes the project: another
+  // corvida-cli waits its turn rather than saving over this one's change.
+  std::unique_ptr<QLockFile> Lock;
 };
 
 // What the project commands share: the generated part of the disc's file tree for a disc's
@@ -38,14 +43,23 @@ QString MadeWithText();
 QString RefusalText(const TMinfoParam& param);
 // Opens a project into `project`; on a refusal shows why and returns false. A project whose
 // MPEG files cannot all be restored is refused: `notDone` says what the command does not do
-// then ("was not authored").
+// then ("was not authored"). A command that will change the project (`forChange`) first takes
+// the project's lock ("NAME.lock" beside it), waiting while another program holds it.
 bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
-          const QString& notDone);
+          const QString& notDone, bool forChange = true);
+// Takes the lock of a project file for a change; false (with the reason shown) when it cannot
+// be had, or a signal came while waiting for it.
+std::unique_ptr<QLockFile> LockProject(const QString& path);
 // The generated folders of the tree again, for the project's current options.
 void RebuildFolders(TCliOpenProject& project);
 // Saves the project under its own name, as the window's Save does; false (with the reason
-// shown) when the file cannot be written.
+// shown) when the file cannot be written, or when another program changed it since it was
+// read (its change is kept, nothing is saved).
 bool Save(TCliOpenProject& project);
+
+// Whether SIGINT or SIGTERM came (the pending ones read first): a command that was
+// interrupted saves nothing.
+bool Interrupted();
 
 // Prints an error on standard error ("error: " + the text) and returns the failure code.
 int Fail(const QString& text);

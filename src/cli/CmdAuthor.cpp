@@ -170,7 +170,8 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
 
   const QFileInfo projectInfo(positional.first());
   TCliOpenProject project;
-  if (!CliProject::Open(positional.first(), context, project, QStringLiteral("was not authored")))
+  if (!CliProject::Open(positional.first(), context, project, QStringLiteral("was not authored"),
+                        false))
     return kExitFailure;
   const QString& projectPath = project.Path;
   const TVcdProperties& fromFile = project.Document.Properties;

@@ -165,7 +165,8 @@ int CmdIso(const QStringList& arguments, TCliContext& context) {
     return Usage(QStringLiteral("iso needs --add, --add-mixed, --mkdir, --remove or --list"));
 
   TCliOpenProject project;
-  if (!CliProject::Open(positional.first(), context, project, QStringLiteral("was not changed")))
+  if (!CliProject::Open(positional.first(), context, project, QStringLiteral("was not changed"),
+                        changes))
     return kExitFailure;
   TIsoTree& tree = project.Tree;
   for (const QString& dest : parser.values(mkdir))

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "CliCommands.h"
+#include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "startup/ToolDiscovery.h"
 #include "stills/StillEncoding.h"
@@ -52,7 +53,9 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Turns pictures into MPEG stills for VCD or SVCD menus and slide shows, one still per\n"
-      "picture, named after it (PICTURE's base name + \".mpg\") in the output folder."));
+      "picture, named after it (PICTURE's base name + \".mpg\") in the output folder; a\n"
+      "name given twice in one run gets _2, _3... Existing stills are replaced only with\n"
+      "--yes, and only once the new still is complete."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("pictures"),
                                QStringLiteral("Pictures, or folders of pictures."),
@@ -171,8 +174,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     return kExitFailure;
   }
   const QStringList extensions = PictureFilter(QStringLiteral("Pictures")).Extensions;
-  const QStringList pictures =
-      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive));
+  const QStringList pictures = DistinctPictures(
+      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive)));
   if (pictures.isEmpty()) {
     QTextStream(stderr) << "error: no picture to encode.\n";
     return kExitFailure;
@@ -184,6 +187,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   auto ended = [&out, &err](TCommandInterface* sender, TExecuteStatus& status, bool&,
                             TCommandParam*) {
     const TStillJob& job = static_cast<TCommandStillEncode*>(sender)->Job();
+    for (const QString& warning : status.Warnings)
+      err << "warning: " << job.SourcePicture << ": " << warning << "\n";
     if (status.IsSucceeded())
       out << job.StillFile << "\n";
     else if (!status.IsCancelled())
@@ -192,11 +197,29 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     out.flush();
     err.flush();
   };
+  const QStringList stills = StillFilesFor(pictures, folder);
+  // Existing stills are replaced only when the user says so; each is replaced only once its
+  // new still is complete.
+  QStringList existing;
+  for (const QString& still : stills) {
+    const QFileInfo info(still);
+    if (info.exists() || info.isSymLink()) existing << still;
+  }
+  if (!existing.isEmpty() &&
+      UserInterface().Ask(TMsgKind::Warning,
+                          QStringLiteral("The stills would replace existing files:\n  %1\n"
+                                         "Replace them?")
+                              .arg(existing.join(QStringLiteral("\n  "))),
+                          TMsgButton::Yes | TMsgButton::No, TMsgButton::No) != TMsgButton::Yes) {
+    QTextStream(stderr) << "error: existing files were not replaced: give another output "
+                           "folder with -o, or --yes to replace them.\n";
+    return kExitFailure;
+  }
   QList<TCommandInterface*> commands;
   for (int i = 0; i < pictures.size(); ++i) {
     auto job = std::make_shared<TStillJob>();
     job->SourcePicture = pictures[i];
-    job->StillFile = StillFileFor(pictures[i], folder);
+    job->StillFile = stills[i];
     job->AutoRotate = !parser.isSet(noRotate);
     job->Quality = q;
     job->SvcdHacked = parser.isSet(hacked);

@@ -15,6 +15,7 @@
 #include "CliCommands.h"
 #include "CliSignals.h"
 #include "Version.h"
+#include "base/FileNameText.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "startup/ToolDiscovery.h"
@@ -253,6 +254,17 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVIDA_VERSION));
   QTextStream out(stdout);
 
+  // An argument in bytes that are not UTF-8 text would be read with U+FFFD in their place: a
+  // name that no longer names the user's file, or an output written under another name.
+  for (int i = 1; i < argc; ++i) {
+    if (FileNameText::IsUtf8(QByteArray(argv[i]))) continue;
+    QTextStream(stderr)
+        << "corvida-cli: the argument \"" << FileNameText::Spelt(QByteArray(argv[i]))
+        << "\" is not UTF-8 text (the bytes shown as \\xNN are not): file names are kept as "
+           "UTF-8 text, in projects, in descriptions and on the tools' command lines, so this "
+           "one cannot be used. Rename the file (for example with convmv).\n";
+    return kExitFailure;
+  }
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     PrintHelp(out);

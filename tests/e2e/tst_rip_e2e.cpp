@@ -112,15 +112,16 @@ class TestRipEndToEnd : public QObject {
     TPbcSelection::SetDefaultUseNumericKeys(true);
   }
 
+  // Every sequence is long enough for a project (the import takes what adding a file takes).
   void roundTrip_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("items");  // "file" or "file@chapter,chapter"
     QTest::newRow("VCD 2.0") << int(VideoCdType::Vcd20)
                              << QStringList{"pal_vcd_6s.mpg@0:00:02.000,0:00:04.000",
-                                            "still_vcd_352.mpg", "pal_vcd.mpg@0:00:01.500",
+                                            "still_vcd_352.mpg", "pal_vcd_12s.mpg@0:00:01.500",
                                             "still_vcd_704.mpg", "audio_only.mpg"};
     QTest::newRow("SVCD") << int(VideoCdType::Svcd10)
-                          << QStringList{"pal_svcd.mpg@0:00:01.000,0:00:02.000",
+                          << QStringList{"pal_svcd_6s.mpg@0:00:01.000,0:00:02.000",
                                          "still_svcd_480.mpg", "audio_only.mpg"};
   }
   void roundTrip() {
@@ -197,7 +198,9 @@ class TestRipEndToEnd : public QObject {
 
     // The description becomes a project, and that project the same disc.
     const QString imported = folder + QStringLiteral("/rip/imported.cpj");
-    run = Cli({QStringLiteral("import"), ripped, QStringLiteral("-o"), imported});
+    // --yes: the SVCD clip's bit rate is one an added file is taken with on the user's word.
+    run = Cli({QStringLiteral("import"), QStringLiteral("--yes"), ripped, QStringLiteral("-o"),
+               imported});
     QVERIFY2(run.Code == 0, qPrintable(run.Err + run.Out));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/second")));
     const QString base2 = folder + QStringLiteral("/second/disc");

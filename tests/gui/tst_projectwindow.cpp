@@ -1,15 +1,19 @@
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestSupport.h"
 #include "app/CorvidaForm.h"
 #include "iso/IsoTree.h"
+#include "pages/PageIsoFiles.h"
 #include "pages/PageMain.h"
+#include "pages/PageOptions.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -276,6 +280,39 @@ class TestProjectWindow : public QObject {
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("kept.mpg"));
   }
 
+  // corvida-cli changed the project after the window saved it: Save asks before replacing
+  // that change; No keeps it, Yes replaces it, and the next Save asks nothing.
+  void saveNoticesAChangeByCorvidaCli() {
+    const QString folder = dir.filePath("otherwriter");
+    NewVcd20();
+    window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_6s.mpg")});
+    WaitIdle();
+    const QString project = folder + "/other.cpj";
+    QVERIFY(window->SaveProjectAs(project));
+    QProcess cli;
+    cli.start(QStringLiteral(CORVIDA_CLI_PATH), {"options", "--album", "FROMCLI", project});
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    const QByteArray changed = ReadAll(project);
+    QVERIFY(changed.contains("FROMCLI"));
+
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::No};
+    QVERIFY(!window->SaveProject());
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY2(ui->Requests[0].Text.contains("was changed by another program"),
+             qPrintable(RequestTexts(*ui)));
+    QCOMPARE(ReadAll(project), changed);
+
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::Yes};
+    QVERIFY(window->SaveProject());
+    QVERIFY(!ReadAll(project).contains("FROMCLI"));
+    ui->Requests.clear();
+    QVERIFY(window->SaveProject());
+    QVERIFY2(ui->Requests.isEmpty(), qPrintable(RequestTexts(*ui)));
+  }
+
   // A load is a run: Go waits, and a project handed over meanwhile opens after it, once.
   void handOverDuringALoadWaitsItsTurn() {
     const QString folder = dir.filePath("handover");
@@ -305,6 +342,83 @@ class TestProjectWindow : public QObject {
     QVERIFY2(window->MpegFiles().Count() == 1, qPrintable(RequestTexts(*ui)));
     QCOMPARE(window->MpegFiles().Item(0)->FileName(), QStringLiteral("still_vcd_352.mpg"));
     QVERIFY(!QFileInfo::exists(folder + "/a.xml"));
+  }
+
+  // A project without MPEG items still holds the user's album, options and ISO files: New,
+  // Open and closing the window ask before dropping them, and Cancel keeps them.
+  void changesWithoutItemsAreAskedFor_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("album") << "album";
+    QTest::newRow("restriction") << "restriction";
+    QTest::newRow("ISO file") << "iso";
+  }
+  void changesWithoutItemsAreAskedFor() {
+    QFETCH(QString, change);
+    const QString folder = dir.filePath("noitems-" + change);
+    QDir().mkpath(folder);
+    NewVcd20();
+    QVERIFY(window->SaveProjectAs(folder + "/other.cpj"));
+    QVERIFY(window->NewProject());
+    QVERIFY(!window->ProjectModified());
+    if (change == "album") {
+      auto* album = window->OptionsPage()->findChild<QLineEdit*>("DCharacterEditAlbumName");
+      QVERIFY(album);
+      album->setText("SUMMER");
+    } else if (change == "restriction") {
+      auto* restriction =
+          window->OptionsPage()->findChild<QSpinBox*>("ImprovedSpinEditRestriction");
+      QVERIFY(restriction);
+      restriction->setValue(2);
+    } else {
+      WriteText(folder + "/readme.txt", "read me\n");
+      QVERIFY(window->IsoFilesPage()->AddFiles({folder + "/readme.txt"}));
+    }
+    QVERIFY(window->ProjectModified());
+    QCOMPARE(window->MpegFiles().Count(), 0);
+    const TDiscOptions before = window->DiscOptions();
+    const int nodes = window->IsoTree().NodeCount();
+
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::Cancel};
+    QVERIFY(!window->NewProject());
+    ui->Answers = {TMsgButton::Cancel};
+    QVERIFY(!window->OpenProject(folder + "/other.cpj"));
+    ui->Answers = {TMsgButton::Cancel};
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(ui->Requests.size(), 3);
+    for (const TDialogRequest& r : ui->Requests)
+      QVERIFY2(r.Text.contains("Do you want to save the changes"), qPrintable(r.Text));
+    QVERIFY(window->ProjectModified());
+    QCOMPARE(window->DiscOptions().AlbumId, before.AlbumId);
+    QCOMPARE(window->DiscOptions().RestrictionCategory, before.RestrictionCategory);
+    QCOMPARE(window->IsoTree().NodeCount(), nodes);
+  }
+
+  // "Yes" to the question on closing saves a named project where it is, without a dialog.
+  void yesOnCloseSavesTheNamedProject() {
+    const QString folder = dir.filePath("closesave");
+    QDir().mkpath(folder);
+    NewVcd20();
+    const QString project = folder + "/named.cpj";
+    QVERIFY(window->SaveProjectAs(project));
+    auto* album = window->OptionsPage()->findChild<QLineEdit*>("DCharacterEditAlbumName");
+    QVERIFY(album);
+    album->setText("WINTER");
+    QVERIFY(window->ProjectModified());
+    // A save dialog would wait for nobody: it is closed (cancelled), and the test fails.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    watchdog.start(500);
+    ui->Requests.clear();
+    ui->Answers = {TMsgButton::Yes};
+    QVERIFY(window->close());
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY(!window->ProjectModified());
+    QCOMPARE(window->ProjectFileName(), project);
+    QVERIFY(QString::fromUtf8(ReadAll(project)).contains("WINTER"));
   }
 
   // The label rules: without "fill in the label", the first item leaves it alone and a typed

@@ -760,6 +760,65 @@ class TestProjectFile : public QObject {
     QVERIFY(!readable(60000));
   }
 
+  // The table of automatic keys is derived from the item's chapters: a project leaves it out
+  // (it grows with the square of the chapters) and the reader derives the same table again.
+  void automaticKeyTablesDerivedAgain() {
+    TTestProject t;
+    QStringList chapters;
+    for (int i = 1; i <= 60; ++i) chapters << TimeText::FromMilliseconds(i * 10000);
+    t.AddSequence(MakeMedia(Media(QStringLiteral("chapters.mpg")), 9000, 21), chapters);
+    for (int i = 0; i < t.Files.Count(); ++i)
+      FillKnownAnalysis(*t.Files.Item(i), MpegItemKind::Sequence);
+    t.Files.Item(0)->SetFirstChapterKey(4);
+    t.Files.DeriveLinks();
+    const QString file = dir.filePath(QStringLiteral("autokeys.cpj"));
+    QVERIFY(ProjectFile::SaveProject(file, *t.Properties));
+    const QByteArray text = ReadAll(file);
+    QCOMPARE(text.count("<select "), 0);
+    QCOMPARE(text.count("<bsn default=\"true\">4</bsn>"), 61);
+
+    TScriptedUserInterface ui;
+    TLoaded loaded(file);
+    QVERIFY(loaded.Result.Loaded());
+    QCOMPARE(loaded.Files.Item(0)->EntryPoints()->Count(), 61);
+    for (int e = 0; e < 61; ++e) {
+      const TPbcSelection* saved = t.Selection(0, e);
+      const TPbcSelection* read = loaded.Selection(0, e);
+      QCOMPARE(read->NumericKeysMode(), NumericKeysMode::Auto);
+      for (int k = TPbcSelection::FirstKey; k <= TPbcSelection::LastKey; ++k) {
+        const QString savedTarget = saved->Key(k) ? saved->Key(k)->PlayItemId() : QString();
+        const QString readTarget = read->Key(k) ? read->Key(k)->PlayItemId() : QString();
+        QCOMPARE(readTarget, savedTarget);
+      }
+    }
+    const QString again = dir.filePath(QStringLiteral("autokeys2.cpj"));
+    QVERIFY(ProjectFile::SaveProject(again, *loaded.Properties));
+    QCOMPARE(ReadAll(again), text);
+  }
+
+  // What the reader would refuse is never written: a save past the size a project file may
+  // have is refused, saying so, and the previous file stays as it was.
+  void saveTooLargeToReopenRefused() {
+    const QString file = dir.filePath(QStringLiteral("toolarge.cpj"));
+    {
+      TTestProject small;
+      QVERIFY(ProjectFile::SaveProject(file, *small.Properties));
+    }
+    const QByteArray before = ReadAll(file);
+    TTestProject t;
+    TIsoTreeNode* folder =
+        t.Tree.AddVirtualFolder(t.Tree.RootNode(), QStringLiteral("many"), false, false);
+    const QString longSource = QStringLiteral("/") + QString(3500, QLatin1Char('s'));
+    for (int i = 0; i < 5000; ++i)
+      t.Tree.AddVirtualFile(folder, QStringLiteral("file%1.txt").arg(i, 4, 10, QLatin1Char('0')),
+                            false, false, 10, longSource + QString::number(i));
+    QString error;
+    QVERIFY(!ProjectFile::SaveProject(file, *t.Properties, &error));
+    QVERIFY2(error.contains(file) && error.contains(QStringLiteral("more than the 16.0 MB")),
+             qPrintable(error));
+    QCOMPARE(ReadAll(file), before);
+  }
+
   // A save that fails leaves the previous file as it was.
   void failedSaveKeepsPreviousFile() {
     const QString file = dir.filePath(QStringLiteral("atomic.cpj"));

@@ -237,6 +237,74 @@ class TstBurnWindow : public QObject {
     QVERIFY(m_window->close());
   }
 
+  // Started with a file (as a file manager starts it), the window scans the drives all the
+  // same, then opens a project, or shows an image in the CD Tools page's burn box and a
+  // VideoCD description in the build box of the (S)VCD Build/Rip page.
+  void startedWithAFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("project") << "start.cpj"
+                             << ""
+                             << "";
+    QTest::newRow("cue image") << "vcd.cue"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("toc image") << "vcdimg.toc"
+                               << "PageCdTools"
+                               << "EditBurnImage";
+    QTest::newRow("description") << "videocd.xml"
+                                 << "PageToolsBuildRip"
+                                 << "EditXmlFile";
+  }
+  void startedWithAFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, page);
+    QFETCH(QString, box);
+    const QString folder = m_dir.filePath(QStringLiteral("start"));
+    if (!QFileInfo::exists(folder + QStringLiteral("/start.cpj"))) {
+      QDir().mkpath(folder);
+      QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                          folder + QStringLiteral("/clip.mpg")));
+      // The image (vcd.cue, vcdimg.toc) and its description (videocd.xml).
+      const QString error = MakeVcdImage(folder, {QStringLiteral("clip.mpg")});
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+      m_window->MpegFilesVcdAddRequest({folder + QStringLiteral("/clip.mpg")});
+      WaitIdle();
+      QCOMPARE(m_window->MpegFiles().Count(), 1);
+      QVERIFY(m_window->SaveProjectAs(folder + QStringLiteral("/start.cpj")));
+      // A fresh window, as at start-up.
+      delete m_window;
+      m_window = new TCorvidaForm;
+      m_window->StartUp();
+      m_window->show();
+    }
+    const QString path = folder + QLatin1Char('/') + file;
+    const bool project = file.endsWith(QStringLiteral(".cpj"));
+    m_window->RunCommandsAtStart(project ? path : QString(), project ? QString() : path);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(m_window->DevicesFound());
+    QVERIFY(m_window->CdWriterPage()->DriveSelected());
+    if (project) {
+      QTRY_COMPARE_WITH_TIMEOUT(m_window->ProjectFileName(), path, 30000);
+      WaitIdle();
+      QCOMPARE(m_window->MpegFiles().Count(), 1);
+      QVERIFY(m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurn"))->isEnabled());
+      return;
+    }
+    auto* shown = m_window->findChild<QWidget*>(page);
+    QVERIFY(shown);
+    auto* edit = shown->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), path, 10000);
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("PageControlTools"));
+    QCOMPARE(tabs->currentWidget(), shown);
+    QVERIFY(shown->isVisible());
+    if (page == QLatin1String("PageCdTools"))
+      QVERIFY(shown->findChild<QPushButton*>(QStringLiteral("ButtonBurnImage"))->isEnabled());
+  }
+
   // A scan that never answers is stopped by its watchdog; start-up goes on without drives.
   void hungScanIsStopped() {
     const QString folder = m_dir.filePath(QStringLiteral("hang"));

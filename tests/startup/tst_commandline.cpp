@@ -14,7 +14,7 @@ class TestCommandLine : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    for (const char* name : {"film.cpj", "FILM2.CPJ", "disc.cue", "DISC2.TOC"}) {
+    for (const char* name : {"film.cpj", "FILM2.CPJ", "disc.cue", "DISC2.TOC", "videocd.xml"}) {
       QFile file(m_dir.filePath(QString::fromLatin1(name)));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -41,6 +41,8 @@ class TestCommandLine : public QObject {
     QTest::newRow("cue image") << QStringList{"disc.cue"} << false << false << none << "disc.cue";
     QTest::newRow("toc image in capitals")
         << QStringList{"DISC2.TOC"} << false << false << none << "DISC2.TOC";
+    QTest::newRow("VideoCD description")
+        << QStringList{"videocd.xml"} << false << false << none << "videocd.xml";
     QTest::newRow("missing project ignored")
         << QStringList{"missing.cpj"} << false << false << none << none;
     QTest::newRow("folder named like a project ignored")

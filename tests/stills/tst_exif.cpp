@@ -2,12 +2,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "ExifTestWriter.h"
 #include "stills/CaptionText.h"
 #include "stills/ExifReader.h"
+#include "stills/JpegCheck.h"
 
 using TWriter = TExifTestWriter;
 using TIfd = TExifTestWriter::TIfd;
@@ -70,6 +72,8 @@ class TstExif : public QObject {
   void caption_data();
   void caption();
   void timeWithoutZone();
+  void jpegCompleteness_data();
+  void jpegCompleteness();
 };
 
 void TstExif::readsBlocks_data() {
@@ -282,6 +286,60 @@ void TstExif::timeWithoutZone() {
     QVERIFY2(!format.contains(QLatin1Char('t')), qPrintable(format));
     QVERIFY(format.contains(QLatin1String("ss")));
   }
+}
+
+void TstExif::jpegCompleteness_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("expected");
+  // A noisy picture: its coded data holds many 0xFF bytes (stuffed).
+  QImage picture(320, 240, QImage::Format_RGB32);
+  quint32 seed = 7;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      picture.setPixel(x, y, seed >> 8);
+    }
+  auto encode = [&picture](bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes;
+  };
+  const QByteArray baseline = encode(false);
+  const QByteArray progressive = encode(true);
+  const int complete = static_cast<int>(TJpegCompleteness::Complete);
+  const int damaged = static_cast<int>(TJpegCompleteness::Damaged);
+  const int notJpeg = static_cast<int>(TJpegCompleteness::NotJpeg);
+  const qsizetype scan = baseline.indexOf(QByteArray("\xFF\xDA", 2));
+  QVERIFY(scan > 20);
+  QTest::newRow("baseline") << baseline << complete;
+  QTest::newRow("progressive") << progressive << complete;
+  QTest::newRow("data after the end marker") << baseline + QByteArray(300, 'x') << complete;
+  QTest::newRow("with EXIF") << TExifTestWriter::JpegWithExif(
+                                    picture, TExifTestWriter(true).Tiff({TExifTestWriter::TIfd{}}))
+                             << complete;
+  QTest::newRow("cut in the coded data") << baseline.left(baseline.size() * 6 / 10) << damaged;
+  QTest::newRow("progressive cut") << progressive.left(progressive.size() * 8 / 10) << damaged;
+  QTest::newRow("cut before the end marker") << baseline.chopped(2) << damaged;
+  QTest::newRow("cut in a segment") << baseline.left(scan - 20) << damaged;
+  QTest::newRow("cut in the scan header") << baseline.left(scan + 5) << damaged;
+  QTest::newRow("start marker only") << QByteArray("\xFF\xD8", 2) << damaged;
+  QTest::newRow("garbage where a segment starts")
+      << baseline.left(scan) + QByteArray("\x12\x34", 2) + baseline.mid(scan) << damaged;
+  QTest::newRow("empty") << QByteArray() << notJpeg;
+  QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << notJpeg;
+}
+
+void TstExif::jpegCompleteness() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, expected);
+  QBuffer buffer(&bytes);
+  QVERIFY(buffer.open(QIODevice::ReadOnly));
+  QCOMPARE(static_cast<int>(CheckJpeg(&buffer)), expected);
 }
 
 QTEST_GUILESS_MAIN(TstExif)

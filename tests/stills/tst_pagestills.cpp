@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -40,6 +41,11 @@ class TstPageStills : public QObject {
   void previewNeverBlocksTheWindow();
   void svcdForcesCorrection();
   void batchAndAddToProject();
+  void sameNamesGetTheirOwnStills();
+  void generateEncodesThePictureShown();
+  void existingStillsAskFirst();
+  void captionLeftOutIsSaid();
+  void corruptPicturesCountedApart();
 
  private:
   QTemporaryDir m_dir;
@@ -160,6 +166,153 @@ void TstPageStills::batchAndAddToProject() {
   QCOMPARE(add.size(), 1);
   QCOMPARE(add.first().first().toStringList(), page.MadeStills());
   QVERIFY(!m_ui.Requests.isEmpty());
+}
+
+void TstPageStills::sameNamesGetTheirOwnStills() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString in = m_dir.filePath(QStringLiteral("same"));
+  const QString out = m_dir.filePath(QStringLiteral("same-out"));
+  QVERIFY(QDir().mkpath(in + QStringLiteral("/sub")));
+  QVERIFY(QDir().mkpath(out));
+  const QImage photo = Photo(320, 240);
+  const QStringList pictures{in + "/a.jpg", in + "/sub/a.jpg", in + "/x.jpg", in + "/x.png"};
+  for (const QString& picture : pictures) QVERIFY(photo.save(picture));
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillContinueOnErrors")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->setText(out);
+  m_log.clear();
+  QSignalSpy add(&page, &TPageMpegStills::AddStillsRequested);
+  page.Generate(pictures + QStringList{in + "/x.jpg"}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  // One still per picture, none written twice; the picture named twice counts once.
+  const QStringList expected{out + "/a.mpg", out + "/a_2.mpg", out + "/x.mpg", out + "/x_2.mpg"};
+  QCOMPARE(page.MadeStills(), expected);
+  for (const QString& still : expected) QVERIFY(QFileInfo(still).size() > 0);
+  QVERIFY(m_log.join('\n').contains(QStringLiteral("Succeeded: 4")));
+  page.findChild<QPushButton*>("ButtonAddToProject")->click();
+  QCOMPARE(add.first().first().toStringList(), expected);
+}
+
+void TstPageStills::generateEncodesThePictureShown() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("shown"));
+  QVERIFY(QDir().mkpath(folder));
+  const QStringList pictures{folder + "/browsed.jpg", folder + "/first.jpg", folder + "/last.jpg"};
+  for (const QString& picture : pictures) QVERIFY(Photo(320, 240).save(picture));
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  page.LoadPicture(pictures[0]);
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  page.Generate({pictures[1], pictures[2]}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  // The page shows a picture of the batch (the encodes run side by side: the one read
+  // last)...
+  auto* shown = page.findChild<QLineEdit*>("EditInImageFilename");
+  const QString picture = shown->text();
+  QVERIFY2(picture == pictures[1] || picture == pictures[2], qPrintable(picture));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  // ...and Generate encodes that one, not the one browsed before (replacing its still).
+  m_ui.Answers = {TMsgButton::Yes};
+  page.findChild<QPushButton*>("ButtonGenerate")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  QCOMPARE(page.MadeStills(),
+           QStringList{folder + QLatin1Char('/') + QFileInfo(picture).completeBaseName() + ".mpg"});
+  QCOMPARE(shown->text(), picture);
+}
+
+void TstPageStills::existingStillsAskFirst() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("existing"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString picture = folder + "/a.jpg";
+  QVERIFY(Photo(320, 240).save(picture));
+  const QString still = folder + "/a.mpg";
+  QFile previous(still);
+  QVERIFY(previous.open(QIODevice::WriteOnly));
+  previous.write("previous");
+  previous.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  // No: nothing runs, the still stays.
+  m_ui.Requests.clear();
+  m_ui.Answers = {TMsgButton::No};
+  page.Generate({picture}, true);
+  QVERIFY(!m_manager.IsRunning());
+  QCOMPARE(m_ui.Requests.size(), 1);
+  QVERIFY(m_ui.Requests.first().Text.contains(QStringLiteral("already exists")));
+  QVERIFY(m_ui.Requests.first().Text.contains(still));
+  QCOMPARE(QFileInfo(still).size(), 8);
+  // Yes: the new still replaces it.
+  m_ui.Answers = {TMsgButton::Yes};
+  page.Generate({picture}, true);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  QCOMPARE(page.MadeStills(), QStringList{still});
+  QVERIFY(QFileInfo(still).size() > 1000);
+}
+
+void TstPageStills::captionLeftOutIsSaid() {
+  TPageMpegStills page(Host());
+  page.resize(1000, 640);
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonVcd2")->setChecked(true);
+  page.findChild<QRadioButton*>("RadioButtonHigh")->setChecked(true);
+  auto* caption = page.findChild<QLineEdit*>("EditTextToRender");
+  auto* note = page.findChild<QLabel*>("LabelCaptionNote");
+  QVERIFY(note);
+  page.LoadPicture(m_picture);
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
+  // Fits the high-resolution frame at a small size, but would need less than 6 points in
+  // its low-resolution companion: the page says so.
+  caption->setText(
+      QStringLiteral("Holidays in the mountains, summer 2003, with the whole "
+                     "family and the dog - day one of twelve"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(!note->isHidden());
+  QVERIFY2(note->text().contains(QStringLiteral("low-resolution")), qPrintable(note->text()));
+  caption->setText(QStringLiteral("%n"));
+  QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
+  QVERIFY(note->isHidden());
+}
+
+void TstPageStills::corruptPicturesCountedApart() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("corrupt"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString whole = folder + "/whole.jpg";
+  const QString cut = folder + "/cut.jpg";
+  QVERIFY(Photo(640, 480).save(whole, "JPEG", 95));
+  QFile source(whole);
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  QFile target(cut);
+  QVERIFY(target.open(QIODevice::WriteOnly));
+  target.write(source.read(source.size() / 3));
+  target.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillContinueOnErrors")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  m_log.clear();
+  m_ui.Requests.clear();
+  page.Generate({cut, whole}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  const QString log = m_log.join('\n');
+  QVERIFY2(log.contains(QStringLiteral("Succeeded: 1")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("Made from a corrupt picture: 1")), qPrintable(log));
+  QVERIFY(log.contains(QStringLiteral("[CORRUPT]")));
+  QVERIFY(log.contains(QStringLiteral("Corrupt picture \"") + cut));
+  QVERIFY(!m_ui.Requests.isEmpty());
+  QVERIFY(m_ui.Requests.last().Text.contains(QStringLiteral("Made from a corrupt picture: 1")));
 }
 
 QTEST_MAIN(TstPageStills)

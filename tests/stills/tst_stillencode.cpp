@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "TestSupport.h"
@@ -102,6 +103,7 @@ class TstStillEncode : public QObject {
   void initTestCase();
   void everyStillTypeTwoAtATime();
   void cancelLeavesNothing();
+  void previousStillStaysUntilTheNewIsComplete();
 
  private:
   QTemporaryDir m_temp;
@@ -255,8 +257,12 @@ void TstStillEncode::cancelLeavesNothing() {
   const TStillType types[] = {TStillType::VcdPalHigh, TStillType::SvcdPalHigh,
                               TStillType::VcdPalLow};
   constexpr int kEncodes = 12;
+  int succeeded = 0;
+  auto ended = [&succeeded](TCommandInterface*, TExecuteStatus& status, bool&, TCommandParam*) {
+    if (status.IsSucceeded()) ++succeeded;
+  };
   for (int i = 0; i < kEncodes; ++i)
-    manager.Add(EncodeCommand(picture, folder, types[i % 3], i + 1, kEncodes));
+    manager.Add(EncodeCommand(picture, folder, types[i % 3], i + 1, kEncodes, ended));
   TRunOptions options;
   options.StopOnFailure = false;
   options.Slots = 2;
@@ -273,9 +279,71 @@ void TstStillEncode::cancelLeavesNothing() {
   manager.Cancel();
   QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
   QVERIFY(!all);
-  QTest::qWait(500);  // the worker threads let go of their folders
-  QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"big.jpg"});
+  QThreadPool::globalInstance()->waitForDone();  // the worker threads let go of their files
+  // The still of an encode that ended before the cancel stays; the cancelled ones leave
+  // nothing (no temporary either).
+  const QStringList left =
+      succeeded > 0 ? QStringList{"big.jpg", "big.mpg"} : QStringList{"big.jpg"};
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
   QCOMPARE(QDir(m_tmpdir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstStillEncode::previousStillStaysUntilTheNewIsComplete() {
+  const QString folder = m_temp.filePath(QStringLiteral("replace"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString picture = QDir(folder).filePath(QStringLiteral("big.jpg"));
+  QVERIFY(Photo(3000, 2000).save(picture));
+  const QString still = QDir(folder).filePath(QStringLiteral("big.mpg"));
+  const QString pc = QDir(folder).filePath(QStringLiteral("big_for_pc.jpg"));
+  auto writeFile = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  auto readFile = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QStringList before{"big.jpg", "big.mpg", "big_for_pc.jpg"};
+  auto encode = [&](bool cancel) {
+    TScriptedUserInterface ui;
+    TCommandsManager manager;
+    auto* command = EncodeCommand(picture, folder, TStillType::VcdPalHigh, 1, 1);
+    command->Job().PcPicture = pc;
+    manager.Add(command);
+    bool done = false, all = false;
+    TRunOptions options;
+    options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
+      done = true;
+      all = allSucceeded;
+    };
+    bool started = false;
+    connect(&manager, &TCommandsManager::Log, this, [&started] { started = true; });
+    manager.Run(options);
+    if (cancel) {
+      QTRY_VERIFY_WITH_TIMEOUT(started, 30000);
+      // While the new still is being made the previous one is there.
+      QCOMPARE(readFile(still), QByteArray("previous still"));
+      manager.Cancel();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    QCOMPARE(all, !cancel);
+    // A picture being prepared when the cancel came is left to finish; its files go then.
+    QThreadPool::globalInstance()->waitForDone();
+  };
+  QVERIFY(writeFile(still, "previous still"));
+  QVERIFY(writeFile(pc, "previous picture"));
+  // Cancelled: both files as they were, nothing else left (hidden names included).
+  encode(true);
+  QCOMPARE(readFile(still), QByteArray("previous still"));
+  QCOMPARE(readFile(pc), QByteArray("previous picture"));
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+  // Completed: both replaced, with the permissions of a new file.
+  encode(false);
+  QVERIFY(readFile(still).startsWith(QByteArray("\x00\x00\x01\xBA", 4)));
+  QVERIFY(QImage(pc).width() > 700);
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+  QVERIFY(QFileInfo(still).permissions().testFlag(QFileDevice::ReadOther) ==
+          QFileInfo(picture).permissions().testFlag(QFileDevice::ReadOther));
 }
 
 QTEST_MAIN(TstStillEncode)

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +28,9 @@ class TstStillsCli : public QObject {
 
  private slots:
   void folderWithEveryOption();
+  void sameNamesGetTheirOwnStills();
+  void existingStillsNeedYes();
+  void truncatedJpegIsNamed();
   void refusals_data();
   void refusals();
 };
@@ -81,10 +85,113 @@ void TstStillsCli::folderWithEveryOption() {
            (QStringList{"a \"q\".mpg", "b 100%s.mpg"}));
 
   const TRun recursive =
-      Cli({"-t", "vcd", "-s", "pal", "--recursive", "--jobs", "1", "-o", out, pictures});
+      Cli({"-t", "vcd", "-s", "pal", "--recursive", "--jobs", "1", "--yes", "-o", out, pictures});
   QVERIFY2(recursive.ExitCode == 0, qPrintable(recursive.Err));
   QCOMPARE(recursive.Out.split('\n', Qt::SkipEmptyParts).size(), 3);
   QVERIFY(QFileInfo(out + "/c.mpg").size() > 0);
+}
+
+void TstStillsCli::sameNamesGetTheirOwnStills() {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("in"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QVERIFY(QDir().mkpath(in + QStringLiteral("/sub")));
+  QVERIFY(QDir().mkpath(out));
+  const struct {
+    const char* Name;
+    QColor Colour;
+  } pictures[] = {{"a.jpg", Qt::red},
+                  {"sub/a.jpg", Qt::blue},
+                  {"x.jpg", Qt::green},
+                  {"x.png", Qt::yellow},
+                  {"x_2.jpg", Qt::white}};
+  for (const auto& p : pictures) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(p.Colour);
+    QVERIFY(image.save(in + QLatin1Char('/') + QLatin1String(p.Name)));
+  }
+  // The same picture named twice is one picture.
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "--recursive", "--jobs",
+                        "2", "-o", out, in, in + "/x.jpg"});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  const QStringList made = run.Out.split('\n', Qt::SkipEmptyParts);
+  // Files named come before folders; x.png would take x_2.mpg, which x_2.jpg's still is.
+  QCOMPARE(made, (QStringList{out + "/x.mpg", out + "/a.mpg", out + "/x_3.mpg", out + "/x_2.mpg",
+                              out + "/a_2.mpg"}));
+  // Five stills, each of its own picture.
+  QSet<QByteArray> contents;
+  for (const QString& still : made) {
+    QFile file(still);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    contents.insert(file.readAll());
+  }
+  QCOMPARE(contents.size(), 5);
+}
+
+void TstStillsCli::existingStillsNeedYes() {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("in"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QVERIFY(QDir().mkpath(in));
+  QVERIFY(QDir().mkpath(out));
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QVERIFY(image.save(in + "/a.jpg"));
+  auto writeFile = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  auto readFile = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  QVERIFY(writeFile(in + "/bad.jpg", "not a picture"));
+  QVERIFY(writeFile(out + "/a.mpg", "previous a"));
+  QVERIFY(writeFile(out + "/bad.mpg", "previous bad"));
+  const QStringList args{"-t", "vcd", "-s", "pal", "-o", out, in + "/a.jpg", in + "/bad.jpg"};
+  const QStringList files{"a.mpg", "bad.mpg"};
+
+  // Without --yes (and no terminal to ask) nothing is touched.
+  const TRun refused = Cli(args);
+  QCOMPARE(refused.ExitCode, 1);
+  QVERIFY2(refused.Err.contains(out + "/a.mpg") && refused.Err.contains("--yes"),
+           qPrintable(refused.Err));
+  QCOMPARE(readFile(out + "/a.mpg"), QByteArray("previous a"));
+  QCOMPARE(readFile(out + "/bad.mpg"), QByteArray("previous bad"));
+
+  // With --yes: the still made replaces its file; the failed one leaves its file as it was.
+  const TRun replaced = Cli(QStringList{"--yes"} + args);
+  QCOMPARE(replaced.ExitCode, 1);
+  QVERIFY2(replaced.Err.contains("Invalid picture file"), qPrintable(replaced.Err));
+  QVERIFY(readFile(out + "/a.mpg").size() > 1000);
+  QCOMPARE(readFile(out + "/bad.mpg"), QByteArray("previous bad"));
+  QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+}
+
+void TstStillsCli::truncatedJpegIsNamed() {
+  QTemporaryDir dir;
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QVERIFY(image.save(&buffer, "JPEG", 90));
+  const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+  QFile file(cut);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(jpeg.left(jpeg.size() * 2 / 10));
+  file.close();
+  QVERIFY(image.save(dir.filePath(QStringLiteral("whole.jpg"))));
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "-o", dir.path(), cut,
+                        dir.filePath(QStringLiteral("whole.jpg"))});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  // The still is made, and the picture that is not whole is named in a warning.
+  QCOMPARE(run.Out.split('\n', Qt::SkipEmptyParts).size(), 2);
+  QVERIFY2(run.Err.contains(QStringLiteral("warning: ") + cut) &&
+               run.Err.contains(QStringLiteral("Corrupt picture")),
+           qPrintable(run.Err));
+  QCOMPARE(run.Err.count(QStringLiteral("Corrupt picture")), 1);
 }
 
 void TstStillsCli::refusals_data() {

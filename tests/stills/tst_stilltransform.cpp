@@ -81,6 +81,9 @@ class TstStillTransform : public QObject {
   void loadsFiftyMegapixels();
   void scaledReadKeepsTheFrameSize();
   void jpegRoundTrip();
+  void captionStaysWithinMargins_data();
+  void captionStaysWithinMargins();
+  void transparencyOverTheBackground();
 };
 
 void TstStillTransform::transform_data() {
@@ -341,6 +344,105 @@ void TstStillTransform::jpegRoundTrip() {
   QVERIFY(filter.Filter.startsWith(QStringLiteral("All Supported Image Formats (")));
   QVERIFY(filter.Extensions.contains(QStringLiteral(".jpg")));
   QVERIFY(filter.Extensions.contains(QStringLiteral(".png")));
+}
+
+void TstStillTransform::captionStaysWithinMargins_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("size");
+  QTest::addColumn<bool>("italic");
+  QTest::addColumn<int>("align");
+  QTest::addColumn<int>("type");
+  const QString sentence = QStringLiteral("Holidays in the mountains, summer 2003 - day %1");
+  const int types[] = {static_cast<int>(TStillType::VcdPalHigh),
+                       static_cast<int>(TStillType::VcdPalLow),
+                       static_cast<int>(TStillType::SvcdNtscLow)};
+  for (int type : types) {
+    for (int size : {22, 36, 48, 72}) {
+      for (int align = 0; align < 3; ++align) {
+        for (int n : {1, 2, 3}) {
+          const QString text = sentence.arg(n) + QString(n * 3, QLatin1Char('W'));
+          QTest::addRow("t%d %dpt a%d n%d", type, size, align, n)
+              << text << size << (n == 2) << align << type;
+        }
+      }
+    }
+  }
+}
+
+void TstStillTransform::captionStaysWithinMargins() {
+  QFETCH(QString, text);
+  QFETCH(int, size);
+  QFETCH(bool, italic);
+  QFETCH(int, align);
+  QFETCH(int, type);
+  TTransformInfo info;
+  info.StillType = static_cast<TStillType>(type);
+  info.BackColor = Qt::black;
+  info.Cropping = 5;
+  info.Caption.Text = text;
+  info.Caption.FontSize = size;
+  info.Caption.Italic = italic;
+  info.Caption.Color = Qt::white;
+  info.Caption.Transparency = 0;
+  info.Caption.HAlign = static_cast<THAlign>(align);
+  QImage black(400, 300, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  const TTransformResult result = Transform(black, QString(), true, info);
+  const TTransformGeometry& g = result.Geometry;
+  if (g.CaptionLeftOut) return;  // a caption that cannot fit at 6 points is not drawn
+  const int divisor = LowResolution(info.StillType) ? 2 : 1;
+  const int mh = RoundEven(static_cast<double>(info.Caption.MarginH) / divisor);
+  const int left = g.CropXd + mh;
+  const int right = g.CropXd + g.VisibleWidthDisplay - mh;  // one past the last column
+  int first = -1, last = -1;
+  for (int x = 0; x < result.Image.width(); ++x) {
+    for (int y = 0; y < result.Image.height(); ++y) {
+      if (qGray(result.Image.pixel(x, y)) > 0) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  QVERIFY(first >= 0);
+  QVERIFY2(
+      first >= left && last < right,
+      qPrintable(
+          QStringLiteral("drawn %1..%2 in %3..%4").arg(first).arg(last).arg(left).arg(right - 1)));
+}
+
+void TstStillTransform::transparencyOverTheBackground() {
+  // Left half fully transparent (its colour must not show), right half white at 50%.
+  QImage picture(400, 300, QImage::Format_ARGB32);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      picture.setPixel(x, y, x < 200 ? qRgba(255, 0, 0, 0) : qRgba(255, 255, 255, 128));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("logo.png"));
+  QVERIFY(picture.save(path));
+  const QImage loaded = LoadPicture(path, true);
+  QVERIFY(loaded.hasAlphaChannel());
+  TTransformInfo info;
+  info.StillType = TStillType::VcdPalLow;
+  info.AspectCode = TAspectCode::None;
+  info.BackColor = QColor(0, 0, 200);
+  info.Maximize = true;
+  for (TResizeFilter filter : {TResizeFilter::Nearest, TResizeFilter::Lanczos}) {
+    info.ResizeFilter = filter;
+    for (bool forDisplay : {false, true}) {
+      for (const QString& caption : {QString(), QStringLiteral("x")}) {
+        info.Caption.Text = caption;
+        const TTransformResult result = Transform(loaded, path, forDisplay, info);
+        const QRect at(result.Geometry.OffsetFrame, result.Geometry.PictureFrame);
+        const QColor left = result.Image.pixelColor(at.left() + at.width() / 4, at.center().y());
+        const QColor right =
+            result.Image.pixelColor(at.left() + 3 * at.width() / 4, at.center().y());
+        QCOMPARE(left, QColor(0, 0, 200));
+        QVERIFY2(qAbs(right.red() - 128) <= 2 && qAbs(right.blue() - 228) <= 2,
+                 qPrintable(right.name()));
+      }
+    }
+  }
 }
 
 QTEST_MAIN(TstStillTransform)

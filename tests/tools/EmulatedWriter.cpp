@@ -1,13 +1,10 @@
 #include "EmulatedWriter.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 TEmulatedWriter::TEmulatedWriter() { SetDisc(QStringLiteral("cdr-empty")); }
 
@@ -26,14 +23,17 @@ QString TEmulatedWriter::WrapperFolder() { return QStringLiteral(CORVIDA_EMULATE
 QString TEmulatedWriter::Wrapper() { return WrapperFolder() + QStringLiteral("/cdrdao"); }
 
 QString TEmulatedWriter::ScanUnavailableReason() {
-  if (geteuid() != 0)
-    return QStringLiteral("the drive scan needs root for a private mount namespace");
-  if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-    return QStringLiteral("unshare is not installed");
-  const int rc =
-      QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")});
-  if (rc != 0) return QStringLiteral("unshare -m is not permitted here");
-  return {};
+  // The wrapper itself says whether it can mount its fake sysfs tree here.
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("FAKESG_SCAN_CHECK"), QStringLiteral("1"));
+  p.setProcessEnvironment(env);
+  p.start(Wrapper(), {});
+  if (!p.waitForFinished(30000))
+    return QStringLiteral("the emulated writer's wrapper did not answer");
+  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return {};
+  const QString reason = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+  return reason.isEmpty() ? QStringLiteral("the fake sysfs tree cannot be mounted") : reason;
 }
 
 void TEmulatedWriter::SetDisc(const QString& word) {

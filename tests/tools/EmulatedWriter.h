@@ -17,7 +17,8 @@ class TEmulatedWriter {
   static QString Device() { return QStringLiteral("/dev/fakecd"); }
   static QString WrapperFolder();
   static QString Wrapper();
-  // The drive scan needs a private mount namespace (root and unshare); otherwise the reason.
+  // The drive scan needs the fake sysfs tree mounted in a private mount namespace (root,
+  // unshare and a /sys mount that can be made private there); otherwise the reason.
   static QString ScanUnavailableReason();
 
   // Disc word: cdr-empty, cdrw-empty, cdrw-written, cdr-written, none.

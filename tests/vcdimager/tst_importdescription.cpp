@@ -156,6 +156,15 @@ class TestImportDescription : public QObject {
     for (int i = 0; i < ImportDescription::MaxElements + 1; ++i)
       many += "<segment-item src=\"a\" id=\"s" + QByteArray::number(i) + "\"/>";
     QTest::newRow("too many items") << many << "too many elements";
+    // The free texts are held to a project's limits, so that the project can be saved and
+    // opened again.
+    const QByteArray longText(300, 'A');
+    QTest::newRow("album id too long")
+        << QByteArray(kHead) + "<info><album-id>" + longText + "</album-id></info></videocd>"
+        << "the album id \"AAAA";
+    QTest::newRow("volume id too long")
+        << QByteArray(kHead) + "<pvd><volume-id>" + longText + "</volume-id></pvd></videocd>"
+        << "is longer than 256 characters";
   }
   void refusals() {
     QFETCH(QByteArray, text);
@@ -189,19 +198,88 @@ class TestImportDescription : public QObject {
         true, "EXTRAS", {}, false, {TProjectFsNode{false, "README.TXT", ripped, false, {}}}};
     doc.FileSystem << folder << TProjectFsNode{false, "EXT/MINE.TXT", ripped, false, {}}
                    << TProjectFsNode{false, "_EXTRAS_README.TXT", ripped, false, {}};
+    const QString description = dir.filePath("disc.xml");
     const QString links = dir.filePath("disc_files");
-    QVERIFY(ImportDescription::LinkDiscNames(doc, links));
+    QVERIFY(ImportDescription::LinkDiscNames(doc, description));
     QCOMPARE(doc.FileSystem[0].Children[0].Src, links + "/EXTRAS/README.TXT");
     QCOMPARE(QFileInfo(links + "/EXTRAS/README.TXT").symLinkTarget(), ripped);
     QCOMPARE(doc.FileSystem[1].Src, links + "/EXT/MINE.TXT");
     QCOMPARE(doc.FileSystem[2].Src, ripped);
     // Again: the links are there already.
     doc.FileSystem[0].Children[0].Src = ripped;
-    QVERIFY(ImportDescription::LinkDiscNames(doc, links));
+    QVERIFY(ImportDescription::LinkDiscNames(doc, description));
     QCOMPARE(doc.FileSystem[0].Children[0].Src, links + "/EXTRAS/README.TXT");
     TProjectDocument bad;
     bad.FileSystem << TProjectFsNode{false, "..", ripped, false, {}};
-    QVERIFY(!ImportDescription::LinkDiscNames(bad, links));
+    QVERIFY(!ImportDescription::LinkDiscNames(bad, description));
+  }
+
+  // The links folder is the import's own: one that is a link, or that no import of the same
+  // description made, is not used; nothing in it is followed or replaced.
+  void linkFolderNeverFollowedNorReplaced_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder is a link") << "link"
+                                      << "is a symbolic link";
+    QTest::newRow("folder made by someone else") << "foreign"
+                                                 << "was not made by an import";
+    QTest::newRow("folder of another description") << "other"
+                                                   << "was not made by an import";
+    QTest::newRow("link repointed") << "repointed"
+                                    << "exists already";
+    QTest::newRow("file in place of a link") << "file"
+                                             << "exists already";
+    QTest::newRow("subfolder is a link") << "sublink"
+                                         << "exists already";
+  }
+  void linkFolderNeverFollowedNorReplaced() {
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString ripped = dir.filePath("_extras_readme.txt");
+    QFile f(ripped);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString description = dir.filePath("d.xml");
+    const QString links = dir.filePath("d_files");
+    const auto document = [&] {
+      TProjectDocument doc;
+      doc.FileSystem << TProjectFsNode{
+          true, "EXTRAS", {}, false, {TProjectFsNode{false, "README.TXT", ripped, false, {}}}};
+      return doc;
+    };
+    if (setup == "link") {
+      QVERIFY(QFile::link(elsewhere, links));
+    } else if (setup == "foreign") {
+      QVERIFY(QDir().mkpath(links));
+    } else {
+      // A first import of the description made the folder.
+      TProjectDocument first = document();
+      QVERIFY(ImportDescription::LinkDiscNames(
+          first, setup == "other" ? dir.filePath("d.vxr") : description));
+      const QString link = links + "/EXTRAS/README.TXT";
+      if (setup == "repointed" || setup == "file") QVERIFY(QFile::remove(link));
+      if (setup == "repointed") QVERIFY(QFile::link("/etc/hostname", link));
+      if (setup == "file") QVERIFY(QFile::copy(ripped, link));
+      if (setup == "sublink") {
+        QVERIFY(QDir(links + "/EXTRAS").removeRecursively());
+        QVERIFY(QFile::link(elsewhere, links + "/EXTRAS"));
+      }
+    }
+    const QStringList linksBefore = QDir(links).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot | QDir::System);
+    const QString pointedBefore = QFileInfo(links + "/EXTRAS/README.TXT").symLinkTarget();
+    TProjectDocument doc = document();
+    QString error;
+    QVERIFY(!ImportDescription::LinkDiscNames(doc, description, &error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY(QDir(elsewhere).isEmpty());
+    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                   QDir::System),
+             linksBefore);
+    QCOMPARE(QFileInfo(links + "/EXTRAS/README.TXT").symLinkTarget(), pointedBefore);
   }
 };
 

@@ -18,7 +18,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (EndsWith(argument, ".cpj")) {
       const QFileInfo info(argument);
       if (info.isFile()) result.PendingProjectFile = info.absoluteFilePath();
-    } else if (EndsWith(argument, ".cue") || EndsWith(argument, ".toc")) {
+    } else if (EndsWith(argument, ".cue") || EndsWith(argument, ".toc") ||
+               EndsWith(argument, ".xml")) {
       const QFileInfo info(argument);
       if (info.isFile()) result.PendingImageFile = info.absoluteFilePath();
     }

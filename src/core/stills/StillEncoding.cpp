@@ -1,17 +1,25 @@
 #include "stills/StillEncoding.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <cerrno>
+#include <cstring>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "exec/ConsoleIO.h"
 #include "exec/LogLines.h"
 #include "platform/DiscoveryResults.h"
+#include "stills/JpegCheck.h"
 #include "stills/StillPipeline.h"
 
 // What the worker thread prepares: the frames handed to the encoder, in a temporary folder
@@ -23,7 +31,16 @@ struct TCommandStillEncode::TPrepared {
   QImage Displayed;
   QString FrameJpeg, CompanionJpeg;
   QString Video, CompanionVideo;
+  // The PC picture is written here, beside it, until the still is made; removed with the
+  // last share of this record unless it replaced the PC picture (the worker may write it
+  // after a cancel).
+  QString PcTemporary;
   bool Companion = false;
+  bool CaptionLeftOut = false, CompanionCaptionLeftOut = false;
+  QString Corrupt;  // the warning for a picture that is not whole
+  ~TPrepared() {
+    if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
+  }
 };
 
 namespace {
@@ -46,34 +63,78 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     out.Error = Tr(QStringLiteral("Invalid picture file"));
     return;
   }
+  // A JPEG cut short is decoded without a word, its missing part grey: the user is told.
+  if (CheckJpeg(job.SourcePicture) == TJpegCompleteness::Damaged)
+    out.Corrupt = FormatS(Tr(QStringLiteral("Corrupt picture \"%s\": it ends early or is damaged, "
+                                            "and its missing part shows grey")),
+                          job.SourcePicture);
   const bool vcd = IsVcdStill(job.Transform.StillType);
   const QString extension = vcd ? QStringLiteral(".m1v") : QStringLiteral(".m2v");
   out.FrameJpeg = out.Folder.filePath(QStringLiteral("still.jpg"));
   out.Video = out.Folder.filePath(QStringLiteral("still") + extension);
   const TTransformResult frame = Transform(out.Source, job.SourcePicture, false, job.Transform);
+  out.CaptionLeftOut = frame.Geometry.CaptionLeftOut;
   if (!SaveJpeg(frame.Image, out.FrameJpeg)) {
     out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.FrameJpeg);
     return;
   }
   out.Displayed = ToDisplay(frame.Image, job.Transform.StillType, job.Transform.AspectCode);
-  if (!job.PcPicture.isEmpty() && !SaveJpeg(out.Displayed, job.PcPicture)) {
+  if (!out.PcTemporary.isEmpty() && !SaveJpeg(out.Displayed, out.PcTemporary)) {
     out.Error = FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), job.PcPicture);
     return;
   }
   const TStillType type = job.Transform.StillType;
-  out.Companion = type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
+  out.Companion = HasCompanion(type);
   if (!out.Companion) return;
   TTransformInfo low = job.Transform;
   low.StillType = LowResolutionCompanion(type);
   out.CompanionJpeg = out.Folder.filePath(QStringLiteral("still_.jpg"));
   out.CompanionVideo = out.Folder.filePath(QStringLiteral("still_") + extension);
-  if (!SaveJpeg(Transform(out.Source, job.SourcePicture, false, low).Image, out.CompanionJpeg))
+  const TTransformResult companion = Transform(out.Source, job.SourcePicture, false, low);
+  out.CompanionCaptionLeftOut = companion.Geometry.CaptionLeftOut;
+  if (!SaveJpeg(companion.Image, out.CompanionJpeg))
     out.Error =
         FormatS(Tr(QStringLiteral("Unable to save the picture to \"%s\"")), out.CompanionJpeg);
 }
 
 void RemoveFile(const QString& path) {
   if (!path.isEmpty() && QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+// An output is written in full under a name of its own beside it (".NAME.XXXXXX", created
+// empty so that nobody else takes it, with the permissions a new file gets) and replaces
+// the output only once complete: a failure or a cancel leaves an existing output as it was.
+QString ReserveBeside(const QString& target, QString& error) {
+  const QFileInfo info(target);
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+      suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    const QString name =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + suffix;
+    const int fd =
+        ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) {
+      error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target +
+              QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+              QLatin1Char(')');
+      return {};
+    }
+  }
+  error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target;
+  return {};
+}
+
+QString ReplaceWith(const QString& complete, const QString& target) {
+  if (::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) == 0)
+    return {};
+  return Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + target +
+         QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -98,6 +159,57 @@ QString StillFileFor(const QString& picture, const QString& folder) {
   const QFileInfo info(picture);
   const QString dir = folder.isEmpty() ? info.absolutePath() : folder;
   return QDir(dir).filePath(info.completeBaseName() + QStringLiteral(".mpg"));
+}
+
+QStringList StillFilesFor(const QStringList& pictures, const QString& folder) {
+  QStringList natural;
+  for (const QString& picture : pictures) natural << QDir::cleanPath(StillFileFor(picture, folder));
+  const QSet<QString> naturalSet(natural.begin(), natural.end());
+  QSet<QString> given;
+  QStringList result;
+  for (const QString& still : natural) {
+    QString name = still;
+    if (given.contains(name)) {
+      const QFileInfo info(still);
+      const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+      for (int n = 2;; ++n) {
+        name = base + QStringLiteral("_%1.mpg").arg(n);
+        if (!given.contains(name) && !naturalSet.contains(name)) break;
+      }
+    }
+    given.insert(name);
+    result << name;
+  }
+  return result;
+}
+
+QStringList DistinctPictures(const QStringList& pictures) {
+  QStringList result;
+  QSet<QString> seen;
+  for (const QString& picture : pictures) {
+    const QFileInfo info(picture);
+    const QString key = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(picture);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    result << picture;
+  }
+  return result;
+}
+
+QString CaptionLeftOutNote(bool frame, bool companion) {
+  if (frame)
+    return Tr(
+        QStringLiteral("The caption does not fit in the frame, even at 6 points: it is "
+                       "left out. Shorten it, or choose a smaller font or margins."));
+  if (companion)
+    return Tr(QStringLiteral(
+        "The caption does not fit in the low-resolution picture of the still, even at 6 "
+        "points: it is left out there. Shorten it, or choose a smaller font or margins."));
+  return {};
+}
+
+bool HasCompanion(TStillType type) {
+  return type == TStillType::VcdNtscHigh || type == TStillType::VcdPalHigh;
 }
 
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal) {
@@ -210,11 +322,24 @@ void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completi
     Fail(Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + m_job->StillFile);
     return;
   }
-  RemoveFile(m_job->StillFile);
+  // The previous still of that name stays until the new one is complete.
+  QString error;
+  m_stillTemporary = ReserveBeside(m_job->StillFile, error);
+  if (m_stillTemporary.isEmpty()) {
+    Fail(error);
+    return;
+  }
+  m_prepared = std::make_shared<TPrepared>();
+  if (!m_job->PcPicture.isEmpty()) {
+    m_prepared->PcTemporary = ReserveBeside(m_job->PcPicture, error);
+    if (m_prepared->PcTemporary.isEmpty()) {
+      Fail(error);
+      return;
+    }
+  }
 
   // The picture is read and transformed on a worker thread: a 50-megapixel photo takes a
   // while, and the window (or the other encodes of a batch) go on meanwhile.
-  m_prepared = std::make_shared<TPrepared>();
   m_watcher = new QFutureWatcher<void>(this);
   connect(m_watcher, &QFutureWatcher<void>::finished, this, &TCommandStillEncode::Prepared);
   auto promise = std::make_shared<QPromise<void>>();
@@ -232,6 +357,14 @@ void TCommandStillEncode::Prepared() {
   if (!m_prepared->Error.isEmpty()) {
     Fail(m_prepared->Error);
     return;
+  }
+  m_corrupt = !m_prepared->Corrupt.isEmpty();
+  for (const QString& note :
+       {m_prepared->Corrupt,
+        CaptionLeftOutNote(m_prepared->CaptionLeftOut, m_prepared->CompanionCaptionLeftOut)}) {
+    if (note.isEmpty()) continue;
+    m_status.Warnings << note;
+    Log(this, MakeLogTag({}, LogLevel::Warning, note));
   }
   emit FramePrepared(m_prepared->Displayed);
   NextStep();
@@ -305,7 +438,7 @@ void TCommandStillEncode::RunMplex() {
   m_mplexRunning = true;
   console->Application = m_job->Tools.Mplex;
   console->Arguments =
-      MplexArguments(IsVcdStill(m_job->Transform.StillType), m_job->StillFile, streams);
+      MplexArguments(IsVcdStill(m_job->Transform.StillType), m_stillTemporary, streams);
   console->HomeDirectory = m_prepared->Folder.path();
   console->OnLine = [this](TGUI2Console*, const QString& line) { HandleLine(this, line); };
   console->OnError = [this](TGUI2Console*, const QString& message) {
@@ -319,11 +452,22 @@ void TCommandStillEncode::RunMplex() {
       Fail(FormatS(Tr(QStringLiteral("\"%s\" creation failed")), m_job->StillFile));
       return;
     }
-    const QString missing = NonEmptyFileMissing(m_job->StillFile);
+    const QString missing = NonEmptyFileMissing(m_stillTemporary);
     if (!missing.isEmpty()) {
       Fail(missing);
       return;
     }
+    QString error;
+    if (!m_prepared->PcTemporary.isEmpty()) {
+      error = ReplaceWith(m_prepared->PcTemporary, m_job->PcPicture);
+      if (error.isEmpty()) m_prepared->PcTemporary.clear();
+    }
+    if (error.isEmpty()) error = ReplaceWith(m_stillTemporary, m_job->StillFile);
+    if (!error.isEmpty()) {
+      Fail(error);
+      return;
+    }
+    m_stillTemporary.clear();
     Finished(this, 0);
   };
   if (m_memo) {
@@ -372,13 +516,15 @@ void TCommandStillEncode::StopTools() {
   if (m_console) {
     m_console->DetachHandlers();
     // The still being written is removed once mplex is really gone.
-    m_console->Stop([still = m_job->StillFile] { RemoveFile(still); });
+    m_console->Stop([still = m_stillTemporary] { RemoveFile(still); });
     m_console->deleteLater();
   }
   m_mplexRunning = false;
 }
 
 void TCommandStillEncode::DropTemporaryFiles() {
+  RemoveFile(m_stillTemporary);
+  m_stillTemporary.clear();
   if (m_counted) {
     m_counted = false;
     --g_running;
@@ -399,15 +545,9 @@ void TCommandStillEncode::OnSucceeded() {
   DropTemporaryFiles();
 }
 
-void TCommandStillEncode::OnFailed() {
-  RemoveFile(m_job->StillFile);
-  DropTemporaryFiles();
-}
+void TCommandStillEncode::OnFailed() { DropTemporaryFiles(); }
 
-void TCommandStillEncode::OnCancelled() {
-  RemoveFile(m_job->StillFile);
-  DropTemporaryFiles();
-}
+void TCommandStillEncode::OnCancelled() { DropTemporaryFiles(); }
 
 void TCommandStillEncode::Cancel() {
   if (Cancelled) return;

@@ -43,6 +43,19 @@ QString PrintfLiteral(const QString& fileName);
 // The still's name for a picture: its base name + ".mpg" in the folder (the picture's own
 // folder when folder is empty).
 QString StillFileFor(const QString& picture, const QString& folder);
+// The stills of a batch, one per picture and never two of the same name: a picture whose
+// still would take a name already given in the batch (a.jpg and sub/a.jpg into one folder,
+// x.jpg and x.png) gets "_2", "_3"... after its base name, avoiding every name the batch
+// gives. A picture listed twice is one picture: callers pass each once.
+QStringList StillFilesFor(const QStringList& pictures, const QString& folder);
+// The pictures in their order, each once (the same file named twice counts once).
+QStringList DistinctPictures(const QStringList& pictures);
+
+// Why a still's pictures carry no caption (the still's frame, or the low-resolution
+// companion of a high-resolution VCD still); empty when both carry it or none was asked.
+QString CaptionLeftOutNote(bool frame, bool companion);
+// Whether a still type has a low-resolution companion.
+bool HasCompanion(TStillType type);
 
 QStringList Jpeg2YuvArguments(const QString& jpeg, bool pal);
 struct TEncoderOptions {
@@ -93,6 +106,8 @@ class TCommandStillEncode : public TCommandInterface {
   void OnCancelled() override;
 
   TStillJob& Job() const { return *m_job; }
+  // The picture is not whole (a JPEG cut short): the still shows its missing part grey.
+  bool CorruptPicture() const { return m_corrupt; }
 
  signals:
   // The picture as read (turned upright) and the prepared frame at display proportions.
@@ -116,7 +131,10 @@ class TCommandStillEncode : public TCommandInterface {
   QFutureWatcher<void>* m_watcher = nullptr;
   QPointer<TStillPipeline> m_pipeline;
   QPointer<TGUI2Console> m_console;
+  // Where the still is written until it replaces the output.
+  QString m_stillTemporary;
   int m_step = 0;
   bool m_mplexRunning = false;
   bool m_counted = false;
+  bool m_corrupt = false;
 };

@@ -67,37 +67,53 @@ QFont CaptionFont(const TTextRenderingInfo& caption, int pointSize) {
 // The font fitted into an available width; no value when it would need less than 6 points.
 struct TFittedText {
   QFont Font;
-  int Width = 0;
+  int Width = 0;  // from the leftmost to the rightmost inked or advanced pixel
   int Height = 0;
   int Ascent = 0;
+  int LeftBearing = 0;  // how far the ink reaches left of the pen's start
 };
+
+constexpr int kSmallestCaptionPoints = 6;
+
+TFittedText MeasureCaption(const QString& text, const TTextRenderingInfo& caption, int size) {
+  const QFont font = CaptionFont(caption, size);
+  const QFontMetricsF metrics(font, &MeasureDevice());
+  // An italic or a wide last glyph draws past the advance; the box is what is drawn.
+  const QRectF ink = metrics.boundingRect(text);
+  const double left = std::min(0.0, ink.left());
+  const double right = std::max(metrics.horizontalAdvance(text), ink.right());
+  return TFittedText{font, static_cast<int>(std::ceil(right - left)),
+                     static_cast<int>(std::ceil(metrics.height())),
+                     static_cast<int>(std::ceil(metrics.ascent())),
+                     static_cast<int>(std::ceil(-left))};
+}
 
 std::optional<TFittedText> FitCaption(const QString& text, const TTextRenderingInfo& caption,
                                       int available, int divisor) {
   if (text.isEmpty()) return std::nullopt;
   int size = RoundEven(static_cast<double>(caption.FontSize) / divisor);
-  QFont font = CaptionFont(caption, size);
-  QFontMetricsF metrics(font, &MeasureDevice());
-  double width = metrics.horizontalAdvance(text);
-  if (available < width && width > 0) {
-    size = static_cast<int>(std::floor(size * std::max(0, available) / width));
-    font = CaptionFont(caption, size);
-    metrics = QFontMetricsF(font, &MeasureDevice());
-    width = metrics.horizontalAdvance(text);
+  if (size < kSmallestCaptionPoints) return std::nullopt;
+  TFittedText fitted = MeasureCaption(text, caption, size);
+  // Widths do not scale in proportion with the size (hinting, rounding): shrink and measure
+  // again until the text fits.
+  while (fitted.Width > available) {
+    const int next = std::min(
+        size - 1, static_cast<int>(std::floor(size * static_cast<double>(std::max(0, available)) /
+                                              std::max(1, fitted.Width))));
+    if (next < kSmallestCaptionPoints) return std::nullopt;
+    size = next;
+    fitted = MeasureCaption(text, caption, size);
   }
-  if (size < 6) return std::nullopt;
-  return TFittedText{font, static_cast<int>(std::ceil(width)),
-                     static_cast<int>(std::ceil(metrics.height())),
-                     static_cast<int>(std::ceil(metrics.ascent()))};
+  return fitted;
 }
 
-void DrawCaption(QImage& image, const QRect& area, const QString& text,
+bool DrawCaption(QImage& image, const QRect& area, const QString& text,
                  const TTextRenderingInfo& caption, int divisor) {
   const int mh = RoundEven(static_cast<double>(caption.MarginH) / divisor);
   const int mv = RoundEven(static_cast<double>(caption.MarginV) / divisor);
   const std::optional<TFittedText> fitted =
       FitCaption(text, caption, area.width() - 2 * mh, divisor);
-  if (!fitted) return;
+  if (!fitted) return false;
   const int alpha = RoundEven(255.0 * (100 - qBound(0, caption.Transparency, 100)) / 100.0);
   const int ox = area.left() + mh;
   const int oy = area.top() + mv;
@@ -122,7 +138,8 @@ void DrawCaption(QImage& image, const QRect& area, const QString& text,
   painter.setRenderHint(QPainter::TextAntialiasing, qBound(0, caption.AALevel, 4) > 0);
   painter.setFont(fitted->Font);
   painter.setPen(color);
-  painter.drawText(QPointF(x, y + fitted->Ascent), text);
+  painter.drawText(QPointF(x + fitted->LeftBearing, y + fitted->Ascent), text);
+  return true;
 }
 
 void DrawScaled(QImage& target, const QImage& source, const QRect& rect, TResizeFilter filter) {
@@ -187,20 +204,25 @@ int StillTargetSize(int quality, TStillType type) {
 
 QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter) {
   if (source.isNull() || size.isEmpty()) return {};
-  const QImage input = source.convertToFormat(QImage::Format_RGB32);
+  // A picture with transparency is scaled premultiplied (no dark fringes at its edges) and
+  // stays transparent: it is laid over the background when drawn.
+  const bool alpha = source.hasAlphaChannel();
+  const QImage input =
+      source.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (input.size() == size) return input;
   const int sw = input.width(), sh = input.height();
   const int dw = size.width(), dh = size.height();
-  // Each colour channel is scaled as a grey plane: no colour-space round trip, no chroma
-  // subsampling, the same resampler on all three.
+  const size_t planes = alpha ? 4 : 3;
+  // Each channel is scaled as a grey plane: no colour-space round trip, no chroma
+  // subsampling, the same resampler on all of them.
   SwsContext* context =
       sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, dw, dh, AV_PIX_FMT_GRAY8,
                      SwsFlags(filter) | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (!context) return input.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const size_t inPlane = static_cast<size_t>(sw) * static_cast<size_t>(sh);
   const size_t outPlane = static_cast<size_t>(dw) * static_cast<size_t>(dh);
-  std::vector<uint8_t> in(inPlane * 3);
-  std::vector<uint8_t> out(outPlane * 3);
+  std::vector<uint8_t> in(inPlane * planes);
+  std::vector<uint8_t> out(outPlane * planes);
   for (int y = 0; y < sh; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(input.constScanLine(y));
     uint8_t* r = in.data() + static_cast<size_t>(y) * sw;
@@ -211,8 +233,12 @@ QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter)
       g[x] = static_cast<uint8_t>(qGreen(line[x]));
       b[x] = static_cast<uint8_t>(qBlue(line[x]));
     }
+    if (alpha) {
+      uint8_t* a = b + inPlane;
+      for (int x = 0; x < sw; ++x) a[x] = static_cast<uint8_t>(qAlpha(line[x]));
+    }
   }
-  for (size_t plane = 0; plane < 3; ++plane) {
+  for (size_t plane = 0; plane < planes; ++plane) {
     const uint8_t* src[4] = {in.data() + plane * inPlane, nullptr, nullptr, nullptr};
     uint8_t* dst[4] = {out.data() + plane * outPlane, nullptr, nullptr, nullptr};
     const int srcStride[4] = {sw, 0, 0, 0};
@@ -220,13 +246,20 @@ QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter)
     sws_scale(context, src, srcStride, 0, sh, dst, dstStride);
   }
   sws_freeContext(context);
-  QImage result(size, QImage::Format_RGB32);
+  QImage result(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   for (int y = 0; y < dh; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
     const uint8_t* r = out.data() + static_cast<size_t>(y) * dw;
     const uint8_t* g = r + outPlane;
     const uint8_t* b = g + outPlane;
-    for (int x = 0; x < dw; ++x) line[x] = qRgb(r[x], g[x], b[x]);
+    if (alpha) {
+      // A resampler that rings may give a colour above its alpha: not a premultiplied pixel.
+      const uint8_t* a = b + outPlane;
+      for (int x = 0; x < dw; ++x)
+        line[x] = qRgba(std::min(r[x], a[x]), std::min(g[x], a[x]), std::min(b[x], a[x]), a[x]);
+    } else {
+      for (int x = 0; x < dw; ++x) line[x] = qRgb(r[x], g[x], b[x]);
+    }
   }
   return result;
 }
@@ -268,9 +301,12 @@ QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast) {
       break;
     }
   }
-  const QImage image = reader.read();
+  QImage image = reader.read();
   if (image.isNull()) return {};
-  return image.convertToFormat(QImage::Format_RGB32);
+  // Transparency is kept: the transform lays the picture over the background colour.
+  const QImage::Format format =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  return std::move(image).convertToFormat(format);
 }
 
 bool SaveJpeg(const QImage& image, const QString& path) {
@@ -412,7 +448,7 @@ TTransformResult Transform(const QImage& source, const QString& picturePath, boo
                info.ResizeFilter);
     if (!caption.isEmpty()) {
       const QRect area(g.CropXd, g.CropY, g.VisibleWidthDisplay, g.VisibleHeight + g.CaptionHeight);
-      DrawCaption(work, area, caption, info.Caption, divisor);
+      g.CaptionLeftOut = !DrawCaption(work, area, caption, info.Caption, divisor);
     }
     result.Image = forDisplay ? work
                               : work.scaled(RoundEven(work.width() * pa), fh, Qt::IgnoreAspectRatio,

@@ -63,6 +63,8 @@ struct TTransformGeometry {
   int CropX = 0, CropY = 0, CropXd = 0;
   int VisibleWidth = 0, VisibleHeight = 0, VisibleWidthDisplay = 0;
   int CaptionHeight = 0;
+  // A caption was asked but does not fit the frame at 6 points: it is left out.
+  bool CaptionLeftOut = false;
   QSize PictureDisplay, PictureFrame;
   QPoint OffsetDisplay, OffsetFrame;
   QSize BestInitial;
@@ -90,13 +92,15 @@ QSize BestInitialSize(TStillType type, TAspectCode aspect, int cropping);
 // The encoder's target size in KB for a quality of 0..100.
 int StillTargetSize(int quality, TStillType type);
 
-// Scales with the chosen resampler (libswscale); the result is Format_RGB32.
+// Scales with the chosen resampler (libswscale); the result is Format_RGB32, or
+// Format_ARGB32_Premultiplied for a picture with transparency.
 QImage ScaleImage(const QImage& source, const QSize& size, TResizeFilter filter);
 QImage ToDisplay(const QImage& image, TStillType type, TAspectCode aspect);
 QImage ToFrame(const QImage& image, TStillType type, TAspectCode aspect);
 
 // Reads a picture of any size the picture library reads, turned upright by its EXIF
-// orientation when asked; a null image when it cannot be read. With atLeast, a JPEG is read
+// orientation when asked (Format_RGB32, or Format_ARGB32_Premultiplied when it has
+// transparency); a null image when it cannot be read. With atLeast, a JPEG is read
 // reduced by its decoder (to 1/2, 1/4 or 1/8) as far as it stays at least that size upright:
 // a 12-megapixel photo made a still is read four times faster and in a sixteenth of the memory.
 QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast = QSize());

@@ -289,7 +289,10 @@ void TCommandVcdXBuild::OnSucceeded() {
         if (f.endsWith(QLatin1String("_pregap.img"))) QFile::remove(f);
       break;
     }
-    case CdImageType::Toc: break;
+    case CdImageType::Toc:
+      // cdrdao reads a quote in a file name only as \".
+      EscapeTocQuotes(base + QStringLiteral(".toc"));
+      break;
   }
   if (named.isEmpty()) named = ImageFiles(base, m_param->ImageType);
   // The result and the log say where the image is.
@@ -358,7 +361,8 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
     const qsizetype at = line.indexOf(QLatin1String("FILE \""), 0, Qt::CaseInsensitive);
     if (at >= 0 && bareBinName) {
       const qsizetype start = at + 6;
-      const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+      // The name runs to the line's last quote: it may hold quotes itself.
+      const qsizetype end = line.lastIndexOf(QLatin1Char('"'));
       if (end > start) {
         QString name = line.mid(start, end - start);
         const qsizetype slash =
@@ -367,6 +371,35 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
       }
     }
     // No short names exist here: without the bare-name option the full path stays.
+    return true;
+  });
+}
+
+bool TCommandVcdXBuild::TocDataFileName(const QString& line, QString& name, qsizetype* start,
+                                        qsizetype* end) {
+  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = dataFile.match(line);
+  if (!match.hasMatch()) return false;
+  // The name runs to the line's last quote: vcdxbuild writes the quotes of a name as they are,
+  // the table of contents rewritten after the build as \".
+  const qsizetype from = match.capturedEnd();
+  const qsizetype to = line.lastIndexOf(QLatin1Char('"'));
+  if (to < from) return false;
+  name = line.mid(from, to - from);
+  name.replace(QLatin1String("\\\""), QLatin1String("\""));
+  if (start) *start = from;
+  if (end) *end = to;
+  return true;
+}
+
+bool TCommandVcdXBuild::EscapeTocQuotes(const QString& tocFile) {
+  return RewriteLines(tocFile, [](QString& line) {
+    QString name;
+    qsizetype start = 0, end = 0;
+    if (TocDataFileName(line, name, &start, &end) && name.contains(QLatin1Char('"')))
+      line.replace(start, end - start,
+                   QString(name).replace(QLatin1String("\""), QLatin1String("\\\"")));
     return true;
   });
 }
@@ -383,14 +416,11 @@ QStringList TCommandVcdXBuild::TocDataFiles(const QString& outputBase) {
   if (!QFileInfo(toc.fileName()).isFile() || toc.size() > kTocSizeLimit ||
       !toc.open(QIODevice::ReadOnly))
     return {};
-  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\"([^\"]*)\""),
-                                           QRegularExpression::CaseInsensitiveOption);
   QStringList files;
   const QStringList lines = QString::fromUtf8(toc.readAll()).split(QLatin1Char('\n'));
   for (const QString& line : lines) {
-    const QRegularExpressionMatch match = dataFile.match(line);
-    if (!match.hasMatch()) continue;
-    const QString named = match.captured(1);
+    QString named;
+    if (!TocDataFileName(line, named)) continue;
     const QString name = named.mid(named.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.size() <= prefix.size() + 4 || !name.startsWith(prefix) ||
         !name.endsWith(QLatin1String(".img")))

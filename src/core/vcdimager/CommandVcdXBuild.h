@@ -58,6 +58,13 @@ class TCommandVcdXBuild : public TCommandVcd {
   // The data files "BASE_NN.img" that the table of contents BASE.toc names, by their literal
   // names in the folder of the base (never a pattern).
   static QStringList TocDataFiles(const QString& outputBase);
+  // The file name of a table of contents' DATAFILE line (its quotes written as they are or as
+  // \"), with where it stands in the line; false for another line.
+  static bool TocDataFileName(const QString& line, QString& name, qsizetype* start = nullptr,
+                              qsizetype* end = nullptr);
+  // Rewrites the quotes in the DATAFILE names of a table of contents as \", the form cdrdao
+  // reads.
+  static bool EscapeTocQuotes(const QString& tocFile);
   // The image files of an output base for an image type: for a table of contents, the .toc
   // and the data files it names.
   static QStringList ImageFiles(const QString& outputBase, CdImageType type);

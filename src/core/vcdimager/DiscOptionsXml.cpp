@@ -3,7 +3,9 @@
 namespace DiscOptionsXml {
 namespace {
 
-// The longest free text (an album id) a project may hold.
+// The longest free text (an album, volume or application id) a project may hold: an imported
+// description is held to it as a project file is, so that what is imported can be saved and
+// read again.
 constexpr qsizetype kMaxTextLength = 256;
 
 QString Attr(const QXmlStreamReader& xml, const char* name) {
@@ -63,9 +65,7 @@ void ReadInfo(QXmlStreamReader& xml, TDiscOptions& options, TPolicy policy) {
   while (xml.readNextStartElement()) {
     const QStringView name = xml.name();
     if (name == QLatin1String("album-id")) {
-      const QString text = ElementText(xml, policy);
-      p.AlbumId =
-          policy == TPolicy::Strict ? StrictText(xml, text, kMaxTextLength, "album id") : text;
+      p.AlbumId = StrictText(xml, ElementText(xml, policy), kMaxTextLength, "album id");
     } else if (name == QLatin1String("volume-count")) {
       p.VolumeCount = InfoNumber(xml, policy, 1, 1, 65535, "volume count");
     } else if (name == QLatin1String("volume-number")) {
@@ -83,9 +83,10 @@ void ReadInfo(QXmlStreamReader& xml, TDiscOptions& options, TPolicy policy) {
 void ReadPvd(QXmlStreamReader& xml, TDiscOptions& options, TPolicy policy) {
   while (xml.readNextStartElement()) {
     if (xml.name() == QLatin1String("volume-id"))
-      options.VolumeId = ElementText(xml, policy);
+      options.VolumeId = StrictText(xml, ElementText(xml, policy), kMaxTextLength, "volume id");
     else if (xml.name() == QLatin1String("application-id"))
-      options.ApplicationId = ElementText(xml, policy);
+      options.ApplicationId =
+          StrictText(xml, ElementText(xml, policy), kMaxTextLength, "application id");
     else
       xml.skipCurrentElement();
   }

@@ -7,12 +7,14 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include "base/BoundedFile.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "model/MpegFile.h"
 #include "model/MpegFiles.h"
 #include "model/VcdTypesAndConsts.h"
 #include "vcdimager/DiscOptionsXml.h"
+#include "vcdimager/VcdImagerTools.h"
 
 namespace ImportDescription {
 namespace {
@@ -450,40 +452,123 @@ std::optional<ELoadProjectError> Read(const QString& fileName, TProjectDocument&
 
 namespace {
 
-bool LinkNodes(QList<TProjectFsNode>& nodes, const QString& folder, bool top, QString* error) {
-  for (TProjectFsNode& node : nodes) {
-    QString name = node.Name;
-    QString where = folder;
-    if (top && name.startsWith(QLatin1String("EXT/"), Qt::CaseInsensitive)) {
-      where += QStringLiteral("/EXT");
-      name = name.mid(4);
-    }
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String("..")) {
-      if (error) *error = FormatS(Tr(QStringLiteral("%s is not a file name")), Quoted(node.Name));
-      return false;
-    }
-    if (node.IsFolder) {
-      if (!LinkNodes(node.Children, where + QLatin1Char('/') + name, false, error)) return false;
-      continue;
-    }
-    if (QFileInfo(node.Src).fileName().compare(name, Qt::CaseInsensitive) == 0) continue;
-    const QString link = where + QLatin1Char('/') + name;
-    const QFileInfo existing(link);
-    if (existing.isSymLink() &&
-        existing.symLinkTarget() == QFileInfo(node.Src).absoluteFilePath()) {
+// The name of the mark an import leaves in the links folder it made: it names the description.
+const QString kImportMark = QStringLiteral(".corvida-import");
+
+// Makes the links of the disc names below a folder that the import makes itself, and never
+// goes through a link: the folder is taken only when it is the one an import of the same
+// description made (its mark names it), nothing in it is followed when it is a link, and
+// nothing there is replaced.
+class TLinkMaker {
+ public:
+  TLinkMaker(const QString& root, const QString& description)
+      : m_root(root), m_description(QFileInfo(description).absoluteFilePath()) {}
+
+  bool Nodes(QList<TProjectFsNode>& nodes, const QString& relative, bool top, QString* error) {
+    for (TProjectFsNode& node : nodes) {
+      QString name = node.Name;
+      QString where = relative;
+      if (top && name.startsWith(QLatin1String("EXT/"), Qt::CaseInsensitive)) {
+        where = QStringLiteral("EXT");
+        name = name.mid(4);
+      }
+      if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+          name == QLatin1String("..") || (top && where.isEmpty() && name == kImportMark)) {
+        if (error) *error = FormatS(Tr(QStringLiteral("%s is not a file name")), Quoted(node.Name));
+        return false;
+      }
+      const QString inner = where.isEmpty() ? name : where + QLatin1Char('/') + name;
+      if (node.IsFolder) {
+        if (!Nodes(node.Children, inner, false, error)) return false;
+        continue;
+      }
+      if (QFileInfo(node.Src).fileName().compare(name, Qt::CaseInsensitive) == 0) continue;
+      if (!Folder(where, error)) return false;
+      const QString link = m_root + QLatin1Char('/') + inner;
+      const QString target = QFileInfo(node.Src).absoluteFilePath();
+      const QFileInfo existing(link);
+      if (existing.isSymLink() && existing.symLinkTarget() == target) {
+        node.Src = link;
+        continue;
+      }
+      if (existing.isSymLink() || existing.exists()) {
+        if (error)
+          *error = FormatS(Tr(QStringLiteral("%s exists already: the import does not replace it.")),
+                           Quoted(link));
+        return false;
+      }
+      if (!QFile::link(target, link)) {
+        if (error) *error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + link;
+        return false;
+      }
       node.Src = link;
-      continue;
     }
-    if (!QDir().mkpath(where) || (existing.isSymLink() && !QFile::remove(link)) ||
-        !QFile::link(node.Src, link)) {
-      if (error) *error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + link;
+    return true;
+  }
+
+ private:
+  // The links folder itself, checked or made (with its mark) on first use.
+  bool Root(QString* error) {
+    if (m_rootReady) return true;
+    const QFileInfo info(m_root);
+    const QString mark = m_root + QLatin1Char('/') + kImportMark;
+    if (info.isSymLink()) {
+      if (error)
+        *error = FormatS(Tr(QStringLiteral("%s is a symbolic link: the import does not make its "
+                                           "links there.")),
+                         Quoted(m_root));
       return false;
     }
-    node.Src = link;
+    if (info.exists()) {
+      const BoundedFile::TRead read = BoundedFile::Read(mark, 65536);
+      const bool ours = info.isDir() && !QFileInfo(mark).isSymLink() && read.Ok() &&
+                        QString::fromUtf8(read.Bytes).trimmed() == m_description;
+      if (!ours) {
+        if (error)
+          *error = FormatS(Tr(QStringLiteral("%s exists and was not made by an import of this "
+                                             "description: the import does not make its links "
+                                             "there.")),
+                           Quoted(m_root));
+        return false;
+      }
+    } else {
+      QFile markFile(mark);
+      if (!QDir().mkdir(m_root) || !markFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+          markFile.write(m_description.toUtf8() + '\n') < 0) {
+        if (error) *error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + m_root;
+        return false;
+      }
+    }
+    m_rootReady = true;
+    return true;
   }
-  return true;
-}
+
+  // A folder below the root ("EXT/sub"), each level made when missing; a level that is a link
+  // or no folder is refused.
+  bool Folder(const QString& relative, QString* error) {
+    if (!Root(error)) return false;
+    QString path = m_root;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+      path += QLatin1Char('/') + part;
+      const QFileInfo info(path);
+      if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        if (error)
+          *error = FormatS(Tr(QStringLiteral("%s exists already: the import does not replace it.")),
+                           Quoted(path));
+        return false;
+      }
+      if (!info.exists() && !QDir().mkdir(path)) {
+        if (error) *error = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + path;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  QString m_root;
+  QString m_description;
+  bool m_rootReady = false;
+};
 
 }  // namespace
 
@@ -493,8 +578,44 @@ QString LinkFolderFor(const QString& descriptionFile) {
          QStringLiteral("_files");
 }
 
-bool LinkDiscNames(TProjectDocument& doc, const QString& linkFolder, QString* error) {
-  return LinkNodes(doc.FileSystem, linkFolder, true, error);
+bool LinkDiscNames(TProjectDocument& doc, const QString& descriptionFile, QString* error) {
+  TLinkMaker maker(LinkFolderFor(descriptionFile), descriptionFile);
+  return maker.Nodes(doc.FileSystem, QString(), true, error);
+}
+
+TProjectItemAnalyser WithAddChecks(TProjectItemAnalyser analyse,
+                                   const MpegChecks::TAcceptanceInput& input,
+                                   const TMpegFiles& files) {
+  // The TV system the items are checked against: the first video item's, once it is known.
+  auto system = std::make_shared<std::optional<TvSystem>>();
+  return [analyse = std::move(analyse), input, &files, system](TMpegFile& item, QString& refusal) {
+    const QString path = item.FullPath();
+    // The same names an added file may have; a device or a named pipe is no MPEG file. (The
+    // analysis runs the standard builder's tools.)
+    if (MpegChecks::CheckFileName(path, VcdImagerTools::StandardFlavour).Verdict !=
+        MpegChecks::TNameVerdict::Accepted) {
+      refusal = FormatS(Tr(QStringLiteral("%s is not an MPEG file that can be added (a regular "
+                                          "file with the extension .mpg, .mpeg, .m1p, .m2p or "
+                                          ".mmd).")),
+                        Quoted(path));
+      return false;
+    }
+    if (analyse && !analyse(item, refusal)) return false;
+    MpegChecks::TAcceptanceInput gate = input;
+    gate.NbItems = files.Count();
+    gate.NbSequences = files.NbSequences();
+    gate.NbSegments = files.NbSegments();
+    gate.OfferTvSystemChange = false;
+    if (!system->has_value() && item.VideoFrameRateClass() != FrameRateClass::Unknown)
+      *system = TvSystemFromFrameRateClass(item.VideoFrameRateClass(), gate.System);
+    if (system->has_value()) gate.System = **system;
+    if (!MpegChecks::AcceptAnalysedMpeg(item, gate)) {
+      refusal = FormatS(Tr(QStringLiteral("%s is refused by the checks of an added MPEG file.")),
+                        Quoted(path));
+      return false;
+    }
+    return true;
+  };
 }
 
 void AdoptTvSystem(const TMpegFiles& files, TDiscOptions& options) {

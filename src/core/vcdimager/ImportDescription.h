@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "vcdimager/ProjectFile.h"
+#include "vcdimager/UsefulMpeg.h"
 
 // Any VideoCD description the image builder accepts, in particular one a rip wrote (ids such as
 // "sequence-00", "entry-001", "segment-0000", "selection-01", "end-1"), read as a project
@@ -32,11 +33,24 @@ std::optional<ELoadProjectError> Read(const QString& fileName, TProjectDocument&
 // A rip names the files it extracts after their place on the disc ("_extras_readme.txt" for
 // EXTRAS/README.TXT), and the project's file tree names a file as the file is named. A file
 // whose name differs from its name on the disc is reached through a symbolic link of that
-// name, made below `linkFolder` in the folders of the disc; the document then names the link.
-// False with the reason when a link cannot be made.
-bool LinkDiscNames(TProjectDocument& doc, const QString& linkFolder, QString* error = nullptr);
+// name, made in the folders of the disc below the description's links folder
+// (LinkFolderFor); the document then names the link. The import makes that folder itself and
+// marks it as the description's: a folder of that name that is a link, or that no import of
+// the same description made, is not used, no link in it is followed, and nothing there is
+// replaced. False with the reason when a link cannot be made.
+bool LinkDiscNames(TProjectDocument& doc, const QString& descriptionFile, QString* error = nullptr);
 // The folder LinkDiscNames is given for a description: beside it, "NAME_files".
 QString LinkFolderFor(const QString& descriptionFile);
+
+// The checks a file added to a project passes, for the items of an imported description (whose
+// files a project's size and fingerprint do not vouch for): before the analysis, the file
+// name's (an existing regular file with an MPEG extension; no device, no named pipe); after
+// it, the acceptance gate with `input` (its disc type, mode and warning settings; the counts
+// are those of `files` as the items join it). The TV system is the first video item's, as
+// AdoptTvSystem makes it. A refused item's refusal names the file.
+TProjectItemAnalyser WithAddChecks(TProjectItemAnalyser analyse,
+                                   const MpegChecks::TAcceptanceInput& input,
+                                   const TMpegFiles& files);
 
 // A description does not name the TV system: the first video item's frame rate tells it.
 // The options are left as they are when no item has a known rate.

@@ -1,5 +1,6 @@
 #include "vcdimager/ProjectFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -73,14 +74,45 @@ QStringList ProjectLines(TVcdProperties& properties) {
   return lines;
 }
 
-bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error) {
+bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error,
+                 QByteArray* stamp) {
   QByteArray bytes;
   for (const QString& line : ProjectLines(properties)) bytes += line.toUtf8() + "\r\n";
+  if (bytes.size() > MaxFileBytes) {
+    const auto megabytes = [](qint64 size) {
+      return QString::number(static_cast<double>(size) / (1024.0 * 1024.0), 'f', 1);
+    };
+    if (error)
+      *error = FormatS(Tr(QStringLiteral("The project %s is not saved: it would take %s MB, "
+                                         "more than the %s MB a project file may hold (fewer "
+                                         "ISO files, chapters or numeric keys make it smaller).")),
+                       {Quoted(fileName), megabytes(bytes.size()), megabytes(MaxFileBytes)});
+    return false;
+  }
   if (const auto failure = SafeSave::WriteFile(fileName, bytes)) {
     if (error) *error = *failure;
     return false;
   }
+  if (stamp) *stamp = Stamp(bytes);
   return true;
+}
+
+QByteArray Stamp(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray CurrentStamp(const QString& fileName) {
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, MaxFileBytes);
+  if (read.Refusal == BoundedFile::TRefusal::Missing) return {};
+  // A file that is not one the reader takes differs from any project that was read.
+  if (!read.Ok()) return QByteArrayLiteral("unreadable");
+  return Stamp(read.Bytes);
+}
+
+bool ChangedSince(const QString& fileName, const QByteArray& stamp) {
+  if (stamp.isEmpty()) return false;
+  const QByteArray now = CurrentStamp(fileName);
+  return !now.isEmpty() && now != stamp;
 }
 
 }  // namespace ProjectFile
@@ -565,9 +597,7 @@ std::optional<ELoadProjectError> ParseProjectLines(QStringList lines, const QStr
 }
 
 std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProjectDocument& doc) {
-  // Far above any real project (900 ISO files make 80 KB), far below what a 1 GB file costs.
-  constexpr qint64 kProjectSizeLimit = qint64(16) << 20;
-  const BoundedFile::TRead read = BoundedFile::Read(fileName, kProjectSizeLimit);
+  const BoundedFile::TRead read = BoundedFile::Read(fileName, ProjectFile::MaxFileBytes);
   if (read.Refusal == BoundedFile::TRefusal::Missing ||
       read.Refusal == BoundedFile::TRefusal::Unreadable)
     return ELoadProjectError(
@@ -577,7 +607,9 @@ std::optional<ELoadProjectError> ReadProjectFile(const QString& fileName, TProje
     return ELoadProjectError(FormatS(Tr(QStringLiteral("The project file %s is refused: %s.")),
                                      {Quoted(fileName), read.Reason}));
   const QString text = QString::fromUtf8(read.Bytes);
-  return ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
+  auto error = ParseProjectLines(ProjectFile::SplitLines(text), fileName, doc);
+  if (!error) doc.FileStamp = ProjectFile::Stamp(read.Bytes);
+  return error;
 }
 
 namespace {

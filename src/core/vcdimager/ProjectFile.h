@@ -21,6 +21,11 @@ namespace ProjectFile {
 
 inline const QString Extension = QStringLiteral("cpj");
 
+// The largest project file the reader takes, and so the largest a save writes: far above any
+// project a disc can hold (900 ISO files make 80 KB; the most items, chapters and custom
+// keys a disc allows stay below 8 MB), far below what a 1 GB file costs.
+inline constexpr qint64 MaxFileBytes = qint64(16) << 20;
+
 // The integrity line of a text made of these lines.
 QString IntegrityLine(const QStringList& lines);
 // Checks and removes the integrity line: searched from the last line backwards, its value
@@ -39,8 +44,21 @@ TVcdProperties Snapshot(const TDiscOptions& options, TMpegFiles* files,
 // The whole project text: the project description and its integrity line.
 QStringList ProjectLines(TVcdProperties& properties);
 // Writes the project file atomically: on any failure the previous file stays as it was and
-// `error` says why.
-bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error = nullptr);
+// `error` says why. A text larger than the reader takes is not written at all: a save that
+// could never be opened again is refused, saying how large it would be.
+// `stamp` receives the stamp of the text written.
+bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error = nullptr,
+                 QByteArray* stamp = nullptr);
+
+// What tells one content of a project file from another (a hash of its bytes): a save
+// compares the stamp of the file it read with the file's stamp then, so that it notices a
+// change another program made meanwhile.
+QByteArray Stamp(const QByteArray& bytes);
+// The stamp of the file now on the disk; empty when there is none (or it cannot be read).
+QByteArray CurrentStamp(const QString& fileName);
+// Whether the file on the disk is no longer the one whose stamp is given: another program
+// changed or replaced it. A file that is gone, or an empty stamp, is no change.
+bool ChangedSince(const QString& fileName, const QByteArray& stamp);
 
 }  // namespace ProjectFile
 
@@ -117,6 +135,9 @@ struct TProjectDocument {
   QList<TProjectItem> Items;  // in file order
   QList<TProjectFsNode> FileSystem;
   QList<TProjectSelection> Selections;
+  // The stamp of the bytes read (ProjectFile::Stamp); empty for a document not read from a
+  // project file.
+  QByteArray FileStamp;
 };
 
 // Reads a project file: its integrity, its format ("1.2") and every value. Nothing of the

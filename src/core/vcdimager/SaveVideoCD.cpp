@@ -531,7 +531,15 @@ class TDescriptionWriter {
                s.LoopImmediate() ? QStringLiteral("immediate") : QStringLiteral("delayed")}});
     m_x.Empty(3, QStringLiteral("play-item"), {{QStringLiteral("ref"), s.PlayItemId().trimmed()}},
               QStringLiteral("Item to Play"));
-    if (first >= 1) {
+    // A project leaves out the table of automatic keys: it is derived again from the item's
+    // chapters when the project is read (the first key, in <bsn>, is all it needs), and it
+    // grows with the square of the chapters.
+    if (first >= 1 && !(m_project && s.IsKeysAuto())) {
+      // A project's custom keys go without the comment naming each target: up to 99 keys for
+      // each of 2,480 selections must stay far below the size a project file may have.
+      const auto keyComment = [this](const QString& comment) {
+        return m_project ? QString() : comment;
+      };
       for (int k = first; k <= last; ++k) {
         const QString label = QStringLiteral("Key ") + Int(k);
         const TPbcSelection* target = s.Key(k);
@@ -539,15 +547,15 @@ class TDescriptionWriter {
           const TPbcSelection* end = SelectionEnd();
           m_x.Empty(3, QStringLiteral("select"),
                     {{QStringLiteral("ref"), QStringLiteral("Selection-end")}},
-                    Comment(label, end ? end->DisplayName() : QString()));
+                    keyComment(Comment(label, end ? end->DisplayName() : QString())));
         } else if (target) {
           const TPbcSelection* resolved = Resolve(s, target);
           TAttrs keyAttrs{{QStringLiteral("ref"), resolved->SelectionId()}};
           AddItself(keyAttrs, target);
-          m_x.Empty(3, QStringLiteral("select"), keyAttrs, Comment(label, resolved->DisplayName()));
+          m_x.Empty(3, QStringLiteral("select"), keyAttrs,
+                    keyComment(Comment(label, resolved->DisplayName())));
         } else if (m_project) {
-          m_x.Empty(3, QStringLiteral("select"), {{QStringLiteral("ref"), QString()}},
-                    Comment(label, {}, QStringLiteral("no action")));
+          m_x.Empty(3, QStringLiteral("select"), {{QStringLiteral("ref"), QString()}});
         } else {
           // The builder needs a target for every key between the first and the last: a key
           // without action replays the selection itself.

@@ -408,7 +408,6 @@ void TCorvidaForm::StartPeripheryTasks() {
   if (auto* page = qobject_cast<TPageSettingsInternet*>(
           m_settingsDialog->Page(QStringLiteral("PageSettingsInternet"))))
     page->StartDailyCheck();
-  StartDeviceScan();
 }
 
 void TCorvidaForm::OpenSettings(const QString& pageName) {
@@ -1064,7 +1063,7 @@ void TCorvidaForm::closeEvent(QCloseEvent* event) {
       return;
     }
     m_manager.Cancel();
-  } else if (m_projectModified && m_files->Count() > 0) {
+  } else if (m_projectModified) {
     if (!AskSaveChanges(false)) {
       event->ignore();
       return;
@@ -1081,6 +1080,7 @@ bool TCorvidaForm::AskSaveChanges(bool playSound) {
       CR + Tr(QStringLiteral("Do you want to save the changes ?")) + Blanks(7) + CR,
       TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel, TMsgButton::Yes);
   if (answer == TMsgButton::Cancel) return false;
-  if (answer == TMsgButton::Yes) return SaveProjectAs();
+  // A named project is saved where it is; only a project never saved asks for a name.
+  if (answer == TMsgButton::Yes) return SaveProject();
   return true;
 }

@@ -105,8 +105,8 @@ class TCorvidaForm : public QMainWindow {
   // The settings dialog and its pages (they are pages of the shell's cycle too).
   TDlgSettings* SettingsDialog() const { return m_settingsDialog; }
   void OpenSettings(const QString& pageName = {});
-  // After the start-up commands, when no file named on the command line is pending: the
-  // daily check for a new version.
+  // After the start-up commands, when no file named on the command line is pending: the tip
+  // of the day and the daily check for a new version.
   void StartPeripheryTasks();
   void ShowTipOfTheDay();
 
@@ -167,14 +167,15 @@ class TCorvidaForm : public QMainWindow {
   void SetLastOutputFolder(const QString& folder) { m_lastOutputFolder = folder; }
   // Opens a folder in the desktop's file manager after the user agreed (tests replace it).
   std::function<bool(const QString& folder)> OpenFolder;
-  // After the first paint: the start-up command queue (the device scan joins it with the
-  // disc-recording work), then the project named on the command line once idle.
-  void RunCommandsAtStart(const QString& pendingProject);
+  // After the first paint: the start-up command queue, then the drive scan (whatever was
+  // named on the command line), then the project or image named there once idle.
+  void RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage = {});
   // A single command for the pages: queued and run alone, the log cleared first.
   void RunSingleCommand(TCommandInterface* command, TRunSound failureSound, TRunSound successSound,
                         TCommandsManager::TAllDone onAllDone = {}, bool showLog = false);
-  // Opens a project (or does nothing) once the program is idle.
-  void OpenPendingFile(const QString& projectFile);
+  // Once the program is idle: opens a project, or shows an image (.cue, .toc) in the CD Tools
+  // page's burn box or a VideoCD description (.xml) in the build box; a project wins.
+  void OpenPendingFile(const QString& projectFile, const QString& imageFile = {});
   void OpenSampleProject();
 
   // The log sink of the window: tool lines to the log page and the progress bar.
@@ -233,6 +234,8 @@ class TCorvidaForm : public QMainWindow {
   void StartAuthoringRun();
   void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
   void EndOfAddBatch();
+  // Names every file an add request did not take, with the reason: one box, and the log.
+  void ReportRefusedFiles(const QStringList& refused);
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;
@@ -310,6 +313,10 @@ class TCorvidaForm : public QMainWindow {
 
   // State.
   QString m_projectFileName;
+  // The file the window last read or wrote, and the stamp of what it read or wrote there: a
+  // save over that file notices that another program (corvida-cli) changed it meanwhile.
+  QString m_projectStampFile;
+  QByteArray m_projectStamp;
   bool m_projectNameConfirmed = false;
   bool m_projectModified = false;
   // Items of the opened file were removed or refused: a save asks before replacing the file.

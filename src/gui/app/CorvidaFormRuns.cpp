@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QLockFile>
+#include <QTabWidget>
 #include <QTimer>
 #include <memory>
 
@@ -12,14 +18,17 @@
 #include "exec/UserInterface.h"
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
+#include "model/MpegFile.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
+#include "pages/PageCdTools.h"
 #include "pages/PageChapters.h"
 #include "pages/PageIsoFiles.h"
 #include "pages/PageLog.h"
 #include "pages/PageMain.h"
 #include "pages/PageNavigation.h"
 #include "pages/PageOptions.h"
+#include "pages/PageTools.h"
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "settings/Settings.h"
@@ -38,6 +47,19 @@ namespace {
 bool SettingOn(const char* name) {
   const TSettings& s = GuiSettings();
   return s.Find(QLatin1String(name)) && s.GetBool(QLatin1String(name));
+}
+
+// Why the add path does not take a file: empty for a name with one of the MPEG extensions
+// (its analysis then judges the content).
+QString AddRefusal(const QString& name) {
+  if (MpegTexts::IsMpegExtension(name)) return {};
+  const QFileInfo info(name);
+  if (info.isDir()) return Tr(QStringLiteral("a folder: add the MPEG files it holds"));
+  if (!info.exists()) return Tr(QStringLiteral("the file does not exist"));
+  const QByteArray ext = info.suffix().toLower().toLatin1();
+  if (!ext.isEmpty() && QImageReader::supportedImageFormats().contains(ext))
+    return Tr(QStringLiteral("a picture: make an MPEG still of it on the Picture Encoder page"));
+  return Tr(QStringLiteral("not an MPEG stream: convert it first"));
 }
 
 }  // namespace
@@ -79,11 +101,13 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   m_main->SetAddBatchRunning(true);
 
   QStringList kept;
+  QStringList refused;
   for (const QString& name : names) {
-    const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") ||
-        ext == QLatin1String("m1p") || ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
+    const QString why = AddRefusal(name);
+    if (why.isEmpty())
       kept << name;
+    else
+      refused << QDir::toNativeSeparators(name) + QStringLiteral(": ") + why;
   }
   const TMinfoEnvironment environment = AnalysisEnvironment();
   const QList<TCommandInterface*> commands = MakeAnalysisBatch(
@@ -100,6 +124,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   }
   EnableUserInterface(true, QStringLiteral("MpegFilesVcdAddRequest2"));
   m_log->ClearLog();
+  if (!refused.isEmpty()) ReportRefusedFiles(refused);
   if (commands.isEmpty()) {
     EndOfAddBatch();
     return;
@@ -114,6 +139,22 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   // The files' analyses run side by side; their acceptance and questions keep the files' order.
   options.Slots = TRunOptions::OneSlotPerCore;
   m_manager.Run(std::move(options));
+}
+
+void TCorvidaForm::ReportRefusedFiles(const QStringList& refused) {
+  const QString heading = Tr(QStringLiteral("These files were not added")) + QLatin1Char(':');
+  m_log->AddLog(TLogKind::Warning, heading);
+  for (const QString& line : refused) m_log->AddLog(TLogKind::Warning, QStringLiteral("  ") + line);
+  // The box names the first ones; the log keeps them all.
+  constexpr int shown = 15;
+  QString text = CR + heading + CR + CR;
+  for (const QString& line : refused.mid(0, shown)) text += QStringLiteral("  ") + line + CR;
+  if (refused.size() > shown)
+    text += QStringLiteral("  ") +
+            FormatS(Tr(QStringLiteral("... and %s more (see the log)")),
+                    QString::number(refused.size() - shown)) +
+            CR;
+  UserInterface().ShowMessage(TMsgKind::Warning, text);
 }
 
 void TCorvidaForm::EndOfAddBatch() {
@@ -202,8 +243,10 @@ void TCorvidaForm::StartAuthoringRun() {
 bool TCorvidaForm::NewProject() {
   if (IsRunning()) return false;
   ShowPage(PageMain);
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(true)) return false;
+  if (m_projectModified && !AskSaveChanges(true)) return false;
   m_projectFileName.clear();
+  m_projectStampFile.clear();
+  m_projectStamp.clear();
   m_projectNameConfirmed = false;
   m_projectItemsLost = 0;
   m_files->Clear();
@@ -233,7 +276,7 @@ bool TCorvidaForm::NewProject() {
 
 bool TCorvidaForm::OpenProject(const QString& fileName) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   QString name = fileName;
   if (name.isEmpty()) {
     const QString product = QStringLiteral(CORVIDA_PRODUCT_NAME);
@@ -256,12 +299,11 @@ bool TCorvidaForm::OpenProject(const QString& fileName) {
 
 bool TCorvidaForm::OpenDescription(const QString& xmlFile) {
   if (IsRunning()) return false;
-  if (m_projectModified && m_files->Count() > 0 && !AskSaveChanges(false)) return false;
+  if (m_projectModified && !AskSaveChanges(false)) return false;
   auto doc = std::make_shared<TProjectDocument>();
   QString error;
   std::optional<ELoadProjectError> refused = ImportDescription::Read(xmlFile, *doc);
-  if (!refused &&
-      !ImportDescription::LinkDiscNames(*doc, ImportDescription::LinkFolderFor(xmlFile), &error))
+  if (!refused && !ImportDescription::LinkDiscNames(*doc, xmlFile, &error))
     refused = ELoadProjectError(error);
   if (refused) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + refused->Message());
@@ -333,6 +375,18 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   target.IsoTree = &m_isoTree;
   target.Properties = &properties;
   target.Analyser = analyser;
+  if (fileName.isEmpty()) {
+    // An imported description's items pass the checks of files added here.
+    MpegChecks::TAcceptanceInput input;
+    input.Type = doc.Properties.VideoCdType;
+    input.System = doc.Properties.TvSystem;
+    input.ExpertMode = m_expertMode;
+    input.ComplianceChecks = m_main->ComplianceTicked();
+    input.UpdateScanOffsets =
+        doc.Properties.VideoCdType == VideoCdType::Svcd10 && doc.Properties.UpdateScanOffsets;
+    MpegChecks::ReadWarningSettings(input, GuiSettings());
+    target.Analyser = ImportDescription::WithAddChecks(analyser, input, *m_files);
+  }
   TPbcSelection::BeginUpdate();
   const TProjectLoadResult result = RestoreProject(doc, target);
   TPbcSelection::EndUpdate();
@@ -346,6 +400,8 @@ void TCorvidaForm::RestoreLoadedProject(const TProjectDocument& doc, const QStri
   const bool imported = fileName.isEmpty();
   if (imported) ImportDescription::AdoptTvSystem(*m_files, properties);
   m_projectFileName = fileName;
+  m_projectStampFile = fileName;
+  m_projectStamp = imported ? QByteArray() : doc.FileStamp;
   m_projectNameConfirmed = false;
   m_discOptions = properties.Options();
   ApplyDiscOptions(m_discOptions);
@@ -433,14 +489,49 @@ bool TCorvidaForm::SaveProject() {
       ProjectFile::Snapshot(options, m_files, outputBase,
                             QStringLiteral(CORVIDA_PRODUCT_NAME) + QStringLiteral(" v") +
                                 QStringLiteral(CORVIDA_VERSION));
+  // corvida-cli holds this lock while it changes the project: the save waits for it briefly,
+  // and a change it made since the window read the file is not replaced without a word.
+  QLockFile lock(name + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(3000)) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock.getLockInfo(&pid, &host, &application);
+    UserInterface().ShowMessage(
+        TMsgKind::Error,
+        CR +
+            FormatS(
+                Tr(QStringLiteral("The project %s is being changed by another program (%s, "
+                                  "process %s): save it again once that has ended.")),
+                {Quoted(QDir::toNativeSeparators(name)),
+                 application.isEmpty() ? QStringLiteral("?") : application, QString::number(pid)}) +
+            Blanks(5) + CR);
+    return false;
+  }
+  if (name == m_projectStampFile && ProjectFile::ChangedSince(name, m_projectStamp)) {
+    const TMsgButton answer = UserInterface().Ask(
+        TMsgKind::Warning,
+        CR +
+            FormatS(Tr(QStringLiteral("The project file %s was changed by another program at %s, "
+                                      "after it was opened or saved here.")),
+                    {Quoted(QDir::toNativeSeparators(name)),
+                     QLocale().toString(QFileInfo(name).lastModified(), QLocale::ShortFormat)}) +
+            CR + Tr(QStringLiteral("Saving replaces that change. Save anyway?")) + Blanks(5) + CR,
+        TMsgButton::Yes | TMsgButton::No, TMsgButton::No);
+    if (answer != TMsgButton::Yes) return false;
+  }
   StartWaiting(Tr(QStringLiteral("Please wait")) + QStringLiteral("..."));
   QString error;
-  const bool saved = ProjectFile::SaveProject(name, p, &error);
+  QByteArray stamp;
+  const bool saved = ProjectFile::SaveProject(name, p, &error, &stamp);
   StopWaiting();
   if (!saved) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + error);
     return false;
   }
+  m_projectStampFile = name;
+  m_projectStamp = stamp;
   m_projectFileName = name;
   m_projectItemsLost = 0;
   AddRecent(name);
@@ -471,16 +562,23 @@ bool TCorvidaForm::SaveProjectAs(const QString& fileName) {
   return SaveProject();
 }
 
-void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject) {
+void TCorvidaForm::RunCommandsAtStart(const QString& pendingProject, const QString& pendingImage) {
   if (IsRunning()) return;
   TRunOptions options;
   options.RunName = QStringLiteral("CommandsAtStart");
   options.RunEvenIfEmpty = true;
-  options.OnAllDone = [this, pendingProject](TCommandsManager*, bool) {
-    if (pendingProject.isEmpty()) StartPeripheryTasks();
-    // Opened from the event loop, once the run has fully ended.
-    if (!pendingProject.isEmpty())
-      QTimer::singleShot(0, this, [this, pendingProject] { OpenPendingFile(pendingProject); });
+  options.OnAllDone = [this, pendingProject, pendingImage](TCommandsManager*, bool) {
+    const QString project = QFileInfo::exists(pendingProject) ? pendingProject : QString();
+    const QString image = QFileInfo::exists(pendingImage) ? pendingImage : QString();
+    // From the event loop, once the run has fully ended: the drive scan first, whatever was
+    // opened (a burn needs it), then the file named on the command line.
+    QTimer::singleShot(0, this, [this, project, image] {
+      StartDeviceScan();
+      if (project.isEmpty() && image.isEmpty())
+        StartPeripheryTasks();
+      else
+        OpenPendingFile(project, image);
+    });
   };
   m_manager.Run(std::move(options));
 }
@@ -502,14 +600,32 @@ void TCorvidaForm::RunSingleCommand(TCommandInterface* command, TRunSound failur
   m_manager.Run(std::move(options));
 }
 
-void TCorvidaForm::OpenPendingFile(const QString& projectFile) {
-  if (projectFile.isEmpty() || !QFileInfo::exists(projectFile)) return;
+void TCorvidaForm::OpenPendingFile(const QString& projectFile, const QString& imageFile) {
+  const QString file = !projectFile.isEmpty() ? projectFile : imageFile;
+  if (file.isEmpty() || !QFileInfo::exists(file)) return;
   if (IsRunning()) {
     // Opened once the run (or the project load) is over: a hand-over waits its turn.
-    QTimer::singleShot(500, this, [this, projectFile] { OpenPendingFile(projectFile); });
+    QTimer::singleShot(500, this,
+                       [this, projectFile, imageFile] { OpenPendingFile(projectFile, imageFile); });
     return;
   }
-  OpenProject(projectFile);
+  if (!projectFile.isEmpty()) {
+    OpenProject(projectFile);
+    return;
+  }
+  // An image goes into the burn box of the CD Tools page, a VideoCD description into the
+  // build box of the (S)VCD Build/Rip page; the user starts the run.
+  const bool description = imageFile.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+  TCorvidaTabbedForm* page = description ? static_cast<TCorvidaTabbedForm*>(m_toolsBuildRip)
+                                         : static_cast<TCorvidaTabbedForm*>(m_cdTools);
+  auto* box = page ? page->findChild<QLineEdit*>(description ? QStringLiteral("EditXmlFile")
+                                                             : QStringLiteral("EditBurnImage"))
+                   : nullptr;
+  if (!box) return;
+  box->setText(QDir::toNativeSeparators(QFileInfo(imageFile).absoluteFilePath()));
+  m_leftBar->setCurrentRow(2);
+  m_toolsTabs->setCurrentWidget(page);
+  RefreshTabs();
 }
 
 void TCorvidaForm::OpenSampleProject() {

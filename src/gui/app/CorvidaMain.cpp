@@ -113,12 +113,15 @@ int RunCorvida(QApplication& app) {
   SoundEvents().ReadSettings(settings);
   splash->SetText(Tr(QStringLiteral("Finalizing")));
 
-  QObject::connect(
-      &startupState, &TCorvidaStartup::PendingFileReceived, &window,
-      [&window](const QString& project, const QString&) { window.OpenPendingFile(project); });
+  QObject::connect(&startupState, &TCorvidaStartup::PendingFileReceived, &window,
+                   [&window](const QString& project, const QString& image) {
+                     window.OpenPendingFile(project, image);
+                   });
   {
-    const QString pending = startupState.PendingProjectFile;
-    QTimer::singleShot(0, &window, [&window, pending] { window.RunCommandsAtStart(pending); });
+    const QString project = startupState.PendingProjectFile;
+    const QString image = startupState.PendingImageFile;
+    QTimer::singleShot(0, &window,
+                       [&window, project, image] { window.RunCommandsAtStart(project, image); });
   }
   QObject::connect(&instance, &TSingleInstance::ActivationRequested, &window, [&window] {
     window.showNormal();

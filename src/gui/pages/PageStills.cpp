@@ -40,10 +40,25 @@ namespace {
 constexpr int kPreviewSourceWidth = 1408;
 constexpr int kPreviewSourceHeight = 1152;
 
+// A picture reduced for the preview.
+QImage PreviewSource(const QImage& full) {
+  if (full.width() <= kPreviewSourceWidth && full.height() <= kPreviewSourceHeight) return full;
+  return ScaleImage(
+      full, full.size().scaled(kPreviewSourceWidth, kPreviewSourceHeight, Qt::KeepAspectRatio),
+      TResizeFilter::Linear);
+}
+
 const char* const kFilterKeys[] = {"Nearest", "Linear", "Spline", "Lanczos"};
 
 QString ColourButtonStyle(const QColor& colour) {
   return QStringLiteral("background-color: %1; min-width: 40px;").arg(colour.name());
+}
+
+// The copy at display proportions beside a still: its base name + "_for_pc.jpg".
+QString PcPictureFor(const QString& still) {
+  const QFileInfo info(still);
+  return QDir(info.absolutePath())
+      .filePath(info.completeBaseName() + QStringLiteral("_for_pc.jpg"));
 }
 
 QString WithSlash(const QString& folder) {
@@ -61,6 +76,7 @@ struct TPageMpegStills::TRender {
   TTransformInfo Info;
   QImage Result;
   QSize BestInitial;
+  QString CaptionNote;  // why a picture of the still carries no caption
 };
 
 TPageMpegStills::TPageMpegStills(TToolsHost host, QWidget* parent)
@@ -318,6 +334,11 @@ void TPageMpegStills::BuildControls() {
   m_finalSize = new QLabel(this);
   m_bestSize = new QLabel(this);
   right->addLayout(row({m_finalSize, m_bestSize}));
+  m_captionNote = new QLabel(this);
+  m_captionNote->setObjectName(QStringLiteral("LabelCaptionNote"));
+  m_captionNote->setWordWrap(true);
+  m_captionNote->hide();
+  right->addWidget(m_captionNote);
   m_outName = edit("EditOutImageName", true);
   right->addWidget(m_outName);
   m_outFolder = edit("EditOutImageFolder", false);
@@ -452,18 +473,19 @@ void TPageMpegStills::RequestPreview() {
   QThreadPool::globalInstance()->start([render, promise, autoRotate] {
     promise->start();
     if (render->Read && !render->Path.isEmpty()) {
-      const QImage full = ::LoadPicture(render->Path, autoRotate);
-      render->Source =
-          full.width() > kPreviewSourceWidth || full.height() > kPreviewSourceHeight
-              ? ScaleImage(full,
-                           full.size().scaled(kPreviewSourceWidth, kPreviewSourceHeight,
-                                              Qt::KeepAspectRatio),
-                           TResizeFilter::Linear)
-              : full;
+      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate));
     }
     const TTransformResult result = Transform(render->Source, render->Path, true, render->Info);
     render->Result = result.Image;
     render->BestInitial = result.Geometry.BestInitial;
+    bool companionLeftOut = false;
+    if (!result.Geometry.CaptionLeftOut && HasCompanion(render->Info.StillType) &&
+        !render->Source.isNull() && !render->Info.Caption.Text.trimmed().isEmpty()) {
+      TTransformInfo low = render->Info;
+      low.StillType = LowResolutionCompanion(low.StillType);
+      companionLeftOut = Transform(render->Source, render->Path, true, low).Geometry.CaptionLeftOut;
+    }
+    render->CaptionNote = CaptionLeftOutNote(result.Geometry.CaptionLeftOut, companionLeftOut);
     promise->finish();
   });
 }
@@ -472,6 +494,11 @@ void TPageMpegStills::PreviewDone() {
   const std::shared_ptr<TRender> render = std::move(m_render);
   m_render.reset();
   if (!render) return;
+  if (render->Path != m_picture) {
+    // Another picture was shown meanwhile (an encode of a batch): that one is rendered.
+    RequestPreview();
+    return;
+  }
   if (render->Read) {
     m_source = render->Source;
     if (m_source.isNull()) {
@@ -482,6 +509,8 @@ void TPageMpegStills::PreviewDone() {
     }
   }
   m_preview = render->Result;
+  m_captionNote->setText(render->CaptionNote);
+  m_captionNote->setVisible(!render->CaptionNote.isEmpty());
   if (!m_source.isNull())
     m_bestSize->setText(Tr(QStringLiteral("Best Initial Size")) + QStringLiteral(": ") +
                         QString::number(render->BestInitial.width()) + QLatin1Char('x') +
@@ -616,7 +645,26 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     }
     accepted << file.absoluteFilePath();
   }
+  accepted = DistinctPictures(accepted);
   if (accepted.isEmpty()) return;
+  const QStringList stills = StillFilesFor(accepted, folder);
+  // Files of that name are replaced only when the user confirms (and only once each new
+  // file is complete).
+  QStringList existing;
+  for (const QString& still : stills) {
+    for (const QString& output :
+         {still, m_deleteTemp->isChecked() ? QString() : PcPictureFor(still)}) {
+      const QFileInfo file(output);
+      if (!output.isEmpty() && (file.exists() || file.isSymLink())) existing << output;
+    }
+  }
+  if (!existing.isEmpty() &&
+      UserInterface().Ask(TMsgKind::Confirmation,
+                          FormatS(Tr(QStringLiteral("%s file already exists... Confirm overwrite")),
+                                  QStringLiteral("MPG")) +
+                              CR + CR + existing.join(CR),
+                          TMsgButton::Yes | TMsgButton::No, TMsgButton::No) != TMsgButton::Yes)
+    return;
   info(QString::number(accepted.size()) + QLatin1Char(' ') + Tr(QStringLiteral("files")) +
        QLatin1Char(':'));
   for (int i = 0; i < accepted.size(); ++i) info(QStringLiteral("[%1] ").arg(i + 1) + accepted[i]);
@@ -631,11 +679,8 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     m_jobLines << QStringLiteral("[SKIPPED] \t") + accepted[i];
     auto job = std::make_shared<TStillJob>();
     job->SourcePicture = accepted[i];
-    job->StillFile = StillFileFor(accepted[i], folder);
-    if (!m_deleteTemp->isChecked())
-      job->PcPicture =
-          QDir(QFileInfo(job->StillFile).absolutePath())
-              .filePath(QFileInfo(accepted[i]).completeBaseName() + QStringLiteral("_for_pc.jpg"));
+    job->StillFile = stills[i];
+    if (!m_deleteTemp->isChecked()) job->PcPicture = PcPictureFor(job->StillFile);
     job->AutoRotate = autoRotate;
     job->Quality = m_quality->value() * 5;
     job->SvcdHacked = m_svcd->isChecked() && m_hacked->isChecked();
@@ -647,9 +692,14 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     auto ended = [this, i, count, continueOnErrors](TCommandInterface* sender,
                                                     TExecuteStatus& status, bool& continueRun,
                                                     TCommandParam*) {
-      const TStillJob& j = static_cast<TCommandStillEncode*>(sender)->Job();
+      const auto* encode = static_cast<TCommandStillEncode*>(sender);
+      const TStillJob& j = encode->Job();
       if (status.IsSucceeded()) {
-        m_jobLines[i] = QStringLiteral("[SUCCESS] \t") + j.SourcePicture;
+        // A still made from a picture that is not whole is counted apart.
+        m_jobLines[i] = encode->CorruptPicture()
+                            ? QStringLiteral("[CORRUPT] \t") + j.SourcePicture +
+                                  QStringLiteral("  -  ") + status.Warnings.first()
+                            : QStringLiteral("[SUCCESS] \t") + j.SourcePicture;
         m_made << j.StillFile;
       } else if (!status.IsCancelled()) {
         m_jobLines[i] = QStringLiteral("[ERROR]   \t") + j.SourcePicture + QStringLiteral("  -  ") +
@@ -663,10 +713,17 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     };
     auto* command = new TCommandStillEncode(
         nullptr, job, TCommandStillEncode::EncodeOptions(*job, m_host.LogSink, ended));
-    connect(command, &TCommandStillEncode::SourceLoaded, this, [this, name = accepted[i]] {
-      m_inName->setText(name);
-      m_outName->setText(QFileInfo(name).completeBaseName() + QStringLiteral(".mpg"));
-    });
+    connect(command, &TCommandStillEncode::SourceLoaded, this,
+            [this, name = accepted[i], still = stills[i]](const QImage& picture) {
+              // The page shows the picture being encoded, and a later Generate or preview
+              // works on that one.
+              m_picture = name;
+              m_loading = false;
+              m_source = PreviewSource(picture);
+              m_inName->setText(name);
+              m_outName->setText(QFileInfo(still).fileName());
+              ShowViewers();
+            });
     connect(command, &TCommandStillEncode::FramePrepared, this, [this](const QImage& frame) {
       m_preview = frame;
       ShowViewers();
@@ -694,11 +751,14 @@ void TPageMpegStills::RunEnded(bool) {
        Tr(QStringLiteral("MPEG stills creation summary")) + QStringLiteral(" (") +
            Tr(QStringLiteral("Files with supported picture extensions")) + QStringLiteral(" = ") +
            QString::number(n) + QStringLiteral("):"));
-  int succeeded = 0, failed = 0;
+  int succeeded = 0, failed = 0, corrupt = 0;
   for (const QString& job : m_jobLines) {
     if (job.startsWith(QLatin1String("[SUCCESS]"))) {
       ++succeeded;
       line(LogLevel::Information, job);
+    } else if (job.startsWith(QLatin1String("[CORRUPT]"))) {
+      ++corrupt;
+      line(LogLevel::Warning, job);
     } else if (job.startsWith(QLatin1String("[ERROR]"))) {
       ++failed;
       line(LogLevel::Error, job);
@@ -706,14 +766,17 @@ void TPageMpegStills::RunEnded(bool) {
       line(LogLevel::Warning, job);
     }
   }
-  const int skipped = n - succeeded - failed;
+  const int skipped = n - succeeded - failed - corrupt;
   QString text = Tr(QStringLiteral("Mpeg Still(s) creation finished")) + CR + CR +
                  Tr(QStringLiteral("Number of pictures")) + QStringLiteral(": ") +
                  QString::number(n) + CR;
   const struct {
     const char* Caption;
     int Count;
-  } counts[] = {{"Succeeded", succeeded}, {"Failed", failed}, {"Skipped", skipped}};
+  } counts[] = {{"Succeeded", succeeded},
+                {"Made from a corrupt picture", corrupt},
+                {"Failed", failed},
+                {"Skipped", skipped}};
   for (const auto& c : counts)
     if (c.Count > 0)
       text += Blanks(3) + Tr(QLatin1String(c.Caption)) + QStringLiteral(": ") +

@@ -91,6 +91,7 @@ class TPageMpegStills : public TCorvidaTabbedForm {
   QSpinBox *m_fontSize, *m_marginV, *m_marginH;
   QComboBox *m_hAlign, *m_vAlign, *m_transparency;
   QLabel *m_inViewer, *m_outViewer;
+  QLabel* m_captionNote;
   QColor m_back = Qt::black;
   QColor m_text = QColor(166, 202, 240);
 
