@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
@@ -68,6 +69,7 @@ class TstExif : public QObject {
   void readsBlocks_data();
   void readsBlocks();
   void hugeCountEndsAtOnce();
+  void sharedValuesStayWithinBudget();
   void tagTables();
   void caption_data();
   void caption();
@@ -209,6 +211,48 @@ void TstExif::hugeCountEndsAtOnce() {
   QImageReader reader(&photoBuffer);
   reader.setAutoTransform(true);
   QCOMPARE(reader.read().size(), QSize(8, 16));
+}
+
+// 2,500 entries whose 30,000-byte values all start at the same place (the IFD itself): a
+// 30 KB file that asks 75 MB of value bytes. The seed of the EXIF fuzz target
+// (tests/fuzz/seeds/exif/shared_values.jpg) is this file: CORVIDA_WRITE_SEEDS=folder writes it.
+static QByteArray SharedValuesJpeg() {
+  const TWriter w(true);
+  TIfd ifd0;
+  for (int i = 0; i < 2500; ++i) ifd0.Entries << w.RawEntry(0x010F, 7, 30000, 8);
+  ifd0.Entries << w.Ascii(0x0110, "Model X");
+  const QByteArray tiff = w.Tiff({ifd0});
+  QByteArray segment = "Exif";
+  segment += QByteArray(2, '\0') + tiff;
+  const quint16 length = static_cast<quint16>(segment.size() + 2);
+  QByteArray jpeg("\xFF\xD8\xFF\xE1", 4);
+  jpeg += static_cast<char>(length >> 8);
+  jpeg += static_cast<char>(length & 0xFF);
+  return jpeg + segment + QByteArray("\xFF\xD9", 2);
+}
+
+void TstExif::sharedValuesStayWithinBudget() {
+  const QByteArray jpeg = SharedValuesJpeg();
+  QVERIFY(jpeg.size() < 32 * 1024);
+  if (qEnvironmentVariableIsSet("CORVIDA_WRITE_SEEDS")) {
+    QFile seed(QDir(qEnvironmentVariable("CORVIDA_WRITE_SEEDS")).filePath("shared_values.jpg"));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(jpeg);
+  }
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir, QStringLiteral("shared.jpg"), jpeg);
+  QElapsedTimer timer;
+  timer.start();
+  // Every value: the reading stops once the values read pass the budget.
+  const std::optional<QStringList> all = ReadExif(path);
+  QVERIFY(all.has_value());
+  qint64 characters = 0;
+  for (const QString& line : *all) characters += line.size();
+  QVERIFY2(characters < 1024 * 1024, qPrintable(QString::number(characters)));
+  // One tag asked: only that one is read and formatted.
+  QCOMPARE(ExpandCaption(QStringLiteral("@Model"), path), QStringLiteral("Model X"));
+  QCOMPARE(ExifValue(path, QStringLiteral("Orientation")), QString());
+  QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TstExif::tagTables() {

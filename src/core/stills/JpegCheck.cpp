@@ -47,9 +47,7 @@ class TForwardReader {
   qsizetype m_at = 0;
 };
 
-bool Standalone(int marker) {
-  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
+bool Standalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
 }  // namespace
 
