@@ -1,8 +1,14 @@
 #include "base/FileNameText.h"
 
+#include <QStringDecoder>
+
 namespace FileNameText {
 
-bool IsUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+bool IsUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return !decoder.hasError();
+}
 
 QString Spelt(const QByteArray& bytes) {
   QString text;
