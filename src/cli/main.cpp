@@ -111,18 +111,6 @@ const TCommandEntry kCommands[] = {
 // The command being run, for its usage lines.
 const TCommandEntry* g_command = nullptr;
 
-// The command's help with its own name in the usage line ("Usage: corvida-cli author ..."):
-// the parser names the program's path only.
-QString CommandHelp(const QCommandLineParser& parser) {
-  QString text = parser.helpText();
-  if (!g_command) return text;
-  const QString usage = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
-  if (text.startsWith(usage))
-    text.replace(0, usage.size(),
-                 QStringLiteral("Usage: corvida-cli ") + QLatin1String(g_command->name));
-  return text;
-}
-
 // The settings the commands read, from the same store as the window's (Corvida.ini in the
 // settings folder). Read only: the command line never writes it.
 void LoadSettings() {
@@ -152,6 +140,11 @@ bool ApplySettingOverride(const QString& assignment) {
   if (!value.isValid()) {
     Usage(QStringLiteral("--set: \"%1\" is not a value of the setting %2")
               .arg(assignment.mid(eq + 1), name));
+    return false;
+  }
+  if (const QString refusal = SettingValueRefusal(item->Name(), value); !refusal.isEmpty()) {
+    Usage(QStringLiteral("--set: the setting %1 %2 (\"%3\")")
+              .arg(item->Name(), refusal, assignment.mid(eq + 1).trimmed()));
     return false;
   }
   GuiSettings().SetValue(name, value);
@@ -195,6 +188,17 @@ void PrintHelp(QTextStream& out) {
 }
 
 }  // namespace
+
+// The parser's usage line names the program's path only.
+QString CommandHelp(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  if (!g_command) return text;
+  const QString usage = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
+  if (text.startsWith(usage))
+    text.replace(0, usage.size(),
+                 QStringLiteral("Usage: corvida-cli ") + QLatin1String(g_command->name));
+  return text;
+}
 
 void AddCommonOptions(QCommandLineParser& parser) {
   parser.addOption({QStringLiteral("log"), QStringLiteral("Show the log on standard error.")});

@@ -24,10 +24,16 @@ struct TRun {
   QString Err;
 };
 
-TRun RunProgram(const QString& program, const QStringList& args, const QString& workDir = {}) {
+TRun RunProgram(const QString& program, const QStringList& args, const QString& workDir = {},
+                const QString& tempFolder = {}) {
   TRun run;
   QProcess process;
   if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
+  if (!tempFolder.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tempFolder);
+    process.setProcessEnvironment(env);
+  }
   process.start(program, args);
   if (!process.waitForStarted(30000)) return run;
   if (!process.waitForFinished(600000)) {
@@ -103,15 +109,15 @@ QMultiMap<QString, QString> DescribedSources(const QString& xmlFile) {
   return sources;
 }
 
-// Every file below a folder whose name holds "PWNED": what a name would have made had a shell
-// run it.
-QStringList Planted(const QString& folder) {
+// Every file below a folder whose name starts with the prefix: by default, what a name would
+// have made had a shell run it.
+QStringList Planted(const QString& folder, const QString& prefix = QStringLiteral("PWNED")) {
   QStringList found;
   QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    if (it.fileName().startsWith(QLatin1String("PWNED"))) found << path;
+    if (it.fileName().startsWith(prefix)) found << path;
   }
   return found;
 }
@@ -267,6 +273,68 @@ class TestNamesEndToEnd : public QObject {
     // Nothing ran a name as a command.
     QCOMPARE(Planted(m_dir.path()), QStringList{});
     QCOMPARE(Planted(QDir::currentPath()), QStringList{});
+  }
+
+  // A description written by hand (or by another program) in UTF-8: vcdxbuild reads its raw
+  // bytes as Latin-1 and could open no accented source path ("Ã©t"...); "build" gives it a copy
+  // with numeric references, removed afterwards, and the tool's messages name the user's file.
+  void handWrittenDescription_data() {
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<QString>("encoding");  // of the file: "UTF-8", "UTF-8 BOM" or "Latin-1"
+    QTest::addColumn<bool>("broken");       // the description has a syntax error
+    const QByteArray plain = "<?xml version=\"1.0\"?>\n";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    QTest::newRow("UTF-8, no encoding declared") << plain << "UTF-8" << false;
+    QTest::newRow("UTF-8 declared") << utf8 << "UTF-8" << false;
+    QTest::newRow("UTF-8 with a byte-order mark") << plain << "UTF-8 BOM" << false;
+    QTest::newRow("Latin-1 declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") << "Latin-1" << false;
+    QTest::newRow("syntax error") << plain << "UTF-8" << true;
+  }
+  void handWrittenDescription() {
+    QFETCH(QByteArray, declaration);
+    QFETCH(QString, encoding);
+    QFETCH(bool, broken);
+    const QString folder = m_dir.filePath(QStringLiteral("case%1").arg(++m_cases));
+    const QString temp = folder + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/été")));
+    QVERIFY(QDir().mkpath(temp));
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                        folder + QStringLiteral("/été/Vidéo à Noël.mpg")));
+    const QString text =
+        QString::fromUtf8(declaration) +
+        QStringLiteral(
+            "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
+            "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
+            "<!-- écrit à la main -->\n"
+            "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" "
+            "version=\"2.0\">\n"
+            "<info><album-id>ÉTÉ</album-id><volume-count>1</volume-count>"
+            "<volume-number>1</volume-number><restriction>0</restriction></info>\n"
+            "<pvd><volume-id>ETE</volume-id><system-id>CD-RTOS CD-BRIDGE</system-id></pvd>\n"
+            "<sequence-items><sequence-item src=\"été/Vidéo à Noël.mpg\" id=\"s\"/>"
+            "</sequence-items>\n") +
+        (broken ? QStringLiteral("<é") : QStringLiteral("</videocd>\n"));
+    QByteArray bytes = encoding == QLatin1String("Latin-1") ? text.toLatin1() : text.toUtf8();
+    if (encoding == QLatin1String("UTF-8 BOM")) bytes.prepend("\xEF\xBB\xBF");
+    const QString xml = WriteFile(folder + QStringLiteral("/décrit.xml"), bytes);
+    const TRun build = RunProgram(QStringLiteral(CORVIDA_CLI_PATH),
+                                  {QStringLiteral("build"), xml, QStringLiteral("-o"),
+                                   folder + QStringLiteral("/image é"), QStringLiteral("--log")},
+                                  {}, temp);
+    // The copy is gone.
+    QCOMPARE(Planted(temp, QStringLiteral("description-")), QStringList{});
+    if (broken) {
+      QCOMPARE(build.Code, 1);
+      QVERIFY2(build.Err.contains(xml), qPrintable(build.Err));
+      QVERIFY2(!build.Err.contains(QLatin1String("description-")), qPrintable(build.Err));
+      return;
+    }
+    QVERIFY2(build.Code == 0, qPrintable(build.Err));
+    const TRun info = RunProgram(QStringLiteral("vcd-info"),
+                                 {QStringLiteral("-B"), QStringLiteral("--cue-file=") + folder +
+                                                            QStringLiteral("/image é.cue")});
+    QVERIFY2(info.Out.contains(QLatin1String("AVSEQ01.DAT;1")), qPrintable(info.Out + info.Err));
   }
 
   // A name in bytes that are not UTF-8 text cannot be kept in a project or a description, and

@@ -8,9 +8,12 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "base/FileNameText.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
+#include "platform/Folders.h"
 #include "platform/OverwriteConfirmation.h"
+#include "vcdimager/SaveVideoCD.h"
 
 namespace {
 
@@ -77,9 +80,44 @@ QString TCommandVcdXBuild::GetWorkingDirectory() {
   return QFileInfo(m_param->XmlFile).absolutePath();
 }
 
+QByteArray TCommandVcdXBuild::PlainDescription(const QByteArray& bytes) {
+  if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; })) return {};
+  // Bytes that are not UTF-8 are Latin-1 or another declared encoding: read as they are meant.
+  if (!FileNameText::IsUtf8(bytes)) return {};
+  static const QRegularExpression declaration(
+      QStringLiteral("^\\s*<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  const QRegularExpressionMatch declared = declaration.match(text.left(200));
+  if (declared.hasMatch()) {
+    const QString encoding = declared.captured(1).toLower();
+    if (encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8")) return {};
+  }
+  return VideoCdXml::EscapeNonAscii(text).toUtf8();
+}
+
+QString TCommandVcdXBuild::DescriptionForTool() {
+  m_plainCopy.reset();
+  const QString xml = m_param->XmlFile;
+  constexpr qint64 kDescriptionSizeLimit = 64LL * 1024 * 1024;
+  QFile file(xml);
+  if (file.size() > kDescriptionSizeLimit || !file.open(QIODevice::ReadOnly)) return xml;
+  const QByteArray plain = PlainDescription(file.readAll());
+  if (plain.isEmpty()) return xml;
+  // Relative source paths are read from the working folder, the description's own: the copy
+  // may be anywhere.
+  const QString folder = Folders::DefaultTempFolder();
+  QDir().mkpath(folder);
+  auto copy = std::make_unique<QTemporaryFile>(folder + QStringLiteral("description-XXXXXX.xml"));
+  if (!copy->open() || copy->write(plain) != plain.size() || !copy->flush()) return xml;
+  copy->close();
+  m_plainCopy = std::move(copy);
+  return m_plainCopy->fileName();
+}
+
 QStringList TCommandVcdXBuild::GetParameters() {
   const QString base = VcdImagerTools::ToolPath(m_param->OutputBase);
-  const QString xml = VcdImagerTools::ToolPath(m_param->XmlFile);
+  const QString xml = VcdImagerTools::ToolPath(DescriptionForTool());
   // Never "-q": it hides the line that reports the finished image.
   QStringList p{QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p")};
   const bool toc =
@@ -110,6 +148,8 @@ void TCommandVcdXBuild::Prepare(bool& ok) {
 }
 
 void TCommandVcdXBuild::FilterLine(QString& line) {
+  // The tool's messages name the user's description, not its plain copy.
+  if (m_plainCopy) line.replace(m_plainCopy->fileName(), m_param->XmlFile);
   // The builder's own last lines, told when its result is missing.
   constexpr qsizetype kLastLines = 6;
   constexpr qsizetype kLastLineLength = 300;
@@ -270,6 +310,7 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
 }
 
 void TCommandVcdXBuild::OnSucceeded() {
+  m_plainCopy.reset();
   const QString base = m_param->OutputBase;
   WithdrawOverwriteConfirmation(
       base + QStringLiteral(".xml"),
@@ -448,9 +489,15 @@ void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type)
   for (const QString& f : files) QFile::remove(f);
 }
 
-void TCommandVcdXBuild::OnFailed() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+void TCommandVcdXBuild::OnFailed() {
+  m_plainCopy.reset();
+  DeleteImage(m_param->OutputBase, m_param->ImageType);
+}
 
-void TCommandVcdXBuild::OnCancelled() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+void TCommandVcdXBuild::OnCancelled() {
+  m_plainCopy.reset();
+  DeleteImage(m_param->OutputBase, m_param->ImageType);
+}
 
 std::function<void()> TCommandVcdXBuild::CleanupAfterStop() {
   // The builder may still write for a moment after a cancel: delete again once it is gone.
