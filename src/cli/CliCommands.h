@@ -20,6 +20,8 @@ void AddCommonOptions(QCommandLineParser& parser);
 // Parses; on an error prints it and the command's help on standard error. Applies the
 // common options to the context. --help prints the help and exits.
 bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCliContext& context);
+// The command's help, whose usage line names "corvida-cli COMMAND" (not the program's path).
+QString CommandHelp(const QCommandLineParser& parser);
 // Prints a usage error and returns the usage exit code.
 int Usage(const QString& message);
 

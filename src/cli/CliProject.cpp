@@ -104,15 +104,11 @@ bool Open(const QString& path, TCliContext& context, TCliOpenProject& project,
   target.Properties = &project.Properties;
   const TLogSink sink = context.Runner.LogSink();
   target.Analyser = [&fromFile, &sink](TMpegFile& item, QString& refusal) {
-    if (const TCliSignals* interruption = TCliSignals::Instance();
-        interruption && interruption->Received()) {
-      refusal = QStringLiteral("interrupted");
-      return false;
-    }
-    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink);
+    return AnalyseSynchronously(item, fromFile.RelaxedAps, refusal, sink, Interrupted);
   };
   const TProjectLoadResult loaded = RestoreProject(doc, target);
   context.Runner.EndProgress();
+  if (Interrupted()) return false;
   if (loaded.Error) {
     UserInterface().ShowMessage(TMsgKind::Error, CR + loaded.Error->Message());
     return false;
@@ -132,7 +128,15 @@ void RebuildFolders(TCliOpenProject& project) {
   IsoDiscFolders::RebuildAll(project.Tree, project.Items, DiscOptions(project.Properties));
 }
 
+bool Interrupted() {
+  const TCliSignals* interruption = TCliSignals::Instance();
+  if (!interruption) return false;
+  if (interruption->Received() == 0) QCoreApplication::processEvents();
+  return interruption->Received() != 0;
+}
+
 bool Save(TCliOpenProject& project) {
+  if (Interrupted()) return false;
   TDiscOptions options = project.Properties.Options();
   options.IsoTree = &project.Tree;
   options.IsoRootNode = project.Tree.RootNode();

@@ -57,6 +57,10 @@ void RebuildFolders(TCliOpenProject& project);
 // read (its change is kept, nothing is saved).
 bool Save(TCliOpenProject& project);
 
+// Whether SIGINT or SIGTERM came (the pending ones read first): a command that was
+// interrupted saves nothing.
+bool Interrupted();
+
 // Prints an error on standard error ("error: " + the text) and returns the failure code.
 int Fail(const QString& text);
 

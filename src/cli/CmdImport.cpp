@@ -4,7 +4,6 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
-#include "CliSignals.h"
 #include "base/TextHelpers.h"
 #include "base/UserInterface.h"
 #include "iso/IsoTree.h"
@@ -70,12 +69,7 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   const TLogSink sink = context.Runner.LogSink();
   const bool relaxed = doc.Properties.RelaxedAps;
   target.Analyser = [relaxed, &sink](TMpegFile& item, QString& refusal) {
-    if (const TCliSignals* interruption = TCliSignals::Instance();
-        interruption && interruption->Received()) {
-      refusal = QStringLiteral("interrupted");
-      return false;
-    }
-    return AnalyseSynchronously(item, relaxed, refusal, sink);
+    return AnalyseSynchronously(item, relaxed, refusal, sink, CliProject::Interrupted);
   };
   // The items pass the checks of files added to a project.
   MpegChecks::TAcceptanceInput input;
@@ -89,6 +83,7 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   target.Analyser = ImportDescription::WithAddChecks(target.Analyser, input, items);
   const TProjectLoadResult loaded = RestoreProject(doc, target);
   context.Runner.EndProgress();
+  if (CliProject::Interrupted()) return kExitFailure;
   if (loaded.Aborted || loaded.ItemsRefused > 0)
     return CliProject::Fail(
         QStringLiteral("no project was written: %1 of the description's MPEG files could not be "
@@ -105,6 +100,7 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   p.IsoRootNode = tree.RootNode();
   const QString project = QFileInfo(parser.value(output)).absoluteFilePath();
   QString error;
+  if (CliProject::Interrupted()) return kExitFailure;
   if (!ProjectFile::SaveProject(project, p, &error))
     return CliProject::Fail(
         QStringLiteral("the project \"%1\" cannot be written: %2").arg(project, error));

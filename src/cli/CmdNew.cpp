@@ -247,6 +247,7 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.IsoRootNode = tree.RootNode();
 
   items.DeriveLinks();
+  if (CliProject::Interrupted()) return kExitFailure;
   QString error;
   if (!ProjectFile::SaveProject(projectName, p, &error))
     return CliProject::Fail(

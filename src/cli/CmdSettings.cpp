@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int CmdSettings(const QStringList& arguments, TCliContext& context) {
                     QStringLiteral("NAME")});
   if (!parser.parse(arguments)) return Usage(parser.errorText());
   if (parser.isSet(QStringLiteral("help"))) {
-    QTextStream(stdout) << parser.helpText();
+    QTextStream(stdout) << CommandHelp(parser);
     return kExitOk;
   }
   if (!parser.positionalArguments().isEmpty())
@@ -75,6 +76,8 @@ int CmdSettings(const QStringList& arguments, TCliContext& context) {
                 : TSettings::ValueFromText(text, item->DataType(), QVariant());
     if (!value.isValid())
       return Usage(QStringLiteral("\"%1\" is not a value of the setting %2").arg(text, name));
+    if (const QString refusal = SettingValueRefusal(item->Name(), value); !refusal.isEmpty())
+      return Usage(QStringLiteral("the setting %1 %2 (\"%3\")").arg(item->Name(), refusal, text));
     name = item->Name();
   } else {
     const TSettingItem* item = settings.Find(parser.value(QStringLiteral("reset")).trimmed());

@@ -15,6 +15,7 @@
 #include "CliCommands.h"
 #include "CliSignals.h"
 #include "Version.h"
+#include "base/FileNameText.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "startup/ToolDiscovery.h"
@@ -110,18 +111,6 @@ const TCommandEntry kCommands[] = {
 // The command being run, for its usage lines.
 const TCommandEntry* g_command = nullptr;
 
-// The command's help with its own name in the usage line ("Usage: corvida-cli author ..."):
-// the parser names the program's path only.
-QString CommandHelp(const QCommandLineParser& parser) {
-  QString text = parser.helpText();
-  if (!g_command) return text;
-  const QString usage = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
-  if (text.startsWith(usage))
-    text.replace(0, usage.size(),
-                 QStringLiteral("Usage: corvida-cli ") + QLatin1String(g_command->name));
-  return text;
-}
-
 // The settings the commands read, from the same store as the window's (Corvida.ini in the
 // settings folder). Read only: the command line never writes it.
 void LoadSettings() {
@@ -151,6 +140,11 @@ bool ApplySettingOverride(const QString& assignment) {
   if (!value.isValid()) {
     Usage(QStringLiteral("--set: \"%1\" is not a value of the setting %2")
               .arg(assignment.mid(eq + 1), name));
+    return false;
+  }
+  if (const QString refusal = SettingValueRefusal(item->Name(), value); !refusal.isEmpty()) {
+    Usage(QStringLiteral("--set: the setting %1 %2 (\"%3\")")
+              .arg(item->Name(), refusal, assignment.mid(eq + 1).trimmed()));
     return false;
   }
   GuiSettings().SetValue(name, value);
@@ -194,6 +188,17 @@ void PrintHelp(QTextStream& out) {
 }
 
 }  // namespace
+
+// The parser's usage line names the program's path only.
+QString CommandHelp(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  if (!g_command) return text;
+  const QString usage = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
+  if (text.startsWith(usage))
+    text.replace(0, usage.size(),
+                 QStringLiteral("Usage: corvida-cli ") + QLatin1String(g_command->name));
+  return text;
+}
 
 void AddCommonOptions(QCommandLineParser& parser) {
   parser.addOption({QStringLiteral("log"), QStringLiteral("Show the log on standard error.")});
@@ -253,6 +258,17 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVIDA_VERSION));
   QTextStream out(stdout);
 
+  // An argument in bytes that are not UTF-8 text would be read with U+FFFD in their place: a
+  // name that no longer names the user's file, or an output written under another name.
+  for (int i = 1; i < argc; ++i) {
+    if (FileNameText::IsUtf8(QByteArray(argv[i]))) continue;
+    QTextStream(stderr)
+        << "corvida-cli: the argument \"" << FileNameText::Spelt(QByteArray(argv[i]))
+        << "\" is not UTF-8 text (the bytes shown as \\xNN are not): file names are kept as "
+           "UTF-8 text, in projects, in descriptions and on the tools' command lines, so this "
+           "one cannot be used. Rename the file (for example with convmv).\n";
+    return kExitFailure;
+  }
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     PrintHelp(out);

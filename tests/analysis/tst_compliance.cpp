@@ -1,5 +1,8 @@
 // The checks an MPEG file passes before it joins a project: its name, the count limits, and
 // the per-file checks with their reactions in the three modes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "TestSupport.h"
@@ -95,8 +98,9 @@ class TestCompliance : public QObject {
     QTest::newRow("mp2") << "clip.mp2" << true << false << 1 << no << "";
     QTest::newRow("missing") << "gone.mpg" << false << false << 1 << no << "";
     QTest::newRow("comma and ampersand") << "a, b & c.mpg" << true << true << 1 << ok << "";
-    // vcdxbuild 2.0.1 cannot open the file either ("could not stat() file `Ã©tÃ©.mpg'").
-    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << message << "éà";
+    // The 2.0 tools open any name (vcdxbuild through the description's numeric references).
+    QTest::newRow("accent, 2.0 tools") << "été à.mpg" << true << false << 1 << ok << "";
+    QTest::newRow("other scripts, 2.0 tools") << "Ωł 日本 😀.mpg" << true << false << 1 << ok << "";
     QTest::newRow("accent, 0.7 tools") << "été à.mpg" << true << true << 1 << message << "éà";
     QTest::newRow("accent, alternative builder") << "été.mpg" << true << true << 2 << ok << "";
   }
@@ -132,6 +136,28 @@ class TestCompliance : public QObject {
       QVERIFY(
           ui.Requests[0].Text.contains("   Forbidden characters: éà    \r\r\rRename or/and move"));
     }
+  }
+
+  // A name the file system holds in bytes that are not UTF-8 reads with U+FFFD and no longer
+  // names the file: refused with the reason, not without a word.
+  void nameNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/clip\xE9.mpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Qt cannot remove the file by its name: it goes here.
+    const auto remove = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    const QString read = QFile::decodeName(raw);
+    QVERIFY(read.contains(QChar(QChar::ReplacementCharacter)));
+    TScriptedUserInterface ui;
+    const TNameCheck check = CheckFileName(read, 1);
+    QCOMPARE(int(check.Verdict), int(TNameVerdict::RefusedWithMessage));
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+    QCOMPARE(ui.Requests[0].Text, NotUtf8NameText(read));
+    QVERIFY(ui.Requests[0].Text.contains(read));
+    QVERIFY(ui.Requests[0].Text.contains(QLatin1String("not UTF-8 text")));
   }
 
   // A bare name has no folder and is refused; so is a folder.

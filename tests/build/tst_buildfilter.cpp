@@ -152,23 +152,29 @@ class TestBuildFilter : public QObject {
   }
 
   void cuePostProcessing_data() {
+    QTest::addColumn<QString>("bin");  // as the builder writes it
     QTest::addColumn<bool>("simple");
     QTest::addColumn<bool>("bare");
     QTest::addColumn<QString>("expected");
     const QString head = "FILE \"%1\" BINARY\n";
+    const QString bin = "/data/out/my disc.bin";
     QTest::newRow("simple cue, full path")
-        << true << false
+        << bin << true << false
         << head.arg("/data/out/my disc.bin") +
                "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
                "    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n";
+    const QString detailed =
+        "  TRACK 01 MODE2/2352\n    FLAGS DCP\n    INDEX 01 00:00:00\n"
+        "  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
+        "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n";
     QTest::newRow("detailed cue, bare name")
-        << false << true
-        << head.arg("my disc.bin") +
-               "  TRACK 01 MODE2/2352\n    FLAGS DCP\n    INDEX 01 00:00:00\n"
-               "  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
-               "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n";
+        << bin << false << true << head.arg("my disc.bin") + detailed;
+    // The name runs to the line's last quote.
+    QTest::newRow("bare name with quotes") << "/data/\"x\"/my \"best\" disc.bin" << false << true
+                                           << head.arg("my \"best\" disc.bin") + detailed;
   }
   void cuePostProcessing() {
+    QFETCH(QString, bin);
     QFETCH(bool, simple);
     QFETCH(bool, bare);
     QFETCH(QString, expected);
@@ -176,10 +182,10 @@ class TestBuildFilter : public QObject {
     const QString cue = dir.filePath("disc.cue");
     QFile f(cue);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(
-        "FILE \"/data/out/my disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n"
-        "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
-        "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n");
+    f.write("FILE \"" + bin.toUtf8() +
+            "\" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n"
+            "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n    FLAGS DCP\n    INDEX 00 00:04:00\n"
+            "    INDEX 01 00:06:00\n    INDEX 02 00:08:20\n");
     f.close();
     QVERIFY(TCommandVcdXBuild::PostProcessCue(cue, simple, bare));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -195,6 +201,8 @@ class TestBuildFilter : public QObject {
     QTest::newRow("plain") << "holiday";
     QTest::newRow("brackets") << "disc[1]";
     QTest::newRow("star") << "a*";
+    // vcdxbuild writes the quotes of the name as they are.
+    QTest::newRow("quotes") << "my \"best\" disc";
   }
   void tocDataFilesAreLiteral() {
     QFETCH(QString, base);
@@ -229,6 +237,30 @@ class TestBuildFilter : public QObject {
     kept.sort();
     QCOMPARE(left, kept);
     QVERIFY(QFileInfo::exists("/etc/passwd"));
+  }
+
+  // cdrdao reads a quote in a DATAFILE name only as \": the table of contents is rewritten so,
+  // and its data files are still found by their names.
+  void tocQuotesEscaped() {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("it's \"the\" disc");
+    QFile toc(base + ".toc");
+    QVERIFY(toc.open(QIODevice::WriteOnly));
+    toc.write(
+        "CD_ROM_XA\n\nTRACK MODE2_RAW\n DATAFILE \"it's \"the\" disc_01.img\"\n"
+        "\nTRACK MODE2_RAW\n DATAFILE \"it's \"the\" disc_02_pregap.img\"\n START\n"
+        " DATAFILE \"it's \"the\" disc_02.img\"\n");
+    toc.close();
+    const QStringList images = TCommandVcdXBuild::ImageFiles(base, CdImageType::Toc);
+    QCOMPARE(images.size(), 4);
+    QVERIFY(TCommandVcdXBuild::EscapeTocQuotes(base + ".toc"));
+    QVERIFY(toc.open(QIODevice::ReadOnly));
+    QCOMPARE(toc.readAll(),
+             QByteArray("CD_ROM_XA\n\nTRACK MODE2_RAW\n DATAFILE \"it's \\\"the\\\" disc_01.img\"\n"
+                        "\nTRACK MODE2_RAW\n DATAFILE \"it's \\\"the\\\" disc_02_pregap.img\"\n"
+                        " START\n DATAFILE \"it's \\\"the\\\" disc_02.img\"\n"));
+    toc.close();
+    QCOMPARE(TCommandVcdXBuild::ImageFiles(base, CdImageType::Toc), images);
   }
 
   // An exit code that says success is not enough: the image files must be there, the bin of

@@ -714,9 +714,6 @@ class TestCliEndToEnd : public QObject {
         << QStringList{"iso", "@", "--remove", "/VCD"} << 1 << "cannot be removed";
     QTest::newRow("missing file") << QStringList{"iso", "@", "--add", "%/nothing.txt"} << 1
                                   << "does not exist";
-    // The image builder cannot open a source path that is not ASCII (measured with 2.0.1).
-    QTest::newRow("accented name in a folder")
-        << QStringList{"iso", "@", "--add", "%/accents"} << 1 << "some files were refused";
     QTest::newRow("same name twice")
         << QStringList{"iso", "@", "--add", "%/a/notes.txt", "--add", "%/b/NOTES.TXT"} << 1
         << "NOTES.TXT";
@@ -742,8 +739,6 @@ class TestCliEndToEnd : public QObject {
     WriteFile(folder + QStringLiteral("/odd.dat"), QByteArray(2337, 'o'));
     WriteFile(folder + QStringLiteral("/a/notes.txt"), "a\n");
     WriteFile(folder + QStringLiteral("/b/NOTES.TXT"), "b\n");
-    WriteFile(folder + QStringLiteral("/accents/plain.txt"), "plain\n");
-    WriteFile(folder + QStringLiteral("/accents/été.txt"), "summer\n");
     QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0644) == 0);
     const QByteArray before = ReadAll(project);
     for (QString& a : args) {

@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -192,6 +195,73 @@ class TestCliProject : public QObject {
     QVERIFY2(run.Code == 1, qPrintable(Describe(run)));
     QVERIFY2(run.Err.contains(QFileInfo(src).fileName()), qPrintable(run.Err));
     QVERIFY(!QFile::exists(project));
+  }
+
+  // A signal during a project's analysis (a stand-in analyser that hangs) ends the command
+  // within a second or two, with the signal's exit code, and nothing is saved.
+  void signalDuringAnalysisSavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("SIGTERM, options") << int(SIGTERM) << "options";
+    QTest::newRow("SIGINT, options") << int(SIGINT) << "options";
+    QTest::newRow("SIGTERM, import") << int(SIGTERM) << "import";
+  }
+  void signalDuringAnalysisSavesNothing() {
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    const QString folder = Folder();
+    const QString project = NewProject(folder);
+    QVERIFY(QFile::exists(project));
+    // The analysis cache would answer at once.
+    for (const QString& cache : QDir(folder).entryList({QStringLiteral("pal_vcd_6s.mpg.*")}))
+      QVERIFY(QFile::remove(folder + QLatin1Char('/') + cache));
+    const QString tools = folder + QStringLiteral("/tools");
+    QVERIFY(QDir().mkpath(tools));
+    QFile standIn(tools + QStringLiteral("/vcdxminfo"));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write(
+        "#!/bin/sh\n"
+        "case \"$1\" in -V|--version) echo \"vcdxminfo (GNU VCDImager) 2.0.1\"; exit 0;; esac\n"
+        "exec sleep 300\n");
+    standIn.close();
+    standIn.setPermissions(standIn.permissions() | QFileDevice::ExeOwner);
+    const QByteArray before = ReadAll(project);
+
+    QStringList args;
+    const QString imported = folder + QStringLiteral("/imported.cpj");
+    if (command == QLatin1String("options")) {
+      args = {QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("LATE"),
+              project};
+    } else {
+      const QString description = folder + QStringLiteral("/d.xml");
+      QFile xml(description);
+      QVERIFY(xml.open(QIODevice::WriteOnly));
+      xml.write(
+          "<?xml version=\"1.0\"?>\n<videocd xmlns=\"http://www.gnu.org/software/vcdimager/"
+          "1.0/\" class=\"vcd\" version=\"2.0\">\n<sequence-items><sequence-item "
+          "src=\"pal_vcd_6s.mpg\" id=\"sequence-00\"><default-entry id=\"entry-000\"/>"
+          "</sequence-item></sequence-items>\n</videocd>\n");
+      xml.close();
+      args = {QStringLiteral("import"), description, QStringLiteral("-o"), imported};
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    process.setProcessEnvironment(env);
+    Start(process, args);
+    QVERIFY(process.waitForStarted(30000));
+    // The analyser is running (its sleep is a child of corvida-cli).
+    QTest::qWait(1500);
+    QCOMPARE(process.state(), QProcess::Running);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY2(process.waitForFinished(3000), "the signal was not honoured");
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(process.exitCode(), 128 + signal);
+    QCOMPARE(ReadAll(project), before);
+    QVERIFY(!QFile::exists(imported));
   }
 };
 

@@ -1,1 +1,2 @@
-corvida_add_fuzzer(NAME fuzz_description SOURCES fuzz_description.cpp SEEDS tests/data/rip)
+corvida_add_fuzzer(NAME fuzz_description SOURCES fuzz_description.cpp SEEDS tests/data/rip
+                  tests/fuzz/seeds/description)

@@ -1,13 +1,17 @@
 // The VideoCD description importer on any bytes: it never crashes or hangs, and a document it
 // accepts is one the project restore can take: the items numbered 1..N once each, every list
-// playing an item or entry of the document, every link leading to a list or the end.
+// playing an item or entry of the document, every link leading to a list or the end. The plain
+// copy given to the image builder is none, or ASCII only.
 #include <QByteArray>
 #include <QSet>
 
+#include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/ImportDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  for (const char c : TCommandVcdXBuild::PlainDescription(bytes))
+    if ((c & 0x80) != 0) __builtin_trap();
   TProjectDocument doc;
   if (ImportDescription::Parse(bytes, QStringLiteral("/rip"), doc)) {
     if (!doc.Items.isEmpty() || !doc.Selections.isEmpty()) __builtin_trap();

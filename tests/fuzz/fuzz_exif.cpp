@@ -1,9 +1,10 @@
-// The EXIF reader on any bytes: it never crashes, hangs or grows without bound, and every
-// line it gives is a name, "=" and a value.
+// The EXIF reader and the JPEG completeness check on any bytes: they never crash, hang or
+// grow without bound, and every line the reader gives is a name, "=" and a value.
 #include <QBuffer>
 #include <QByteArray>
 
 #include "stills/ExifReader.h"
+#include "stills/JpegCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -17,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!line.contains(QLatin1Char('='))) __builtin_trap();
   }
   (void)ExifValue(stream.Lines, QStringLiteral("Orientation"));
+  // The completeness check of the same bytes: it ends, whatever they are.
+  QBuffer again(&bytes);
+  again.open(QIODevice::ReadOnly);
+  (void)CheckJpeg(&again);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,7 +118,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(window->findChild<QPushButton*>("ButtonAddMpg")->text(), QStringLiteral("Add Files"));
   }
 
-  // A wrong extension is dropped without a word; the first item's TV system is offered.
+  // A wrong extension is not taken (and named); the first item's TV system is offered.
   void addFilesAndTvSystemOffer() {
     QVERIFY(window->CurrentTvSystem() == TvSystem::Pal);
     window->SetExpertMode(true, false);
@@ -129,8 +130,9 @@ class TestMainWindow : public QObject {
     WaitIdle();
     QCOMPARE(ItemNames(window->MpegFiles()), QStringList{"ntsc_vcd_6s.mpg"});
     QCOMPARE(window->CurrentTvSystem(), TvSystem::Ntsc);
-    QVERIFY(!ui->Requests.isEmpty());
-    QVERIFY(ui->Requests[0].Text.contains("The project is PAL while the MPEG file is NTSC"));
+    QCOMPARE(ui->Requests.size(), 2);
+    QVERIFY(ui->Requests[0].Text.contains("notes.txt"));
+    QVERIFY(ui->Requests[1].Text.contains("The project is PAL while the MPEG file is NTSC"));
     // The window gives the list its file-type icons.
     const TMpegItemModel* model = window->findChild<TPageMain*>()->Model();
     QCOMPARE(model->data(model->index(0, TMpegItemModel::ColName), Qt::DecorationRole).metaType(),
@@ -466,6 +468,81 @@ class TestMainWindow : public QObject {
     QCOMPARE(ui->Requests.size(), 1);
     QVERIFY2(ui->Requests[0].Text.contains("too big to fit on a CD-R"),
              qPrintable(ui->Requests[0].Text));
+  }
+
+  // Files the list will not take: the drop cursor refuses a drop that brings none it takes;
+  // every file left out of a drop or an Add Files is named with its reason, in one box and in
+  // the log, and the MPEG files with it are added.
+  void refusedFilesAreNamed() {
+    window->SetExpertMode(true, false);
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString photo = dir.filePath("photo.jpg");
+    QVERIFY(picture.save(photo));
+    const QString phone = dir.filePath("phone.mp4");
+    {
+      QFile file(phone);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("\0\0\0\x20"
+                            "ftypisom",
+                            12)
+                     .append(QByteArray(500, 'x')));
+    }
+    QDir().mkpath(dir.filePath("clips.d"));
+    TMpegListView* view = window->ListView();
+    const QPoint at = view->viewport()->rect().center();
+    auto enters = [view, at](const QStringList& files) {
+      QMimeData mime;
+      QList<QUrl> urls;
+      for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+      mime.setUrls(urls);
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &enter);
+      bool accepted = enter.isAccepted();
+      if (accepted) {
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        accepted = move.isAccepted();
+      }
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(view->viewport(), &leave);
+      return accepted;
+    };
+    QVERIFY(!enters({photo}));
+    QVERIFY(!enters({phone, dir.filePath("clips.d")}));
+    const QString clip = Copy(dir, "pal_vcd_6s.mpg", "taken.mpg");
+    QVERIFY(enters({clip, photo}));
+
+    // A drop of the three: the MPEG file is added, the two others are named.
+    QMimeData mime;
+    mime.setUrls(
+        {QUrl::fromLocalFile(phone), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(photo)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    WaitIdle();
+    QCOMPARE(ItemNames(window->MpegFiles()), QStringList{"taken.mpg"});
+    QCOMPARE(ui->Requests.size(), 1);
+    const QString box = ui->Requests[0].Text;
+    QVERIFY2(box.contains(photo + ": a picture"), qPrintable(box));
+    QVERIFY2(box.contains(phone + ": not an MPEG stream: convert it first"), qPrintable(box));
+    QVERIFY2(!box.contains("taken.mpg"), qPrintable(box));
+    TPageLog* log = window->LogPage();
+    QStringList lines;
+    for (int i = 0; i < log->LineCount(); ++i) lines << log->LineText(i);
+    QVERIFY2(lines.join('\n').contains(photo + ": a picture"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.join('\n').contains(phone + ": not an MPEG"), qPrintable(lines.join('\n')));
+
+    // Names typed into Add Files take the same path.
+    ui->Requests.clear();
+    window->MpegFilesVcdAddRequest({dir.filePath("clips.d"), dir.filePath("gone.txt")});
+    WaitIdle();
+    QCOMPARE(ui->Requests.size(), 1);
+    QVERIFY(ui->Requests[0].Text.contains(dir.filePath("clips.d") + ": a folder"));
+    QVERIFY(ui->Requests[0].Text.contains(dir.filePath("gone.txt") + ": the file does not exist"));
   }
 
   // After the success box of an image build the window offers to open the image's folder.

@@ -536,21 +536,34 @@ class TestIsoTree : public QObject {
     QVERIFY(d.Tree.AddVirtualFolder(docs, name, false, false));
   }
 
+  // Only the 0.7 tools fail on a source path with characters above code 127; the 2.0 tools
+  // open any name.
   void specialCharacters() {
     TScriptedUserInterface ui;
     ui.Answers << TMsgButton::Cancel;
-    TDisc d(VideoCdType::Vcd20);
     const QString path =
         WriteFile(dir.filePath(QStringLiteral("\u00e9t\u00e9/r\u00e9sum\u00e9.txt")), 1);
+    {
+      TDisc d(VideoCdType::Vcd20);
+      QVERIFY(d.Tree.AddFile(d.Root(), path, false, false, false));
+      QVERIFY(ui.Requests.isEmpty());
+    }
+    TIsoTree::PlainSourcePathsOnly = true;
+    TDisc d(VideoCdType::Vcd20);
     const int count = d.Tree.NodeCount();
-    QVERIFY(!d.Tree.AddFile(d.Root(), path, false, false, false));
+    const bool added = d.Tree.AddFile(d.Root(), path, false, false, false);
+    TIsoTree::PlainSourcePathsOnly = false;
+    QVERIFY(!added);
     QCOMPARE(d.Tree.NodeCount(), count);
     QVERIFY(d.Tree.ScanStop);
     QCOMPARE(ui.Requests.size(), 1);
     QVERIFY(ui.Requests[0].Text.contains(QStringLiteral("Forbidden characters: \u00e9    ")));
     QCOMPARE(ui.Requests[0].Buttons, TMsgButton::Ok | TMsgButton::Cancel);
+    TIsoTree::PlainSourcePathsOnly = true;
     d.Tree.ImagerVariant = 2;
+    d.Tree.ScanStop = false;
     QVERIFY(d.Tree.AddFile(d.Root(), path, false, false, false));
+    TIsoTree::PlainSourcePathsOnly = false;
   }
 
   void totalLimit() {

@@ -269,6 +269,49 @@ class TstBurnWindow : public QObject {
     Shot(m_window, QStringLiteral("tools-cd.png"));
   }
 
+  // While a disc is written, closing the window (even confirmed) and the end of the session
+  // are refused with the reason: the write goes on to its end and the disc is whole.
+  void quittingWaitsForTheWrite() {
+    const QString images = m_dir.filePath(QStringLiteral("quit"));
+    QDir().mkpath(images);
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd_6s.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // A slow drive: the write lasts a few seconds.
+    m_writer->Switches.insert(QStringLiteral("FAKESG_KBPS"), QStringLiteral("400"));
+    m_writer->Apply();
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageCdTools* tools = m_window->CdToolsPage();
+    tools->ImageFile()->setText(images + QStringLiteral("/vcd.cue"));
+    tools->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurnSimulate"))->setChecked(false);
+    tools->BurnImage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_writer->Written().size() > 200 * 2336, 60000);
+    QVERIFY(m_window->IsRunning());
+    QCOMPARE(m_window->DiscChangeInProgress(), QStringLiteral("CD Write"));
+    m_ui->Requests.clear();
+    m_ui->Answers = {TMsgButton::Ok, TMsgButton::Ok};  // a user who confirms whatever is asked
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->SessionMayEnd(true));
+    QCOMPARE(m_ui->Requests.size(), 2);
+    for (const TDialogRequest& r : m_ui->Requests)
+      QVERIFY2(r.Text.contains(QStringLiteral("\"CD Write\" is in progress")) &&
+                   r.Text.contains(QStringLiteral("ruin the disc")),
+               qPrintable(r.Text));
+    WaitIdle(120000);
+    QFile bin(images + QStringLiteral("/vcd.bin"));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    QVERIFY(m_writer->Written() == ExpectedSectors(bin.readAll()));
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    QVERIFY(m_window->DiscChangeInProgress().isEmpty());
+    QVERIFY(m_window->SessionMayEnd(true));
+    m_ui->Answers.clear();
+    QVERIFY(m_window->close());
+  }
+
   // The CD Tools page reads from the drive chosen: the writer or the reader, each choice
   // enabled only while that drive is chosen in the settings; a disabled choice gives way.
   void cdToolsDriveChoice() {

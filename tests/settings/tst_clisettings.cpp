@@ -77,7 +77,22 @@ class TestCliSettings : public QObject {
     QTest::newRow("no equals") << QStringList{"--set", "NbCopies"};
     QTest::newRow("unknown get") << QStringList{"--get", "NoSuchSetting"};
     QTest::newRow("two actions") << QStringList{"--get", "Log", "--reset", "Log"};
+    // Values the window's controls never offer.
+    QTest::newRow("negative watchdog") << QStringList{"--set", "AnalysisHangSeconds=-5"};
+    QTest::newRow("watchdog off") << QStringList{"--set", "AnalysisHangSeconds=0"};
+    QTest::newRow("build watchdog off") << QStringList{"--set", "BuildHangSeconds=0"};
+    QTest::newRow("negative buffer") << QStringList{"--set", "CdWriterBuffer=-99999"};
+    QTest::newRow("unknown speed") << QStringList{"--set", "CdWriterSpeed=7x"};
+    QTest::newRow("ten copies") << QStringList{"--set", "NbCopies=10"};
   }
+  // The help names the command, not the program's path.
+  void helpNamesTheCommand() {
+    const TRun run = Cli({QStringLiteral("--help")});
+    QCOMPARE(run.Code, 0);
+    QVERIFY2(run.Out.startsWith(QStringLiteral("Usage: corvida-cli settings ")),
+             qPrintable(run.Out));
+  }
+
   void refusals() {
     QFETCH(QStringList, arguments);
     const QString before = Ini();

@@ -1,13 +1,16 @@
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "ExifTestWriter.h"
 #include "stills/CaptionText.h"
 #include "stills/ExifReader.h"
+#include "stills/JpegCheck.h"
 
 using TWriter = TExifTestWriter;
 using TIfd = TExifTestWriter::TIfd;
@@ -66,10 +69,13 @@ class TstExif : public QObject {
   void readsBlocks_data();
   void readsBlocks();
   void hugeCountEndsAtOnce();
+  void sharedValuesStayWithinBudget();
   void tagTables();
   void caption_data();
   void caption();
   void timeWithoutZone();
+  void jpegCompleteness_data();
+  void jpegCompleteness();
 };
 
 void TstExif::readsBlocks_data() {
@@ -207,6 +213,48 @@ void TstExif::hugeCountEndsAtOnce() {
   QCOMPARE(reader.read().size(), QSize(8, 16));
 }
 
+// 2,500 entries whose 30,000-byte values all start at the same place (the IFD itself): a
+// 30 KB file that asks 75 MB of value bytes. The seed of the EXIF fuzz target
+// (tests/fuzz/seeds/exif/shared_values.jpg) is this file: CORVIDA_WRITE_SEEDS=folder writes it.
+static QByteArray SharedValuesJpeg() {
+  const TWriter w(true);
+  TIfd ifd0;
+  for (int i = 0; i < 2500; ++i) ifd0.Entries << w.RawEntry(0x010F, 7, 30000, 8);
+  ifd0.Entries << w.Ascii(0x0110, "Model X");
+  const QByteArray tiff = w.Tiff({ifd0});
+  QByteArray segment = "Exif";
+  segment += QByteArray(2, '\0') + tiff;
+  const quint16 length = static_cast<quint16>(segment.size() + 2);
+  QByteArray jpeg("\xFF\xD8\xFF\xE1", 4);
+  jpeg += static_cast<char>(length >> 8);
+  jpeg += static_cast<char>(length & 0xFF);
+  return jpeg + segment + QByteArray("\xFF\xD9", 2);
+}
+
+void TstExif::sharedValuesStayWithinBudget() {
+  const QByteArray jpeg = SharedValuesJpeg();
+  QVERIFY(jpeg.size() < 32 * 1024);
+  if (qEnvironmentVariableIsSet("CORVIDA_WRITE_SEEDS")) {
+    QFile seed(QDir(qEnvironmentVariable("CORVIDA_WRITE_SEEDS")).filePath("shared_values.jpg"));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(jpeg);
+  }
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir, QStringLiteral("shared.jpg"), jpeg);
+  QElapsedTimer timer;
+  timer.start();
+  // Every value: the reading stops once the values read pass the budget.
+  const std::optional<QStringList> all = ReadExif(path);
+  QVERIFY(all.has_value());
+  qint64 characters = 0;
+  for (const QString& line : *all) characters += line.size();
+  QVERIFY2(characters < 1024 * 1024, qPrintable(QString::number(characters)));
+  // One tag asked: only that one is read and formatted.
+  QCOMPARE(ExpandCaption(QStringLiteral("@Model"), path), QStringLiteral("Model X"));
+  QCOMPARE(ExifValue(path, QStringLiteral("Orientation")), QString());
+  QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
 void TstExif::tagTables() {
   const QStringList names = ExifTagNames();
   QCOMPARE(names.size(), 106);
@@ -282,6 +330,60 @@ void TstExif::timeWithoutZone() {
     QVERIFY2(!format.contains(QLatin1Char('t')), qPrintable(format));
     QVERIFY(format.contains(QLatin1String("ss")));
   }
+}
+
+void TstExif::jpegCompleteness_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("expected");
+  // A noisy picture: its coded data holds many 0xFF bytes (stuffed).
+  QImage picture(320, 240, QImage::Format_RGB32);
+  quint32 seed = 7;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      picture.setPixel(x, y, seed >> 8);
+    }
+  auto encode = [&picture](bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes;
+  };
+  const QByteArray baseline = encode(false);
+  const QByteArray progressive = encode(true);
+  const int complete = static_cast<int>(TJpegCompleteness::Complete);
+  const int damaged = static_cast<int>(TJpegCompleteness::Damaged);
+  const int notJpeg = static_cast<int>(TJpegCompleteness::NotJpeg);
+  const qsizetype scan = baseline.indexOf(QByteArray("\xFF\xDA", 2));
+  QVERIFY(scan > 20);
+  QTest::newRow("baseline") << baseline << complete;
+  QTest::newRow("progressive") << progressive << complete;
+  QTest::newRow("data after the end marker") << baseline + QByteArray(300, 'x') << complete;
+  QTest::newRow("with EXIF") << TExifTestWriter::JpegWithExif(
+                                    picture, TExifTestWriter(true).Tiff({TExifTestWriter::TIfd{}}))
+                             << complete;
+  QTest::newRow("cut in the coded data") << baseline.left(baseline.size() * 6 / 10) << damaged;
+  QTest::newRow("progressive cut") << progressive.left(progressive.size() * 8 / 10) << damaged;
+  QTest::newRow("cut before the end marker") << baseline.chopped(2) << damaged;
+  QTest::newRow("cut in a segment") << baseline.left(scan - 20) << damaged;
+  QTest::newRow("cut in the scan header") << baseline.left(scan + 5) << damaged;
+  QTest::newRow("start marker only") << QByteArray("\xFF\xD8", 2) << damaged;
+  QTest::newRow("garbage where a segment starts")
+      << baseline.left(scan) + QByteArray("\x12\x34", 2) + baseline.mid(scan) << damaged;
+  QTest::newRow("empty") << QByteArray() << notJpeg;
+  QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << notJpeg;
+}
+
+void TstExif::jpegCompleteness() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, expected);
+  QBuffer buffer(&bytes);
+  QVERIFY(buffer.open(QIODevice::ReadOnly));
+  QCOMPARE(static_cast<int>(CheckJpeg(&buffer)), expected);
 }
 
 QTEST_GUILESS_MAIN(TstExif)

@@ -45,6 +45,7 @@ class TstPageStills : public QObject {
   void generateEncodesThePictureShown();
   void existingStillsAskFirst();
   void captionLeftOutIsSaid();
+  void corruptPicturesCountedApart();
 
  private:
   QTemporaryDir m_dir;
@@ -280,6 +281,38 @@ void TstPageStills::captionLeftOutIsSaid() {
   caption->setText(QStringLiteral("%n"));
   QTRY_VERIFY_WITH_TIMEOUT(!page.PreviewPending(), 20000);
   QVERIFY(note->isHidden());
+}
+
+void TstPageStills::corruptPicturesCountedApart() {
+  if (!Discovery().MjpegAvailable) QSKIP("mjpegtools are not installed");
+  const QString folder = m_dir.filePath(QStringLiteral("corrupt"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString whole = folder + "/whole.jpg";
+  const QString cut = folder + "/cut.jpg";
+  QVERIFY(Photo(640, 480).save(whole, "JPEG", 95));
+  QFile source(whole);
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  QFile target(cut);
+  QVERIFY(target.open(QIODevice::WriteOnly));
+  target.write(source.read(source.size() / 3));
+  target.close();
+
+  TPageMpegStills page(Host());
+  page.show();
+  page.findChild<QRadioButton*>("RadioButtonLow")->setChecked(true);
+  page.findChild<QCheckBox*>("CheckBoxStillContinueOnErrors")->setChecked(true);
+  page.findChild<QLineEdit*>("EditOutImageFolder")->clear();
+  m_log.clear();
+  m_ui.Requests.clear();
+  page.Generate({cut, whole}, false);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_manager.IsRunning(), 120000);
+  const QString log = m_log.join('\n');
+  QVERIFY2(log.contains(QStringLiteral("Succeeded: 1")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("Made from a corrupt picture: 1")), qPrintable(log));
+  QVERIFY(log.contains(QStringLiteral("[CORRUPT]")));
+  QVERIFY(log.contains(QStringLiteral("Corrupt picture \"") + cut));
+  QVERIFY(!m_ui.Requests.isEmpty());
+  QVERIFY(m_ui.Requests.last().Text.contains(QStringLiteral("Made from a corrupt picture: 1")));
 }
 
 QTEST_MAIN(TstPageStills)

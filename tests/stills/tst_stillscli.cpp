@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -29,6 +30,7 @@ class TstStillsCli : public QObject {
   void folderWithEveryOption();
   void sameNamesGetTheirOwnStills();
   void existingStillsNeedYes();
+  void truncatedJpegIsNamed();
   void refusals_data();
   void refusals();
 };
@@ -164,6 +166,32 @@ void TstStillsCli::existingStillsNeedYes() {
   QVERIFY(readFile(out + "/a.mpg").size() > 1000);
   QCOMPARE(readFile(out + "/bad.mpg"), QByteArray("previous bad"));
   QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+}
+
+void TstStillsCli::truncatedJpegIsNamed() {
+  QTemporaryDir dir;
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QVERIFY(image.save(&buffer, "JPEG", 90));
+  const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+  QFile file(cut);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(jpeg.left(jpeg.size() * 2 / 10));
+  file.close();
+  QVERIFY(image.save(dir.filePath(QStringLiteral("whole.jpg"))));
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "-o", dir.path(), cut,
+                        dir.filePath(QStringLiteral("whole.jpg"))});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  // The still is made, and the picture that is not whole is named in a warning.
+  QCOMPARE(run.Out.split('\n', Qt::SkipEmptyParts).size(), 2);
+  QVERIFY2(run.Err.contains(QStringLiteral("warning: ") + cut) &&
+               run.Err.contains(QStringLiteral("Corrupt picture")),
+           qPrintable(run.Err));
+  QCOMPARE(run.Err.count(QStringLiteral("Corrupt picture")), 1);
 }
 
 void TstStillsCli::refusals_data() {

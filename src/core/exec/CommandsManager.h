@@ -81,6 +81,8 @@ class TCommandsManager : public QObject {
   bool IsEmpty() const { return m_commands.isEmpty(); }
   int Count() const { return static_cast<int>(m_commands.size()); }
   TCommandInterface* Get(int index) const;
+  // The command whose turn it is while a run is active, else none.
+  TCommandInterface* Current() const { return m_running ? Get(m_current) : nullptr; }
   void Clear();
 
   // Shows the result dialog of one command.

@@ -600,7 +600,7 @@ void TIsoTree::AddToSums(TIsoTreeNode* from, qint64 sizeOnCd, qint64 sizeRounded
 // Checks and messages
 
 bool TIsoTree::PathAccepted(const QString& path) {
-  if (ImagerVariant == 2) return true;
+  if (ImagerVariant == 2 || !PlainSourcePathsOnly) return true;
   if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() <= 127; }))
     return true;
   QString forbidden;

@@ -72,6 +72,9 @@ class TIsoTree : public QObject {
   bool ExtOpen = false;
   // 2: the alternative image builder, which accepts any character in paths.
   int ImagerVariant = 0;
+  // The image builder found opens only source paths of characters up to code 127 (the 0.7
+  // tools; the 2.0 tools open any name). Process-wide, set by the start-up discovery.
+  inline static bool PlainSourcePathsOnly = false;
   // Conflicts collected while adding; the page shows and clears them.
   QStringList Conflicts;
   // What an add left out, each with the reason (entries that are neither files nor folders,

@@ -176,8 +176,15 @@ bool TMpegItemModel::canDropMimeData(const QMimeData* data, Qt::DropAction actio
                                      const QModelIndex&) const {
   if (!m_list || !data) return false;
   if (data->hasFormat(RowsMimeType)) return action == Qt::MoveAction;
-  // Files are copied in, never moved: a move would let the source delete them.
-  if (data->hasUrls()) return action != Qt::MoveAction && m_list->AcceptFiles();
+  // Files are copied in, never moved: a move would let the source delete them. A drop is
+  // taken when it brings at least one MPEG file (the others are named when it lands).
+  if (data->hasUrls()) {
+    if (action == Qt::MoveAction || !m_list->AcceptFiles()) return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) {
+      return url.isLocalFile() && MpegTexts::IsMpegExtension(url.toLocalFile());
+    });
+  }
   return false;
 }
 

@@ -113,3 +113,28 @@ void DeclareCorvidaSettings(TSettings& settings) {
   for (const QString& name : StartupDoNotShowNames())
     settings.Declare(name, T::stBoolean, File, false);
 }
+
+QString SettingValueRefusal(const QString& name, const QVariant& value) {
+  const auto oneOf = [&value](const QStringList& entries) {
+    if (entries.contains(value.toString().trimmed(), Qt::CaseInsensitive)) return QString();
+    return QStringLiteral("takes one of %1").arg(entries.join(QStringLiteral(", ")));
+  };
+  const auto range = [&value](int low, int high) {
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    if (ok && number >= low && number <= high) return QString();
+    return QStringLiteral("takes a whole number from %1 to %2").arg(low).arg(high);
+  };
+  if (name == QLatin1String("CdWriterSpeed"))
+    return oneOf({QStringLiteral("MAX"), QStringLiteral("32x"), QStringLiteral("24x"),
+                  QStringLiteral("20x"), QStringLiteral("16x"), QStringLiteral("12x"),
+                  QStringLiteral("10x"), QStringLiteral("8x"), QStringLiteral("6x"),
+                  QStringLiteral("4x"), QStringLiteral("2x"), QStringLiteral("1x")});
+  if (name == QLatin1String("CdWriterBuffer"))
+    return oneOf({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"),
+                  QStringLiteral("256"), QStringLiteral("512"), QStringLiteral("1024")});
+  if (name == QLatin1String("NbCopies")) return range(1, 9);
+  // A day: far beyond any tool's silence while it works.
+  if (name.endsWith(QLatin1String("HangSeconds"))) return range(1, 86400);
+  return {};
+}

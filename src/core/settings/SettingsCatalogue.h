@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QVariant>
 
 class TSettings;
 
@@ -11,3 +12,9 @@ QStringList StartupDoNotShowNames();
 // declare their own names as they register their defaults; this list holds the settings of
 // recording, the settings dialog, the version check and start-up.
 void DeclareCorvidaSettings(TSettings& settings);
+
+// Why a value is not one a setting may take ("takes a whole number from 1 to 86400"); empty
+// when it may. The window's controls only offer such values; the command line is held to the
+// same: the writer's speed and buffer entries, the number of copies, and the seconds a tool
+// may stay silent (a watchdog cannot be switched off, nor given a negative time).
+QString SettingValueRefusal(const QString& name, const QVariant& value);

@@ -7,6 +7,7 @@
 #include "base/Translate.h"
 #include "base/UserInterface.h"
 #include "exec/ConsoleIO.h"
+#include "iso/IsoTree.h"
 #include "platform/Folders.h"
 #include "platform/StartupTrace.h"
 #include "platform/ToolLocator.h"
@@ -267,6 +268,7 @@ TFindOutcome FindVcdImager(TToolDiscovery& results, const TDiscoveryEnvironment&
   // The 0.7 tools fail on characters above code 127 in file names; the 2.0 tools do not.
   SetCurrentImagerSeries(version.contains(QLatin1String(" 0.7.")) ? TImagerSeries::V07
                                                                   : TImagerSeries::V20);
+  TIsoTree::PlainSourcePathsOnly = CurrentImagerSeries() == TImagerSeries::V07;
   Trace(QStringLiteral("V06 ") + version);
   return TFindOutcome::Usable;
 }

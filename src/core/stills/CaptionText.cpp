@@ -69,12 +69,15 @@ QString ExpandCaption(const QString& templateText, const QString& picturePath,
 
   if (result.contains(QLatin1Char('@'))) {
     const QString lowered = result.toLower();
-    std::optional<QStringList> exif;
-    for (const QString& name : CaptionTagNames()) {
+    // Only the tags the caption asks for are read.
+    QStringList asked;
+    for (const QString& name : CaptionTagNames())
+      if (lowered.contains(QLatin1Char('@') + name.toLower())) asked << name;
+    const QStringList exif =
+        asked.isEmpty() ? QStringList() : ReadExif(picturePath, asked).value_or(QStringList());
+    for (const QString& name : asked) {
       const QString code = QLatin1Char('@') + name;
-      if (!lowered.contains(code.toLower())) continue;
-      if (!exif) exif = ReadExif(picturePath).value_or(QStringList());
-      const QString value = ExifValue(*exif, name);
+      const QString value = ExifValue(exif, name);
       if (value.contains(code, Qt::CaseInsensitive)) continue;
       result.replace(code, value, Qt::CaseInsensitive);
     }

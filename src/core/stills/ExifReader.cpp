@@ -118,6 +118,9 @@ constexpr qint64 kSegmentSpan = 0xFFFF;
 
 QString Bounds() { return QStringLiteral("Exif section out of bounds"); }
 
+// The reading stops as a whole (the lines read so far stay) when a budget is spent.
+struct TExifBudgetSpent {};
+
 int TypeSize(quint16 type) {
   switch (type) {
     case 1:
@@ -173,8 +176,18 @@ quint32 TAdvFileStream::Read32() {
 }
 
 QByteArray TAdvFileStream::ReadBytes(qint64 n) {
+  // A window at a time: the allowed part is checked at the first and last byte of each
+  // piece (the check depends on the position alone, and only the end can be refused).
   QByteArray bytes;
-  for (qint64 i = 0; i < n && !AtEnd(); ++i) bytes.append(static_cast<char>(ReadByte()));
+  while (n > 0 && !AtEnd()) {
+    const qint64 offset = m_position - m_windowStart;
+    const qint64 piece = std::min<qint64>(n, m_window.size() - offset);
+    CheckRead(m_position);
+    CheckRead(m_position + piece - 1);
+    bytes.append(m_window.constData() + offset, static_cast<qsizetype>(piece));
+    m_position += piece;
+    n -= piece;
+  }
   return bytes;
 }
 
@@ -196,8 +209,13 @@ void TmdExifStream::CheckRead(qint64 position) {
 }
 
 void TmdExifStream::AddLine(const QString& line) {
-  if (Lines.size() >= MaxLines) throw TStreamBoundsError{QStringLiteral("Too many EXIF values")};
+  if (Lines.size() >= MaxLines) throw TExifBudgetSpent{};
   Lines << line;
+}
+
+void TmdExifStream::SetWanted(const QStringList& names) {
+  m_wanted.clear();
+  for (const QString& name : names) m_wanted.insert(name.toLower());
 }
 
 bool TmdExifStream::FindTiffHeader() {
@@ -235,12 +253,16 @@ bool TmdExifStream::Read() {
   Lines.clear();
   m_visited.clear();
   m_baseKnown = false;
+  m_entries = 0;
+  m_valueBytes = 0;
   try {
     if (!FindTiffHeader()) return false;
     const quint32 ifd0 = Read32();
     ParseIfd(ifd0, 0);
   } catch (const TStreamBoundsError&) {
     return m_baseKnown;
+  } catch (const TExifBudgetSpent&) {
+    return true;
   }
   return true;
 }
@@ -248,19 +270,29 @@ bool TmdExifStream::Read() {
 QString TmdExifStream::ValueText(quint16 type, quint32 count, quint32 value, qint64 entryPosition) {
   const qint64 inPlace = entryPosition + 8;
   const qint64 atValue = m_tiffBase + value;
+  // Bytes are read as one piece, and the text is built in place.
+  auto bytesAt = [this, count](qint64 position) {
+    Seek(position);
+    const QByteArray bytes = ReadBytes(count);
+    if (bytes.size() != static_cast<qsizetype>(count))
+      throw TStreamBoundsError{QStringLiteral("Out of bounds")};
+    return bytes;
+  };
   QStringList parts;
   switch (type) {
-    case 1:  // BYTE
-      Seek(count > 4 ? atValue : inPlace);
-      for (quint32 i = 0; i < count; ++i) parts << QString::number(ReadByte());
-      return parts.join(QLatin1Char(','));
-    case 2: {  // ASCII
-      Seek(count > 4 ? atValue : inPlace);
-      QByteArray text;
-      for (quint32 i = 0; i < count; ++i) {
-        const quint8 c = ReadByte();
-        if (c > 31) text.append(static_cast<char>(c));
+    case 1: {  // BYTE
+      const QByteArray bytes = bytesAt(count > 4 ? atValue : inPlace);
+      QString text;
+      text.reserve(bytes.size() * 4);
+      for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) text += QLatin1Char(',');
+        text += QString::number(static_cast<quint8>(bytes.at(i)));
       }
+      return text;
+    }
+    case 2: {  // ASCII
+      QByteArray text = bytesAt(count > 4 ? atValue : inPlace);
+      text.removeIf([](char c) { return static_cast<quint8>(c) <= 31; });
       return QString::fromLatin1(text);
     }
     case 3:  // SHORT
@@ -279,11 +311,19 @@ QString TmdExifStream::ValueText(quint16 type, quint32 count, quint32 value, qin
         parts << QString::number(numerator) + QLatin1Char('/') + QString::number(Read32());
       }
       return parts.join(QLatin1Char(','));
-    case 7:  // UNDEFINED
-      Seek(count > 4 ? atValue : inPlace);
-      for (quint32 i = 0; i < count; ++i)
-        parts << QStringLiteral("%1").arg(ReadByte(), 2, 16, QLatin1Char('0')).toUpper();
-      return parts.join(QLatin1Char(' '));
+    case 7: {  // UNDEFINED
+      const QByteArray bytes = bytesAt(count > 4 ? atValue : inPlace);
+      static const char kHex[] = "0123456789ABCDEF";
+      QString text;
+      text.reserve(bytes.size() * 3);
+      for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 b = static_cast<quint8>(bytes.at(i));
+        if (i > 0) text += QLatin1Char(' ');
+        text += QLatin1Char(kHex[b >> 4]);
+        text += QLatin1Char(kHex[b & 15]);
+      }
+      return text;
+    }
     case 9:  // SLONG
       if (count < 2) return QString::number(static_cast<qint32>(value));
       Seek(atValue);
@@ -311,6 +351,7 @@ bool TmdExifStream::ParseIfd(quint32 offset, int group) {
       Seek(m_tiffBase + offset);
       const quint16 entries = Read16();
       for (quint16 i = 0; i < entries; ++i) {
+        if (++m_entries > MaxEntries) throw TExifBudgetSpent{};
         const qint64 entry = Position();
         const quint16 tag = Read16();
         const quint16 type = Read16();
@@ -318,14 +359,17 @@ bool TmdExifStream::ParseIfd(quint32 offset, int group) {
         const quint32 value = Read32();
         const int size = TypeSize(type);
         if (size == 0) return false;
-        if (static_cast<quint64>(count) * static_cast<quint64>(size) > kSegmentSpan) return false;
+        const quint64 bytes = static_cast<quint64>(count) * static_cast<quint64>(size);
+        if (bytes > kSegmentSpan) return false;
         if (tag == kExifPointer || tag == kGpsPointer || tag == kInteropPointer) {
           const int sub = tag == kExifPointer ? 1 : tag == kGpsPointer ? 2 : 3;
-          if (!ParseIfd(value, sub))
+          if (!ParseIfd(value, sub) && Wanted(ExifTagName(tag, group)))
             AddLine(ExifTagName(tag, group) + QStringLiteral("=[ ERROR ]"));
-        } else {
+        } else if (const QString name = ExifTagName(tag, group); Wanted(name)) {
+          m_valueBytes += static_cast<qint64>(bytes);
+          if (m_valueBytes > MaxValueBytes) throw TExifBudgetSpent{};
           const QString text = ValueText(type, count, value, entry);
-          AddLine(ExifTagName(tag, group) + QLatin1Char('=') + text);
+          AddLine(name + QLatin1Char('=') + text);
         }
         Seek(entry + 12);
       }
@@ -333,8 +377,7 @@ bool TmdExifStream::ParseIfd(quint32 offset, int group) {
       if (next == 0) return true;
       if (next >= 0x10000) return false;
       offset = next;
-    } catch (const TStreamBoundsError& error) {
-      if (error.Message == QLatin1String("Too many EXIF values")) throw;
+    } catch (const TStreamBoundsError&) {
       return false;
     }
   }
@@ -363,10 +406,11 @@ QStringList ExifTagNames() {
   return names;
 }
 
-std::optional<QStringList> ReadExif(const QString& path) {
+std::optional<QStringList> ReadExif(const QString& path, const QStringList& wanted) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
   TmdExifStream stream(&file);
+  stream.SetWanted(wanted);
   if (!stream.Read()) return std::nullopt;
   return stream.Lines;
 }
@@ -381,6 +425,6 @@ QString ExifValue(const QStringList& lines, const QString& name) {
 }
 
 QString ExifValue(const QString& path, const QString& name) {
-  const std::optional<QStringList> lines = ReadExif(path);
+  const std::optional<QStringList> lines = ReadExif(path, {name});
   return lines ? ExifValue(*lines, name) : QString();
 }

@@ -53,11 +53,19 @@ class TAdvFileStream {
 // entries, each sub-IFD's entries at the place of its pointer tag, then the chained IFDs.
 class TmdExifStream : public TAdvFileStream {
  public:
-  // Whatever a crafted file says, one picture gives no more than this.
+  // Whatever a crafted file says, one picture gives no more than this: lines, IFDs, entries
+  // walked, and bytes read for values (entries may all point at the same 64 KB: without a
+  // total, 5,000 of them make gigabytes of text).
   static constexpr int MaxLines = 8192;
   static constexpr int MaxIfds = 256;
+  static constexpr int MaxEntries = 65536;
+  static constexpr qint64 MaxValueBytes = 256 * 1024;
 
   explicit TmdExifStream(QIODevice* device);
+
+  // Only the values of these tag names (compared ignoring case) are read and listed; every
+  // value when the list is empty.
+  void SetWanted(const QStringList& names);
 
   // Finds the EXIF block and reads its IFDs into Lines. False when the file has no EXIF
   // block (or not a readable one); the lines read before a damaged IFD stay.
@@ -74,10 +82,16 @@ class TmdExifStream : public TAdvFileStream {
   bool ParseIfd(quint32 offset, int group);
   QString ValueText(quint16 type, quint32 count, quint32 value, qint64 entryPosition);
   void AddLine(const QString& line);
+  bool Wanted(const QString& name) const {
+    return m_wanted.isEmpty() || m_wanted.contains(name.toLower());
+  }
 
   qint64 m_tiffBase = 0;
   bool m_baseKnown = false;
   QSet<quint32> m_visited;
+  QSet<QString> m_wanted;  // lower-cased
+  int m_entries = 0;
+  qint64 m_valueBytes = 0;
 };
 
 // The tag's name in a group (0 IFD0 and its chain, 1 Exif IFD, 2 GPS IFD, 3
@@ -86,8 +100,9 @@ QString ExifTagName(quint16 tag, int group);
 // Every named tag of the four groups (groups 0 and 1 share one table).
 QStringList ExifTagNames();
 
-// The EXIF lines of a picture file; nothing when it has none.
-std::optional<QStringList> ReadExif(const QString& path);
+// The EXIF lines of a picture file (only those of the wanted tag names when given);
+// nothing when it has none.
+std::optional<QStringList> ReadExif(const QString& path, const QStringList& wanted = {});
 // The text after "=" of the first line whose name equals name (ignoring case).
 QString ExifValue(const QStringList& lines, const QString& name);
 QString ExifValue(const QString& path, const QString& name);

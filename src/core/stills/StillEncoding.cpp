@@ -19,6 +19,7 @@
 #include "exec/ConsoleIO.h"
 #include "exec/LogLines.h"
 #include "platform/DiscoveryResults.h"
+#include "stills/JpegCheck.h"
 #include "stills/StillPipeline.h"
 
 // What the worker thread prepares: the frames handed to the encoder, in a temporary folder
@@ -36,6 +37,7 @@ struct TCommandStillEncode::TPrepared {
   QString PcTemporary;
   bool Companion = false;
   bool CaptionLeftOut = false, CompanionCaptionLeftOut = false;
+  QString Corrupt;  // the warning for a picture that is not whole
   ~TPrepared() {
     if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
   }
@@ -61,6 +63,11 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
     out.Error = Tr(QStringLiteral("Invalid picture file"));
     return;
   }
+  // A JPEG cut short is decoded without a word, its missing part grey: the user is told.
+  if (CheckJpeg(job.SourcePicture) == TJpegCompleteness::Damaged)
+    out.Corrupt = FormatS(Tr(QStringLiteral("Corrupt picture \"%s\": it ends early or is damaged, "
+                                            "and its missing part shows grey")),
+                          job.SourcePicture);
   const bool vcd = IsVcdStill(job.Transform.StillType);
   const QString extension = vcd ? QStringLiteral(".m1v") : QStringLiteral(".m2v");
   out.FrameJpeg = out.Folder.filePath(QStringLiteral("still.jpg"));
@@ -351,9 +358,11 @@ void TCommandStillEncode::Prepared() {
     Fail(m_prepared->Error);
     return;
   }
-  const QString note =
-      CaptionLeftOutNote(m_prepared->CaptionLeftOut, m_prepared->CompanionCaptionLeftOut);
-  if (!note.isEmpty()) {
+  m_corrupt = !m_prepared->Corrupt.isEmpty();
+  for (const QString& note :
+       {m_prepared->Corrupt,
+        CaptionLeftOutNote(m_prepared->CaptionLeftOut, m_prepared->CompanionCaptionLeftOut)}) {
+    if (note.isEmpty()) continue;
     m_status.Warnings << note;
     Log(this, MakeLogTag({}, LogLevel::Warning, note));
   }

@@ -106,6 +106,8 @@ class TCommandStillEncode : public TCommandInterface {
   void OnCancelled() override;
 
   TStillJob& Job() const { return *m_job; }
+  // The picture is not whole (a JPEG cut short): the still shows its missing part grey.
+  bool CorruptPicture() const { return m_corrupt; }
 
  signals:
   // The picture as read (turned upright) and the prepared frame at display proportions.
@@ -134,4 +136,5 @@ class TCommandStillEncode : public TCommandInterface {
   int m_step = 0;
   bool m_mplexRunning = false;
   bool m_counted = false;
+  bool m_corrupt = false;
 };

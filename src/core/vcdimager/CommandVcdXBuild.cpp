@@ -8,9 +8,12 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "base/FileNameText.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
+#include "platform/Folders.h"
 #include "platform/OverwriteConfirmation.h"
+#include "vcdimager/SaveVideoCD.h"
 
 namespace {
 
@@ -77,9 +80,44 @@ QString TCommandVcdXBuild::GetWorkingDirectory() {
   return QFileInfo(m_param->XmlFile).absolutePath();
 }
 
+QByteArray TCommandVcdXBuild::PlainDescription(const QByteArray& bytes) {
+  if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; })) return {};
+  // Bytes that are not UTF-8 are Latin-1 or another declared encoding: read as they are meant.
+  if (!FileNameText::IsUtf8(bytes)) return {};
+  static const QRegularExpression declaration(
+      QStringLiteral("^\\s*<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  const QRegularExpressionMatch declared = declaration.match(text.left(200));
+  if (declared.hasMatch()) {
+    const QString encoding = declared.captured(1).toLower();
+    if (encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8")) return {};
+  }
+  return VideoCdXml::EscapeNonAscii(text).toUtf8();
+}
+
+QString TCommandVcdXBuild::DescriptionForTool() {
+  m_plainCopy.reset();
+  const QString xml = m_param->XmlFile;
+  constexpr qint64 kDescriptionSizeLimit = 64LL * 1024 * 1024;
+  QFile file(xml);
+  if (file.size() > kDescriptionSizeLimit || !file.open(QIODevice::ReadOnly)) return xml;
+  const QByteArray plain = PlainDescription(file.readAll());
+  if (plain.isEmpty()) return xml;
+  // Relative source paths are read from the working folder, the description's own: the copy
+  // may be anywhere.
+  const QString folder = Folders::DefaultTempFolder();
+  QDir().mkpath(folder);
+  auto copy = std::make_unique<QTemporaryFile>(folder + QStringLiteral("description-XXXXXX.xml"));
+  if (!copy->open() || copy->write(plain) != plain.size() || !copy->flush()) return xml;
+  copy->close();
+  m_plainCopy = std::move(copy);
+  return m_plainCopy->fileName();
+}
+
 QStringList TCommandVcdXBuild::GetParameters() {
   const QString base = VcdImagerTools::ToolPath(m_param->OutputBase);
-  const QString xml = VcdImagerTools::ToolPath(m_param->XmlFile);
+  const QString xml = VcdImagerTools::ToolPath(DescriptionForTool());
   // Never "-q": it hides the line that reports the finished image.
   QStringList p{QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p")};
   const bool toc =
@@ -110,6 +148,8 @@ void TCommandVcdXBuild::Prepare(bool& ok) {
 }
 
 void TCommandVcdXBuild::FilterLine(QString& line) {
+  // The tool's messages name the user's description, not its plain copy.
+  if (m_plainCopy) line.replace(m_plainCopy->fileName(), m_param->XmlFile);
   // The builder's own last lines, told when its result is missing.
   constexpr qsizetype kLastLines = 6;
   constexpr qsizetype kLastLineLength = 300;
@@ -270,6 +310,7 @@ void TCommandVcdXBuild::FilterLogElement(QString& line) {
 }
 
 void TCommandVcdXBuild::OnSucceeded() {
+  m_plainCopy.reset();
   const QString base = m_param->OutputBase;
   WithdrawOverwriteConfirmation(
       base + QStringLiteral(".xml"),
@@ -289,7 +330,10 @@ void TCommandVcdXBuild::OnSucceeded() {
         if (f.endsWith(QLatin1String("_pregap.img"))) QFile::remove(f);
       break;
     }
-    case CdImageType::Toc: break;
+    case CdImageType::Toc:
+      // cdrdao reads a quote in a file name only as \".
+      EscapeTocQuotes(base + QStringLiteral(".toc"));
+      break;
   }
   if (named.isEmpty()) named = ImageFiles(base, m_param->ImageType);
   // The result and the log say where the image is.
@@ -358,7 +402,8 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
     const qsizetype at = line.indexOf(QLatin1String("FILE \""), 0, Qt::CaseInsensitive);
     if (at >= 0 && bareBinName) {
       const qsizetype start = at + 6;
-      const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+      // The name runs to the line's last quote: it may hold quotes itself.
+      const qsizetype end = line.lastIndexOf(QLatin1Char('"'));
       if (end > start) {
         QString name = line.mid(start, end - start);
         const qsizetype slash =
@@ -367,6 +412,35 @@ bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, b
       }
     }
     // No short names exist here: without the bare-name option the full path stays.
+    return true;
+  });
+}
+
+bool TCommandVcdXBuild::TocDataFileName(const QString& line, QString& name, qsizetype* start,
+                                        qsizetype* end) {
+  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = dataFile.match(line);
+  if (!match.hasMatch()) return false;
+  // The name runs to the line's last quote: vcdxbuild writes the quotes of a name as they are,
+  // the table of contents rewritten after the build as \".
+  const qsizetype from = match.capturedEnd();
+  const qsizetype to = line.lastIndexOf(QLatin1Char('"'));
+  if (to < from) return false;
+  name = line.mid(from, to - from);
+  name.replace(QLatin1String("\\\""), QLatin1String("\""));
+  if (start) *start = from;
+  if (end) *end = to;
+  return true;
+}
+
+bool TCommandVcdXBuild::EscapeTocQuotes(const QString& tocFile) {
+  return RewriteLines(tocFile, [](QString& line) {
+    QString name;
+    qsizetype start = 0, end = 0;
+    if (TocDataFileName(line, name, &start, &end) && name.contains(QLatin1Char('"')))
+      line.replace(start, end - start,
+                   QString(name).replace(QLatin1String("\""), QLatin1String("\\\"")));
     return true;
   });
 }
@@ -383,14 +457,11 @@ QStringList TCommandVcdXBuild::TocDataFiles(const QString& outputBase) {
   if (!QFileInfo(toc.fileName()).isFile() || toc.size() > kTocSizeLimit ||
       !toc.open(QIODevice::ReadOnly))
     return {};
-  static const QRegularExpression dataFile(QStringLiteral("^\\s*DATAFILE\\s+\"([^\"]*)\""),
-                                           QRegularExpression::CaseInsensitiveOption);
   QStringList files;
   const QStringList lines = QString::fromUtf8(toc.readAll()).split(QLatin1Char('\n'));
   for (const QString& line : lines) {
-    const QRegularExpressionMatch match = dataFile.match(line);
-    if (!match.hasMatch()) continue;
-    const QString named = match.captured(1);
+    QString named;
+    if (!TocDataFileName(line, named)) continue;
     const QString name = named.mid(named.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.size() <= prefix.size() + 4 || !name.startsWith(prefix) ||
         !name.endsWith(QLatin1String(".img")))
@@ -418,9 +489,15 @@ void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type)
   for (const QString& f : files) QFile::remove(f);
 }
 
-void TCommandVcdXBuild::OnFailed() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+void TCommandVcdXBuild::OnFailed() {
+  m_plainCopy.reset();
+  DeleteImage(m_param->OutputBase, m_param->ImageType);
+}
 
-void TCommandVcdXBuild::OnCancelled() { DeleteImage(m_param->OutputBase, m_param->ImageType); }
+void TCommandVcdXBuild::OnCancelled() {
+  m_plainCopy.reset();
+  DeleteImage(m_param->OutputBase, m_param->ImageType);
+}
 
 std::function<void()> TCommandVcdXBuild::CleanupAfterStop() {
   // The builder may still write for a moment after a cancel: delete again once it is gone.

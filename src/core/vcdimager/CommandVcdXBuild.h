@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QTemporaryFile>
+#include <memory>
+
 #include "model/VcdTypesAndConsts.h"
 #include "vcdimager/CommandVcd.h"
 
@@ -53,11 +56,25 @@ class TCommandVcdXBuild : public TCommandVcd {
 
   TBuildParam& Param() const { return *m_param; }
 
+  // The text of a description as vcdxbuild must be given it: the tool reads a description's
+  // raw bytes as Latin-1 ("é" in UTF-8 becomes "Ã©", and a source path no longer opens), but
+  // reads numeric character references right. UTF-8 text with characters above code 127, where
+  // no other encoding is declared, comes back with each of them spelt "&#N;" (a leading
+  // byte-order mark dropped); anything else, nothing (the file is given as it is).
+  static QByteArray PlainDescription(const QByteArray& bytes);
+
   // Cue sheet rewriting after a build, usable on its own.
   static bool PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName);
   // The data files "BASE_NN.img" that the table of contents BASE.toc names, by their literal
   // names in the folder of the base (never a pattern).
   static QStringList TocDataFiles(const QString& outputBase);
+  // The file name of a table of contents' DATAFILE line (its quotes written as they are or as
+  // \"), with where it stands in the line; false for another line.
+  static bool TocDataFileName(const QString& line, QString& name, qsizetype* start = nullptr,
+                              qsizetype* end = nullptr);
+  // Rewrites the quotes in the DATAFILE names of a table of contents as \", the form cdrdao
+  // reads.
+  static bool EscapeTocQuotes(const QString& tocFile);
   // The image files of an output base for an image type: for a table of contents, the .toc
   // and the data files it names.
   static QStringList ImageFiles(const QString& outputBase, CdImageType type);
@@ -65,6 +82,11 @@ class TCommandVcdXBuild : public TCommandVcd {
 
  private:
   void FilterLogElement(QString& line);
+  // The description file given to the tool: the user's, or a plain copy of it in the
+  // temporary folder (see PlainDescription), kept until the command ends.
+  QString DescriptionForTool();
+
+  std::unique_ptr<QTemporaryFile> m_plainCopy;
 
   std::shared_ptr<TBuildParam> m_param;
   QString m_lastEntryKey;

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "base/Translate.h"
 #include "exec/CommandsManager.h"
@@ -9,7 +10,12 @@
 #include "platform/DiscoveryResults.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 
-bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink) {
+bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink,
+                          const std::function<bool()>& interrupted) {
+  if (interrupted && interrupted()) {
+    refusal = QStringLiteral("interrupted");
+    return false;
+  }
   // A file past the size limit is refused before any analysis, in words naming it.
   if (const qint64 size = QFileInfo(item.FullPath()).size(); TCommandVcdXMinfo::IsTooBig(size)) {
     refusal = QLatin1Char('"') + item.FullPath() + QStringLiteral("\":    \r\r") +
@@ -35,9 +41,26 @@ bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TL
     succeeded = all;
     loop.quit();
   };
+  bool stopped = false;
+  QTimer watch;
+  if (interrupted) {
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+      if (stopped || !interrupted()) return;
+      stopped = true;
+      manager.Cancel();
+      // A tool that does not end when asked is not waited for.
+      QTimer::singleShot(1000, &loop, [&loop] { loop.quit(); });
+    });
+    watch.start(100);
+  }
   manager.Run(std::move(options));
   if (manager.IsRunning()) loop.exec();
+  watch.stop();
   param->Item.release();
+  if (stopped) {
+    refusal = QStringLiteral("interrupted");
+    return false;
+  }
   if (!succeeded || !item.Analysed()) {
     refusal = param->FailureText.isEmpty()
                   ? QStringLiteral("The MPEG analysis of %1 failed.").arg(item.FullPath())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "exec/CommandInterface.h"
 
@@ -10,4 +11,7 @@ class TMpegFile;
 // cache makes this immediate for files seen before; otherwise vcdxminfo runs while the event
 // loop turns). Used where an item must be analysed before the next step, such as restoring
 // the items of a project in order. False with the refusal text when the file is refused.
-bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink = {});
+// `interrupted`, asked every tenth of a second while the tool runs, stops the analysis (the
+// tool is ended) when it says so: false then, with the refusal "interrupted".
+bool AnalyseSynchronously(TMpegFile& item, bool relaxedAps, QString& refusal, TLogSink sink = {},
+                          const std::function<bool()>& interrupted = {});

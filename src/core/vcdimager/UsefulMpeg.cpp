@@ -177,15 +177,33 @@ QString ForbiddenCharactersText(const QString& path, const QString& characters) 
          QLatin1Char('.') + Blanks(6);
 }
 
+QString NotUtf8NameText(const QString& path) {
+  return Blanks(3) +
+         FormatS(Tr(QStringLiteral(
+                     "This file name holds bytes that are not UTF-8 text (shown as %s): "
+                     "projects and VideoCD descriptions hold names as UTF-8 text, so the file "
+                     "cannot be used under this name. Please rename it")),
+                 QString(QChar(QChar::ReplacementCharacter))) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
+}
+
 TNameCheck CheckFileName(const QString& rawPath, int flavour) {
   TNameCheck check;
   const QString path = rawPath.trimmed();
   const QFileInfo info(path);
+  if (!info.exists() && path.contains(QChar(QChar::ReplacementCharacter)) &&
+      MpegTexts::IsMpegExtension(path)) {
+    UserInterface().ShowMessage(TMsgKind::Error, NotUtf8NameText(path));
+    check.Verdict = TNameVerdict::RefusedWithMessage;
+    return check;
+  }
   if (!info.isFile() || !path.contains(QLatin1Char('/')) || !MpegTexts::IsMpegExtension(path))
     return check;
-  // Both series of the standard builder fail to open a source path with characters above
-  // code 127 (VCDImager 2.0.1 re-encodes the UTF-8 path and stat() fails): refused at once.
-  if (flavour != kAlternativeBuilderFlavour) {
+  // The 0.7 series of the standard builder fails to open a source path with characters above
+  // code 127: refused at once. The 2.0 tools open any name: vcdxminfo and vcdxrip take the
+  // path as an argument, and vcdxbuild reads it from a description that spells every such
+  // character as a numeric reference (it reads raw bytes there as Latin-1).
+  if (flavour != kAlternativeBuilderFlavour && CurrentImagerSeries() == TImagerSeries::V07) {
     const QString forbidden = ForbiddenCharacters(path);
     if (!forbidden.isEmpty()) {
       UserInterface().ShowMessage(TMsgKind::Error, ForbiddenCharactersText(path, forbidden));

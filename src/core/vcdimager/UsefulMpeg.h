@@ -40,9 +40,13 @@ struct TNameCheck {
 QString ForbiddenCharacters(const QString& path);
 // The error box text for a path with forbidden characters.
 QString ForbiddenCharactersText(const QString& path, const QString& characters);
-// Checks the trimmed path and makes the item. Characters above code 127 are refused with the
-// standard builder of either series, which cannot open such a path (the alternative builder,
-// flavour 2, takes them all).
+// The error box text for a path read from a name that is not UTF-8 text (its bytes became
+// U+FFFD, and the path no longer names the file).
+QString NotUtf8NameText(const QString& path);
+// Checks the trimmed path and makes the item. A path that does not exist and holds U+FFFD is
+// taken for a name that is not UTF-8 text and refused with its box. Characters above code 127 are
+// refused with the standard builder of the 0.7 series, which cannot open such a path (the 2.0
+// series and the alternative builder, flavour 2, take them all).
 TNameCheck CheckFileName(const QString& path, int flavour);
 
 // --- Count limits (each shows its error box when it refuses).

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -43,6 +44,7 @@
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
+#include "recording/CommandsCd.h"
 #include "settings/DlgSettings.h"
 #include "settings/Language.h"
 #include "settings/LngTranslator.h"
@@ -328,6 +330,17 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
       QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
     }
   });
+
+#ifndef QT_NO_SESSIONMANAGER
+  // The end of the desktop session (logout, shutdown) while a disc is written: best effort,
+  // the session manager is asked to wait when it lets the program speak.
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+    if (DiscChangeInProgress().isEmpty()) return;
+    const bool canAsk = session.allowsInteraction() || session.allowsErrorInteraction();
+    if (!SessionMayEnd(canAsk) && canAsk) session.cancel();
+    if (canAsk) session.release();
+  });
+#endif
 
   m_isoTree.SetHasCdromRoot(true);
   m_isoTree.SetTitle(m_main->VolumeLabel());
@@ -1050,7 +1063,44 @@ void TCorvidaForm::ButtonGoCancelClick() {
   StartAuthoringRun();
 }
 
+QString TCorvidaForm::DiscChangeInProgress() const {
+  const TCommandInterface* command = m_manager.Current();
+  if (!command || command->Status().Finished) return {};
+  if (command->CommandKind == TCommandCd::Blank) return command->Name();
+  if (command->CommandKind != TCommandCd::Write) return {};
+  const auto* info = dynamic_cast<const TCdWriteInfo*>(command->Parameter());
+  return info && !info->Simulate ? command->Name() : QString();
+}
+
+namespace {
+
+// Said when quitting is refused because the writer is working on a disc.
+void ExplainDiscChange(const QString& operation) {
+  UserInterface().ShowMessage(
+      TMsgKind::Warning,
+      CR +
+          FormatS(Tr(QStringLiteral("\"%s\" is in progress: stopping it now would ruin the disc.")),
+                  operation) +
+          Blanks(5) + CR + CR + Tr(QStringLiteral("Please wait until it has ended, then quit.")) +
+          Blanks(5) + CR);
+}
+
+}  // namespace
+
+bool TCorvidaForm::SessionMayEnd(bool canAsk) {
+  const QString operation = DiscChangeInProgress();
+  if (operation.isEmpty()) return true;
+  if (canAsk) ExplainDiscChange(operation);
+  return false;
+}
+
 void TCorvidaForm::closeEvent(QCloseEvent* event) {
+  // A write or a blank cannot be stopped: the disc would be lost. Quitting waits for its end.
+  if (const QString operation = DiscChangeInProgress(); !operation.isEmpty()) {
+    ExplainDiscChange(operation);
+    event->ignore();
+    return;
+  }
   if (IsRunning()) {
     UserInterface().PlaySoundName(QStringLiteral("SndPleaseConfirm"));
     const TMsgButton answer =

@@ -117,6 +117,12 @@ class TCorvidaForm : public QMainWindow {
   // A run of the command manager, or a project being loaded (a load is a run: Go, the project
   // actions and a project handed over by a second start wait for it).
   bool IsRunning() const { return m_manager.IsRunning() || m_loadingProject; }
+  // The name of the disc operation under way in the writer (a write, a blank), which cannot
+  // be stopped without ruining the disc; empty when there is none.
+  QString DiscChangeInProgress() const;
+  // The desktop session is ending: false (after saying why, when the user may be asked) while
+  // a disc is being written or blanked, so that the session manager is asked to wait.
+  bool SessionMayEnd(bool canAsk);
   bool LoadingProject() const { return m_loadingProject; }
   // The add batch is over (its run has finished and the links were derived once).
   bool AddBatchRunning() const { return m_addBatchRunning; }
@@ -234,6 +240,8 @@ class TCorvidaForm : public QMainWindow {
   void StartAuthoringRun();
   void AddAnalysedMpeg(TCommandInterface* sender, TExecuteStatus& status, bool& continueRun);
   void EndOfAddBatch();
+  // Names every file an add request did not take, with the reason: one box, and the log.
+  void ReportRefusedFiles(const QStringList& refused);
 
   TCommandsManager m_manager;
   TMpegFiles* m_files;

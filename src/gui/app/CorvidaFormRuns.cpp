@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include "exec/UserInterface.h"
 #include "iso/IsoDiscFolders.h"
 #include "iso/IsoTree.h"
+#include "model/MpegFile.h"
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
 #include "pages/PageCdTools.h"
@@ -45,6 +47,19 @@ namespace {
 bool SettingOn(const char* name) {
   const TSettings& s = GuiSettings();
   return s.Find(QLatin1String(name)) && s.GetBool(QLatin1String(name));
+}
+
+// Why the add path does not take a file: empty for a name with one of the MPEG extensions
+// (its analysis then judges the content).
+QString AddRefusal(const QString& name) {
+  if (MpegTexts::IsMpegExtension(name)) return {};
+  const QFileInfo info(name);
+  if (info.isDir()) return Tr(QStringLiteral("a folder: add the MPEG files it holds"));
+  if (!info.exists()) return Tr(QStringLiteral("the file does not exist"));
+  const QByteArray ext = info.suffix().toLower().toLatin1();
+  if (!ext.isEmpty() && QImageReader::supportedImageFormats().contains(ext))
+    return Tr(QStringLiteral("a picture: make an MPEG still of it on the Picture Encoder page"));
+  return Tr(QStringLiteral("not an MPEG stream: convert it first"));
 }
 
 }  // namespace
@@ -86,11 +101,13 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   m_main->SetAddBatchRunning(true);
 
   QStringList kept;
+  QStringList refused;
   for (const QString& name : names) {
-    const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == QLatin1String("mpeg") || ext == QLatin1String("mpg") ||
-        ext == QLatin1String("m1p") || ext == QLatin1String("m2p") || ext == QLatin1String("mmd"))
+    const QString why = AddRefusal(name);
+    if (why.isEmpty())
       kept << name;
+    else
+      refused << QDir::toNativeSeparators(name) + QStringLiteral(": ") + why;
   }
   const TMinfoEnvironment environment = AnalysisEnvironment();
   const QList<TCommandInterface*> commands = MakeAnalysisBatch(
@@ -107,6 +124,7 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   }
   EnableUserInterface(true, QStringLiteral("MpegFilesVcdAddRequest2"));
   m_log->ClearLog();
+  if (!refused.isEmpty()) ReportRefusedFiles(refused);
   if (commands.isEmpty()) {
     EndOfAddBatch();
     return;
@@ -121,6 +139,22 @@ void TCorvidaForm::MpegFilesVcdAddRequest(const QStringList& names) {
   // The files' analyses run side by side; their acceptance and questions keep the files' order.
   options.Slots = TRunOptions::OneSlotPerCore;
   m_manager.Run(std::move(options));
+}
+
+void TCorvidaForm::ReportRefusedFiles(const QStringList& refused) {
+  const QString heading = Tr(QStringLiteral("These files were not added")) + QLatin1Char(':');
+  m_log->AddLog(TLogKind::Warning, heading);
+  for (const QString& line : refused) m_log->AddLog(TLogKind::Warning, QStringLiteral("  ") + line);
+  // The box names the first ones; the log keeps them all.
+  constexpr int shown = 15;
+  QString text = CR + heading + CR + CR;
+  for (const QString& line : refused.mid(0, shown)) text += QStringLiteral("  ") + line + CR;
+  if (refused.size() > shown)
+    text += QStringLiteral("  ") +
+            FormatS(Tr(QStringLiteral("... and %s more (see the log)")),
+                    QString::number(refused.size() - shown)) +
+            CR;
+  UserInterface().ShowMessage(TMsgKind::Warning, text);
 }
 
 void TCorvidaForm::EndOfAddBatch() {

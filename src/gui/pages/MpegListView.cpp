@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 TMpegListView::TMpegListView(QWidget* parent) : QTreeView(parent) {
@@ -68,7 +69,11 @@ void TMpegListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TMpegListView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!m_dragsAccepted) {
+  // Files the list will not take are refused from the start: the cursor says so at once.
+  const QMimeData* mime = event->mimeData();
+  if (!m_dragsAccepted ||
+      (mime && mime->hasUrls() && model() &&
+       !model()->canDropMimeData(mime, Qt::CopyAction, -1, -1, QModelIndex()))) {
     event->ignore();
     return;
   }

@@ -692,9 +692,14 @@ void TPageMpegStills::Generate(const QStringList& pictures, bool single) {
     auto ended = [this, i, count, continueOnErrors](TCommandInterface* sender,
                                                     TExecuteStatus& status, bool& continueRun,
                                                     TCommandParam*) {
-      const TStillJob& j = static_cast<TCommandStillEncode*>(sender)->Job();
+      const auto* encode = static_cast<TCommandStillEncode*>(sender);
+      const TStillJob& j = encode->Job();
       if (status.IsSucceeded()) {
-        m_jobLines[i] = QStringLiteral("[SUCCESS] \t") + j.SourcePicture;
+        // A still made from a picture that is not whole is counted apart.
+        m_jobLines[i] = encode->CorruptPicture()
+                            ? QStringLiteral("[CORRUPT] \t") + j.SourcePicture +
+                                  QStringLiteral("  -  ") + status.Warnings.first()
+                            : QStringLiteral("[SUCCESS] \t") + j.SourcePicture;
         m_made << j.StillFile;
       } else if (!status.IsCancelled()) {
         m_jobLines[i] = QStringLiteral("[ERROR]   \t") + j.SourcePicture + QStringLiteral("  -  ") +
@@ -746,11 +751,14 @@ void TPageMpegStills::RunEnded(bool) {
        Tr(QStringLiteral("MPEG stills creation summary")) + QStringLiteral(" (") +
            Tr(QStringLiteral("Files with supported picture extensions")) + QStringLiteral(" = ") +
            QString::number(n) + QStringLiteral("):"));
-  int succeeded = 0, failed = 0;
+  int succeeded = 0, failed = 0, corrupt = 0;
   for (const QString& job : m_jobLines) {
     if (job.startsWith(QLatin1String("[SUCCESS]"))) {
       ++succeeded;
       line(LogLevel::Information, job);
+    } else if (job.startsWith(QLatin1String("[CORRUPT]"))) {
+      ++corrupt;
+      line(LogLevel::Warning, job);
     } else if (job.startsWith(QLatin1String("[ERROR]"))) {
       ++failed;
       line(LogLevel::Error, job);
@@ -758,14 +766,17 @@ void TPageMpegStills::RunEnded(bool) {
       line(LogLevel::Warning, job);
     }
   }
-  const int skipped = n - succeeded - failed;
+  const int skipped = n - succeeded - failed - corrupt;
   QString text = Tr(QStringLiteral("Mpeg Still(s) creation finished")) + CR + CR +
                  Tr(QStringLiteral("Number of pictures")) + QStringLiteral(": ") +
                  QString::number(n) + CR;
   const struct {
     const char* Caption;
     int Count;
-  } counts[] = {{"Succeeded", succeeded}, {"Failed", failed}, {"Skipped", skipped}};
+  } counts[] = {{"Succeeded", succeeded},
+                {"Made from a corrupt picture", corrupt},
+                {"Failed", failed},
+                {"Skipped", skipped}};
   for (const auto& c : counts)
     if (c.Count > 0)
       text += Blanks(3) + Tr(QLatin1String(c.Caption)) + QStringLiteral(": ") +

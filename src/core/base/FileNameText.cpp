@@ -1,0 +1,32 @@
+#include "base/FileNameText.h"
+
+#include <QStringDecoder>
+
+namespace FileNameText {
+
+bool IsUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return !decoder.hasError();
+}
+
+QString Spelt(const QByteArray& bytes) {
+  QString text;
+  qsizetype i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const QByteArray character = bytes.mid(i, length);
+    const QString decoded = QString::fromUtf8(character);
+    if (character.size() == length && decoded.toUtf8() == character) {
+      text += decoded;
+      i += length;
+    } else {
+      text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+      ++i;
+    }
+  }
+  return text;
+}
+
+}  // namespace FileNameText

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File names are held as UTF-8 text throughout: in projects, in descriptions and on the tools'
+// command lines. A name the file system holds in other bytes cannot be held that way: each
+// such byte reads as U+FFFD, and the name no longer opens the file.
+namespace FileNameText {
+
+// Whether the bytes are UTF-8 text: the name read from them gives the same bytes back.
+bool IsUtf8(const QByteArray& bytes);
+// The bytes as text, each byte that is not part of a UTF-8 character spelt "\xNN".
+QString Spelt(const QByteArray& bytes);
+
+}  // namespace FileNameText
