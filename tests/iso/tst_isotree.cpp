@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -564,6 +565,29 @@ class TestIsoTree : public QObject {
     d.Tree.ScanStop = false;
     QVERIFY(d.Tree.AddFile(d.Root(), path, false, false, false));
     TIsoTree::PlainSourcePathsOnly = false;
+  }
+
+  // A folder scan that meets a name in bytes that are not UTF-8 text says why the file cannot
+  // be used and leaves it out, instead of adding a source that names no file.
+  void nameNotUtf8() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const QString folder = dir.filePath(QStringLiteral("latin1"));
+    WriteFile(folder + QStringLiteral("/plain.txt"), 1);
+    const QByteArray raw = QFile::encodeName(folder) + "/r\xE9sum\xE9.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Qt cannot remove the file by its name: it goes here.
+    const auto remove = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), folder, false, false);
+    QVERIFY(node);
+    QCOMPARE(node->ChildCount(), 1);
+    QCOMPARE(node->Child(0)->Origin(), folder + QStringLiteral("/plain.txt"));
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+    QVERIFY(ui.Requests[0].Text.contains(QLatin1String("not UTF-8 text")));
+    QVERIFY(ui.Requests[0].Text.contains(QFile::decodeName(raw)));
   }
 
   void totalLimit() {

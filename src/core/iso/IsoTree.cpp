@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/FileNameText.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
@@ -600,6 +601,14 @@ void TIsoTree::AddToSums(TIsoTreeNode* from, qint64 sizeOnCd, qint64 sizeRounded
 // Checks and messages
 
 bool TIsoTree::PathAccepted(const QString& path) {
+  // A name that is not UTF-8 text no longer names its file once read: said, not added.
+  if (FileNameText::IsLostName(path)) {
+    if (UserInterface().Ask(TMsgKind::Error, FileNameText::NotUtf8Text(path),
+                            TMsgButton::Ok | TMsgButton::Cancel,
+                            TMsgButton::Ok) == TMsgButton::Cancel)
+      ScanStop = true;
+    return false;
+  }
   if (ImagerVariant == 2 || !PlainSourcePathsOnly) return true;
   if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() <= 127; }))
     return true;
