@@ -473,7 +473,8 @@ void TPageMpegStills::RequestPreview() {
   QThreadPool::globalInstance()->start([render, promise, autoRotate] {
     promise->start();
     if (render->Read && !render->Path.isEmpty()) {
-      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate));
+      // A large JPEG is decoded reduced, down to what the largest frame shows.
+      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate, QSize(768, 576)));
     }
     const TTransformResult result = Transform(render->Source, render->Path, true, render->Info);
     render->Result = result.Image;
