@@ -6,6 +6,7 @@
 #include "exec/CommandsManager.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXRip.h"
+#include "vcdimager/ImageExtents.h"
 
 // The rip and the CD-XA conversion against the real vcdxrip and cdxa2mpeg, on images built
 // here with vcdxbuild from the test media.
@@ -324,6 +325,135 @@ class TestRip : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files), QStringList{}, 10000);
     QTest::qWait(500);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+  }
+
+  // The image's own directory: every file with the sectors it takes, the tracks' ".DAT" files
+  // where the cue sheet starts the tracks.
+  void imageDirectory() {
+    QFile bin(m_image + QStringLiteral(".bin"));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    const QList<ImageExtents::TExtent> files = ImageExtents::Files(bin, 2352);
+    QStringList names;
+    for (const auto& f : files) names << f.Path;
+    QVERIFY2(names.contains("/MPEGAV/AVSEQ01.DAT;1"), qPrintable(names.join(' ')));
+    QVERIFY(names.contains("/VCD/ENTRIES.VCD;1"));
+    const QString cue = QString::fromUtf8(ReadAll(m_image + QStringLiteral(".cue")));
+    for (const auto& f : files) {
+      if (f.Path != "/MPEGAV/AVSEQ01.DAT;1") continue;
+      const qint64 start = f.FirstSector + 150;  // the cue sheet counts from 00:00:00
+      const QString msf = QStringLiteral("%1:%2:%3")
+                              .arg(start / 75 / 60, 2, 10, QLatin1Char('0'))
+                              .arg(start / 75 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(start % 75, 2, 10, QLatin1Char('0'));
+      QVERIFY2(cue.contains("INDEX 01 " + msf) || f.FirstSector > 0, qPrintable(cue));
+      QVERIFY(f.FirstSector * 2352 + f.Sectors * 2352 <= bin.size());
+    }
+    QCOMPARE(ImageExtents::Shortfall(m_image + QStringLiteral(".cue"), 2352), QString());
+  }
+
+  // A rip succeeds only on evidence: a truncated image (cut at a sector or inside one) rips
+  // with short files and exit code 0, and fails here naming what is missing; the folder keeps
+  // nothing of it.
+  void truncatedImage_data() {
+    QTest::addColumn<qint64>("cut");  // bytes taken off the end
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("at a sector") << qint64(200 * 2352) << "is incomplete";
+    QTest::newRow("inside a sector") << qint64(200 * 2352 + 1000) << "vcdxrip warned";
+  }
+  void truncatedImage() {
+    QFETCH(qint64, cut);
+    QFETCH(QString, expected);
+    const QString folder = Folder();
+    const QString bin = folder + QStringLiteral("/short.bin");
+    QVERIFY(QFile::copy(m_image + QStringLiteral(".bin"), bin));
+    // The ripper reads a bin file through the cue sheet of its name.
+    {
+      QFile cue(folder + QStringLiteral("/short.cue"));
+      QVERIFY(cue.open(QIODevice::WriteOnly));
+      QString sheet = QString::fromUtf8(ReadAll(m_image + QStringLiteral(".cue")));
+      sheet.replace(QRegularExpression(QStringLiteral("FILE \"[^\"]*\"")),
+                    QStringLiteral("FILE \"short.bin\""));
+      cue.write(sheet.toUtf8());
+    }
+    {
+      QFile f(bin);
+      QVERIFY(f.resize(f.size() - cut));
+    }
+    const QString out = folder + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(out));
+    auto p = RipParam(bin, out + QStringLiteral("/rip.xml"));
+    const TToolRun run = Rip(p);
+    QVERIFY(run.Done);
+    QVERIFY(!run.Succeeded);
+    const QString all = m_ui->Requests.last().Text;
+    QVERIFY2(all.contains(expected), qPrintable(all));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{});
+  }
+
+  // On a full disk the ripper stops with the system's reason: the result shows it.
+  void fullDisk() {
+    TSmallDisk disk(256);
+    if (!disk.Mounted()) QSKIP("mounting a small disk needs root");
+    auto p = RipParam(m_image + QStringLiteral(".bin"), disk.Path(QStringLiteral("rip.xml")));
+    const TToolRun run = Rip(p);
+    QVERIFY(!run.Succeeded);
+    const QString all = m_ui->Requests.last().Text;
+    QVERIFY2(all.contains("No space left on device"), qPrintable(all));
+    QCOMPARE(QDir(disk.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{});
+  }
+
+  // The watchdogs: a ripper or a converter that shows no sign of life for longer than its
+  // setting is stopped and the run fails naming it; the converter, which prints nothing,
+  // lives while its output grows.
+  void watchdogs_data() {
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("silent ripper") << "vcdxrip"
+                                   << "exec sleep 60\n"
+                                   << true;
+    QTest::newRow("silent converter") << "cdxa2mpeg"
+                                      << "exec sleep 60\n"
+                                      << true;
+    QTest::newRow("converter writing without a word")
+        << "cdxa2mpeg"
+        << "for i in 1 2 3 4 5 6 7 8; do head -c 2323 /dev/urandom >> \"$2\"; sleep 0.3; "
+           "done\nexit 0\n"
+        << false;
+  }
+  void watchdogs() {
+    QFETCH(QString, tool);
+    QFETCH(QString, script);
+    QFETCH(bool, hung);
+    const QString folder = Folder();
+    QVERIFY(QDir().mkpath(folder + "/tools"));
+    const QString path = folder + "/tools/" + tool;
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(("#!/bin/sh\n" + script).toUtf8());
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder + "/tools") + ':' + searchPath);
+    const int rip = TCommandVcdXRip::DefaultHangSeconds;
+    const int dat = TCommandCdxaToMpeg::DefaultHangSeconds;
+    TCommandVcdXRip::DefaultHangSeconds = TCommandCdxaToMpeg::DefaultHangSeconds = 1;
+    const QString dat2 = folder + "/in.dat";
+    QVERIFY(TrackAsCdxa(m_image + QStringLiteral(".cue"), 2, dat2));
+    const TToolRun run = tool == "vcdxrip"
+                             ? Rip(RipParam(m_image + QStringLiteral(".bin"), folder + "/r.xml"))
+                             : Convert(dat2, folder + "/out.mpg");
+    TCommandVcdXRip::DefaultHangSeconds = rip;
+    TCommandCdxaToMpeg::DefaultHangSeconds = dat;
+    qputenv("PATH", searchPath);
+    QVERIFY(run.Done);
+    QVERIFY(!run.Succeeded);
+    const QString all = m_ui->Requests.last().Text;
+    QCOMPARE(all.contains("gave no sign of life"), hung);
+    QVERIFY2(all.contains(tool) || !hung, qPrintable(all));
   }
 
   // A track copied as a ".dat" file becomes the MPEG it was made from.

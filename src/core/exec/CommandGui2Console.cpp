@@ -154,6 +154,11 @@ void TCommandGui2Console::Hung() {
     m_watchdog->start(static_cast<int>(limit - quiet));
     return;
   }
+  if (Progressing()) {
+    m_lastSignOfLife.start();
+    m_watchdog->start(static_cast<int>(limit));
+    return;
+  }
   const QString tool = QFileInfo(m_console->Application).fileName();
   Failed = true;
   const QString message =

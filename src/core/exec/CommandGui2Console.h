@@ -36,6 +36,10 @@ class TCommandGui2Console : public TCommandInterface {
   // taken as hung, its process group ended and the run failed naming the tool. 0: none.
   int HangSeconds = 0;
 
+  // Asked when the watchdog finds the tool silent: a tool that prints nothing while it works
+  // may show life otherwise (its output growing). True restarts the watchdog.
+  virtual bool Progressing() { return false; }
+
   // Clean-up to run once a cancelled tool's process is really gone; it must not refer to the
   // command, which may be freed by then.
   virtual std::function<void()> CleanupAfterStop() { return {}; }

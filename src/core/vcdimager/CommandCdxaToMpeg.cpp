@@ -148,6 +148,7 @@ TCommandCdxaToMpeg::TCommandCdxaToMpeg(QObject* owner, std::shared_ptr<TDatToMpg
                                        TOptions options)
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   CommandKind = 1;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandCdxaToMpeg::GetExecutable() {
@@ -166,6 +167,7 @@ QString TCommandCdxaToMpeg::GetWorkingDirectory() {
 void TCommandCdxaToMpeg::Prepare(bool& ok) {
   ok = false;
   m_notCdxa = false;
+  m_lastSize = -1;
   // The names are used as given: a double quote is a character of a file name.
   if (m_param->InputFile.isEmpty() || !QFileInfo(m_param->InputFile).isFile()) return;
   if (m_param->OutputFile.isEmpty()) return;
@@ -238,6 +240,14 @@ QStringList TCommandCdxaToMpeg::MissingResult() {
   if (!m_staging.Commit({}, &reason))
     return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
   return {};
+}
+
+bool TCommandCdxaToMpeg::Progressing() {
+  // The converter prints nothing while it works: a growing output is its sign of life.
+  const qint64 size = QFileInfo(m_staging.Staged(m_param->OutputFile)).size();
+  const bool grew = size > m_lastSize;
+  m_lastSize = size;
+  return grew;
 }
 
 void TCommandCdxaToMpeg::OnSucceeded() {

@@ -34,6 +34,10 @@ class TCommandCdxaToMpeg : public TCommandVcd {
   // input, and letter case matters as it does on Linux.
   static bool SameFile(const QString& a, const QString& b);
 
+  // Seconds without a sign of life (a line, or the output growing) before the converter is
+  // taken as hung (the setting "DatToMpgHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 300;
+
   // The data chunk of a RIFF CD-XA file (the chunks before it are skipped by their sizes).
   static TCdxaData ReadCdxaData(QIODevice& in);
   // The evidence that `output` is the whole conversion of `input`: empty when it holds, else
@@ -57,10 +61,13 @@ class TCommandCdxaToMpeg : public TCommandVcd {
   void OnCancelled() override;
   std::function<void()> CleanupAfterStop() override;
 
+  bool Progressing() override;
+
   TDatToMpgParam& Param() const { return *m_param; }
 
  private:
   std::shared_ptr<TDatToMpgParam> m_param;
   TOutputStaging m_staging;
+  qint64 m_lastSize = -1;
   bool m_notCdxa = false;
 };

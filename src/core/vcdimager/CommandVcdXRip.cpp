@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "platform/OverwriteConfirmation.h"
 #include "vcdimager/AuthoringPreparation.h"
+#include "vcdimager/ImageExtents.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ TCommandVcdXRip::TCommandVcdXRip(QObject* owner, std::shared_ptr<TRipParam> para
     : TCommandVcd(owner, parameter, std::move(options)), m_param(std::move(parameter)) {
   CommandKind = 1;
   Cancellable = true;
+  HangSeconds = DefaultHangSeconds;
 }
 
 QString TCommandVcdXRip::GetExecutable() {
@@ -107,6 +110,7 @@ QStringList TCommandVcdXRip::DescribedFiles(const QString& xmlFile) {
 void TCommandVcdXRip::Prepare(bool& ok) {
   m_param->ExtractedFiles.clear();
   m_committed.clear();
+  m_warnings.clear();
   if (ok && !TAuthoringPreparation::PrepareOutputFile(m_param->XmlFile)) ok = false;
   QString reason;
   if (ok && !m_staging.Begin(QFileInfo(m_param->XmlFile).absolutePath(), &reason)) {
@@ -130,7 +134,11 @@ void TCommandVcdXRip::FilterLine(QString& line) {
   if (!logElement && Has(line, "done")) m_status.Infos.append(line);
   TCommandVcd::FilterLine(line);
   // vcdxrip reports a description it cannot write as a bare libxml2 I/O error and exits 0.
-  if (!IsTag(line, QStringLiteral("log")) && line.startsWith(QLatin1String("I/O error"))) {
+  // A file it cannot write ("fwrite(): No space left on device") ends the rip: the system's
+  // reason is the rip's.
+  static const QRegularExpression systemCall(QStringLiteral("^f(open|write|close|seek) ?\\("));
+  if (!IsTag(line, QStringLiteral("log")) &&
+      (line.startsWith(QLatin1String("I/O error")) || systemCall.match(line).hasMatch())) {
     if (!m_status.Errors.contains(line)) m_status.Errors.append(line);
     line = MakeLogTag({}, LogLevel::Error, line);
     Failed = true;
@@ -141,6 +149,13 @@ void TCommandVcdXRip::FilterLine(QString& line) {
   const QString text = TagText(line, QStringLiteral("log")).trimmed();
   if ((level == LogLevel::Information && Has(text, "done")) || Has(text, "writing xml description"))
     m_status.Infos.append(text);
+  // Its notes on what a description-only or partial rip cannot check are no sign of a
+  // damaged image.
+  const bool optionNote = Has(text, "Entry offsets inside sequence-items") ||
+                          Has(text, "auto-pause locations might not be checked");
+  if (level == LogLevel::Warning && !optionNote && m_warnings.size() < 20 &&
+      !m_warnings.contains(text))
+    m_warnings.append(text);
   if ((level == LogLevel::Error || level == LogLevel::Warning) && IsSectorModeSymptom(text)) {
     const QString note =
         Tr(QStringLiteral("unexpected descriptor type, check the bytes sectors mode")) +
@@ -173,6 +188,41 @@ void TCommandVcdXRip::Finished(QObject* sender, quint32 exitCode) {
 }
 
 QStringList TCommandVcdXRip::MissingResult() {
+  // The evidence of a complete rip: no warning of the ripper, the image holding every file
+  // its disc describes, and every file the description names that was to be extracted.
+  QStringList reasons;
+  if (!m_warnings.isEmpty()) {
+    reasons << Tr(
+        QStringLiteral("vcdxrip warned while reading the image: the rip may be "
+                       "incomplete"));
+    for (const QString& w : m_warnings) reasons << QStringLiteral("  ") + w;
+  }
+  if (!m_param->XmlOnly) {
+    const QString shortfall =
+        ImageExtents::Shortfall(m_param->Image, m_param->Sector2336 ? 2336 : 2352);
+    if (!shortfall.isEmpty()) reasons << shortfall;
+    const QString staged = m_staging.Staged(m_param->XmlFile);
+    QXmlStreamReader xml;
+    QFile file(staged);
+    if (file.open(QIODevice::ReadOnly)) xml.setDevice(&file);
+    while (file.isOpen() && !xml.atEnd() && reasons.size() < 40) {
+      if (!xml.readNext() || !xml.isStartElement()) continue;
+      const QString src = xml.attributes().value(QLatin1String("src")).toString();
+      const bool wanted = (xml.name() == QLatin1String("sequence-item") && !m_param->NoSequences) ||
+                          (xml.name() == QLatin1String("segment-item") && !m_param->NoSegments) ||
+                          (xml.name() == QLatin1String("file") && !m_param->NoFiles);
+      if (src.isEmpty() || !wanted) continue;
+      const QFileInfo made(QDir(m_staging.Folder()).filePath(src));
+      if (!made.isFile() || (made.size() == 0 && xml.name() != QLatin1String("file")))
+        reasons << FormatS(Tr(QStringLiteral("The description names %s, which the rip did not "
+                                             "write")),
+                           QDir(QFileInfo(m_param->XmlFile).absolutePath()).filePath(src));
+    }
+  }
+  if (!reasons.isEmpty()) {
+    m_staging.Discard();
+    return reasons;
+  }
   // Files of the rip's names already in the folder (another disc's rip, the user's) are
   // replaced only when the user says so; the description itself was asked for by name.
   QStringList replaced = m_staging.WouldReplace();

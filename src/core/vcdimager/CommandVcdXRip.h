@@ -31,6 +31,10 @@ class TCommandVcdXRip : public TCommandVcd {
   Q_OBJECT
 
  public:
+  // Seconds without a line from the ripper before it is taken as hung (the setting
+  // "RipHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 300;
+
   // Name "VideoCD ripping", start message "Ripping DESCRIPTION...", a result of its own.
   static TOptions RipOptions(const QString& xmlFile, TLogSink sink = {});
   // The files a description names by "src", full paths, in the order it names them.
@@ -64,4 +68,6 @@ class TCommandVcdXRip : public TCommandVcd {
   TOutputStaging m_staging;
   // The names of the files this run put in place.
   QStringList m_committed;
+  // The ripper's own warnings: a rip it warned about is not taken as complete.
+  QStringList m_warnings;
 };

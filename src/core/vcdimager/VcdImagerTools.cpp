@@ -2,8 +2,10 @@
 
 #include "platform/ToolLocator.h"
 #include "settings/Settings.h"
+#include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
+#include "vcdimager/CommandVcdXRip.h"
 
 namespace VcdImagerTools {
 
@@ -37,6 +39,8 @@ void ApplyHangSettings(const TSettings& settings) {
   };
   read("AnalysisHangSeconds", TCommandVcdXMinfo::DefaultHangSeconds);
   read("BuildHangSeconds", TCommandVcdXBuild::DefaultHangSeconds);
+  read("RipHangSeconds", TCommandVcdXRip::DefaultHangSeconds);
+  read("DatToMpgHangSeconds", TCommandCdxaToMpeg::DefaultHangSeconds);
 }
 
 }  // namespace VcdImagerTools
