@@ -368,16 +368,16 @@ void TPageIsoFiles::ChooseAndAdd(int kind) {
   AddFolder(folder, kind == AddKindContent);
 }
 
-  // What the add left out, in one box: a folder may hold many such entries.
-  const QStringList skipped = m_tree.Skipped;
-  m_tree.Skipped.clear();
-  if (!skipped.isEmpty()) {
-    constexpr int kShown = 12;
-    QStringList lines = skipped.mid(0, kShown);
-    if (skipped.size() > kShown)
-      lines << FormatS(Tr(QStringLiteral("and %s more")), QString::number(skipped.size() - kShown));
-    UserInterface().ShowMessage(TMsgKind::Warning, lines.join(CR + CR) + Blanks(3));
-  }
+// What the add left out, in one box: a folder may hold many such entries.
+const QStringList skipped = m_tree.Skipped;
+m_tree.Skipped.clear();
+if (!skipped.isEmpty()) {
+  constexpr int kShown = 12;
+  QStringList lines = skipped.mid(0, kShown);
+  if (skipped.size() > kShown)
+    lines << FormatS(Tr(QStringLiteral("and %s more")), QString::number(skipped.size() - kShown));
+  UserInterface().ShowMessage(TMsgKind::Warning, lines.join(CR + CR) + Blanks(3));
+}
 void TPageIsoFiles::ShowConflicts() {
   const QStringList conflicts = m_tree.Conflicts;
   m_tree.Conflicts.clear();
