@@ -54,10 +54,11 @@ TIsoTreeNode* FolderAt(TIsoTree& tree, const QString& discPath) {
   return node;
 }
 
-// "PATH" or "PATH:DEST" (DEST a disc folder, written from the root: "PATH:/DOCS").
+// "PATH" or "PATH:DEST" (DEST a disc folder, written from the root: "PATH:/DOCS"). A path that
+// exists as written is a PATH, though it holds ":/" (a folder named "a:").
 void SplitAdd(const QString& argument, QString& path, QString& dest) {
   const qsizetype colon = argument.lastIndexOf(QStringLiteral(":/"));
-  if (colon > 0) {
+  if (colon > 0 && !QFileInfo::exists(argument)) {
     path = argument.left(colon);
     dest = argument.mid(colon + 1);
   } else {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QtEndian>
-#include <zlib.h>
 
 // Writes a PNG of width x height RGB pixels, all one grey, row by row: a huge picture in a
 // small file, made without holding the picture in memory.
