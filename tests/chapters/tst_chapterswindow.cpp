@@ -98,6 +98,49 @@ QStringList DiscPsd(const QString& info) {
   return lines;
 }
 
+// The frame number a numbered clip's picture carries in its bottom bars.
+int PrintedNumber(const QImage& picture) {
+  int number = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int x = (2 * bit + 1) * picture.width() / 16;
+    if (qGreen(picture.pixel(x, picture.height() - 24)) > 128) number |= 1 << bit;
+  }
+  return number;
+}
+
+// A clip whose pictures carry their frame number (as the test media's numbered clips), long
+// enough for a disc (those are 4 s, just under a disc's shortest sequence).
+bool MakeNumberedClip(const QString& path, const QString& size, const QString& target) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=%1:rate=25").arg(size), "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=44100", "-t", "6", "-vf",
+                "format=yuv420p,geq=lum='if(lt(Y,H-48),lum(X,Y),if(bitand(N,pow(2,floor(X*8/"
+                "W))),235,16))':cb='if(lt(Y,H-48),cb(X,Y),128)':cr='if(lt(Y,H-48),cr(X,Y),128)'",
+                "-target", target, path});
+  return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+// The numbers of the frames ffmpeg's decoder reports as key (I) frames, in display order.
+QList<int> KeyFrames(const QString& clip) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
+                 "csv=p=0", clip});
+  if (!ffprobe.waitForFinished(60000)) return {};
+  // One line per frame ("I,"), with empty lines between some of them.
+  QList<int> frames;
+  int frame = 0;
+  for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
+    const QByteArray type = line.trimmed();
+    if (type.isEmpty()) continue;
+    if (type.startsWith('I')) frames << frame;
+    ++frame;
+  }
+  return frames;
+}
+
 }  // namespace
 
 class TestChaptersWindow : public QObject {
@@ -171,6 +214,68 @@ class TestChaptersWindow : public QObject {
   void cleanupTestCase() {
     delete window;
     delete ui;
+  }
+
+  // The player's ">|" and "Generate Pictures" land on the frame of each possible entry point:
+  // the frames ffmpeg's decoder takes for key frames, whose pictures carry those numbers. The
+  // analysis and the player count time from the same origin although the first picture comes
+  // after the first sound.
+  void entryPointFrames_data() {
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("PAL VCD") << "pal-vcd" << int(VideoCdType::Vcd20) << "352x288";
+    QTest::newRow("PAL SVCD") << "pal-svcd" << int(VideoCdType::Svcd10) << "480x576";
+  }
+  void entryPointFrames() {
+    QFETCH(QString, clip);
+    QFETCH(int, type);
+    QFETCH(QString, size);
+    const QString folder = m_dir.filePath(QStringLiteral("frames_") + clip);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/numbered.mpg");
+    QVERIFY(MakeNumberedClip(path, size, clip));
+    ui->Answers.prepend(TMsgButton::No);
+    QVERIFY(window->NewProject());
+    ui->Answers.clear();
+    window->SetVideoCdType(VideoCdType(type));
+    window->SetTvSystem(TvSystem::Pal);
+    window->SetPbc(false);
+    window->MpegFilesVcdAddRequest({path});
+    WaitIdle();
+    QVERIFY2(window->MpegFiles().Count() == 1,
+             qPrintable(ui->Requests.isEmpty() ? QString() : ui->Requests.last().Text));
+    TMpegFile* item = window->MpegFiles().Item(0);
+    const QList<int> keyFrames = KeyFrames(path);
+    QVERIFY2(keyFrames.size() >= 4, qPrintable(QString::number(keyFrames.size())));
+    QCOMPARE(keyFrames.first(), 0);
+
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    QVERIFY(page->ChooseItem(item));
+    page->LoadPlayer();
+    TMediaPlayer* player = page->Player();
+    QTRY_VERIFY_WITH_TIMEOUT(player->IsOpen(), 15000);
+    auto* next = page->findChild<QPushButton*>(QStringLiteral("BitBtnNextPoint"));
+    QVERIFY(next);
+    for (int k = 1; k < 4; ++k) {
+      QSignalSpy landed(player, &TMediaPlayer::seekFinished);
+      next->click();
+      QVERIFY2(landed.wait(10000) || !landed.isEmpty(), "the seek did not land");
+      QCOMPARE(PrintedNumber(player->GrabFrame()), keyFrames[k]);
+      QTRY_COMPARE_WITH_TIMEOUT(page->FrameAt()->text(), QString::number(keyFrames[k]), 5000);
+      // A chapter here is at this entry point.
+      page->ChapterAtPlayer();
+    }
+    QCOMPARE(item->EntryPoints()->Count(), 4);
+
+    const QString pictures = folder + QStringLiteral("/pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(page->GeneratePictures(pictures), 4);
+    QStringList saved = QDir(pictures).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(saved.size(), 4);
+    for (int k = 0; k < 4; ++k)
+      QCOMPARE(PrintedNumber(QImage(pictures + QLatin1Char('/') + saved[k])), keyFrames[k]);
   }
 
   void chaptersPbcSaveAuthorReopen() {

@@ -105,6 +105,8 @@ class TPageChapters : public TCorvidaTabbedForm {
   void PlayerPositionChanged(double seconds);
   void UpdatePlayerControls();
   void StepPoint(bool forward);
+  // Where a chapter's time 0 stands on the player's clock.
+  double EntryOrigin() const;
   QPushButton* AddPlayerButton(const QString& name, const QString& text, const QString& hint);
 
   TMpegFiles& m_files;
