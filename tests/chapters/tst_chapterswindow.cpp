@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,6 +277,81 @@ class TestChaptersWindow : public QObject {
     QCOMPARE(saved.size(), 4);
     for (int k = 0; k < 4; ++k)
       QCOMPARE(PrintedNumber(QImage(pictures + QLatin1Char('/') + saved[k])), keyFrames[k]);
+  }
+
+  // The selection helpers: each helper's label is enabled with its button, the list's pop-up
+  // menu offers the same marks (Ctrl+A selects all), and Ok and Cancel have a row of their own.
+  void selectionHelpersDialog() {
+    const QString folder = m_dir.filePath(QStringLiteral("helpers"));
+    ui->Answers.prepend(TMsgButton::No);
+    QVERIFY(window->NewProject());
+    ui->Answers.clear();
+    window->SetVideoCdType(VideoCdType::Vcd20);
+    window->SetTvSystem(TvSystem::Pal);
+    window->SetPbc(true);
+    window->MpegFilesVcdAddRequest(
+        {Copy(folder, "pal_vcd_6s.mpg"), Copy(folder, "still_vcd_352.mpg")});
+    WaitIdle();
+    QCOMPARE(window->MpegFiles().Count(), 2);
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    QVERIFY(page->ChooseItem(window->MpegFiles().Item(0)));
+    page->TimeAt()->setText(QStringLiteral("0:00:02.000"));
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterAt"))->click();
+    QCOMPARE(window->MpegFiles().Item(0)->EntryPoints()->Count(), 2);
+
+    window->ShowPage(TCorvidaForm::PageNavigationCode);
+    TPerformOnSelectionsDialog* helpers = window->NavigationPage()->HelpersDialog();
+    helpers->Prepare(QStringLiteral("Also apply to"), nullptr, true);
+    helpers->show();
+    QVERIFY(QTest::qWaitForWindowExposed(helpers));
+    QListWidget* list = helpers->List();
+    QCOMPARE(list->count(), 3);
+    const auto enabled = [&](const char* name) {
+      auto* button = helpers->findChild<QPushButton*>(QLatin1String(name));
+      auto* label = helpers->findChild<QLabel*>(QStringLiteral("Label") + QLatin1String(name));
+      return button && label && button->isEnabled() == label->isEnabled()
+                 ? QString::number(button->isEnabled())
+                 : QStringLiteral("label and button differ");
+    };
+    const auto states = [&] {
+      return QStringList{enabled("SelectionsSelectAll"), enabled("SelectionsDeselectAll"),
+                         enabled("SelectionsSelectAllSequences"),
+                         enabled("SelectionsSelectAllStills"),
+                         enabled("SelectionsSelectSequenceAndChapters")};
+    };
+    QCOMPARE(states(), (QStringList{"1", "0", "1", "1", "1"}));
+
+    QStringList menu;
+    for (const QAction* action : list->actions()) menu << action->text();
+    QCOMPARE(menu, (QStringList{"Select All", "Select all sequences", "Select all segments",
+                                "Inverse selection", "Deselect All"}));
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->selectedItems().size(), 3);
+    QCOMPARE(states(), (QStringList{"0", "1", "0", "0", "1"}));
+    const auto trigger = [&](const char* name) {
+      auto* action = list->findChild<QAction*>(QLatin1String(name));
+      QVERIFY(action && action->isEnabled());
+      action->trigger();
+    };
+    trigger("PopupSelectInverseSelection");
+    QCOMPARE(list->selectedItems().size(), 0);
+    trigger("PopupSelectAllStills");
+    QCOMPARE(helpers->Chosen().size(), 1);
+    QCOMPARE(helpers->Chosen().first()->Kind(), SelectionKind::Segment);
+    trigger("PopupDeselectAll");
+    QCOMPARE(list->selectedItems().size(), 0);
+
+    // Ok and Cancel below the list and every helper.
+    auto* box = helpers->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    for (const QWidget* w : helpers->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (w == box || !w->isVisible()) continue;
+      QVERIFY2(w->geometry().bottom() < box->geometry().top(), qPrintable(w->objectName()));
+    }
+    helpers->reject();
   }
 
   void chaptersPbcSaveAuthorReopen() {
