@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -352,6 +353,83 @@ class TestChaptersWindow : public QObject {
       QVERIFY2(w->geometry().bottom() < box->geometry().top(), qPrintable(w->objectName()));
     }
     helpers->reject();
+  }
+
+  // A chapter file dragged on the page: the cursor takes one file that holds chapter times
+  // (ChapterXtractor, SmartRipper or a plain list) and refuses anything else; a file that is
+  // dropped all the same is named in a message with the reason, and a plain list is taken.
+  void chapterFileDrop_data() {
+    QTest::addColumn<QStringList>("files");  // in the test's folder
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain list") << QStringList{"plain.txt"} << true << QString();
+    QTest::newRow("ChapterXtractor") << QStringList{"xtractor.txt"} << true << QString();
+    QTest::newRow("no time") << QStringList{"words.txt"} << false
+                             << "words.txt\" holds no chapter time";
+    QTest::newRow("missing") << QStringList{"missing.txt"} << false
+                             << "missing.txt\" cannot be read";
+    QTest::newRow("a folder") << QStringList{"sub"} << false << "sub\" cannot be read";
+    QTest::newRow("two files") << QStringList{"plain.txt", "xtractor.txt"} << false << QString();
+  }
+  void chapterFileDrop() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, taken);
+    QFETCH(QString, message);
+    const QString folder = m_dir.filePath(QStringLiteral("drops"));
+    if (!QFileInfo::exists(folder + QStringLiteral("/plain.txt"))) {
+      QDir().mkpath(folder + QStringLiteral("/sub"));
+      const auto write = [&](const char* name, const char* text) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+      };
+      write("plain.txt", "00:00:01.000\n00:00:03.000\n");
+      write("xtractor.txt", "Chapter 01 = 00:00:00:00\nChapter 02 = 00:00:02:00\n");
+      write("words.txt", "nothing to see here\n");
+      ui->Answers.prepend(TMsgButton::No);
+      QVERIFY(window->NewProject());
+      ui->Answers.clear();
+      window->SetVideoCdType(VideoCdType::Vcd20);
+      window->SetTvSystem(TvSystem::Pal);
+      window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_6s.mpg")});
+      WaitIdle();
+    }
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    TMpegFile* item = window->MpegFiles().Item(0);
+    QVERIFY(page->ChooseItem(item));
+    page->ClearAll();
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& name : files) urls << QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(page, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (files.size() != 1) return;
+
+    // Dropped all the same (or taken): the import dialog for what is taken, a message naming
+    // the file for what is not.
+    ui->Requests.clear();
+    bool dialogSeen = false;
+    if (taken)
+      QTimer::singleShot(0, this, [&] {
+        dialogSeen = page->ImportDialog()->isVisible();
+        page->ImportDialog()->Compute()->click();
+        page->ImportDialog()->OkButton()->click();
+      });
+    page->DropFile(folder + QLatin1Char('/') + files.first());
+    QCOMPARE(dialogSeen, taken);
+    if (taken) {
+      QVERIFY(item->EntryPoints()->Count() > 1);
+      QVERIFY(ui->Requests.isEmpty());
+    } else {
+      QCOMPARE(item->EntryPoints()->Count(), 1);
+      QCOMPARE(ui->Requests.size(), 1);
+      QVERIFY2(ui->Requests.first().Text.contains(message), qPrintable(ui->Requests.first().Text));
+    }
   }
 
   void chaptersPbcSaveAuthorReopen() {

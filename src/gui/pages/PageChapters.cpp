@@ -679,12 +679,46 @@ void TPageChapters::PasteSmartRipper() {
 }
 
 void TPageChapters::DropFile(const QString& path) {
-  AddImported(ChapterImport::ParseDroppedFile(path), true);
+  if (!CurrentItem() || !m_entries->isEnabled()) return;
+  const ChapterImport::TChapterFile file = ChapterImport::ReadChapterFile(path);
+  switch (file.Refusal) {
+    case ChapterImport::FileRefusal::Unreadable:
+      ShowBox(TMsgKind::Warning,
+              QStringLiteral("\r  ") +
+                  FormatS(Tr(QStringLiteral("The chapter file %s cannot be read: %s")),
+                          {Quoted(path), file.Reason}) +
+                  Blanks(4));
+      return;
+    case ChapterImport::FileRefusal::NoTimes:
+      ShowBox(TMsgKind::Warning,
+              QStringLiteral("\r  ") +
+                  FormatS(Tr(QStringLiteral("The file %s holds no chapter time (a "
+                                            "ChapterXtractor or SmartRipper list, or one time "
+                                            "per line)")),
+                          Quoted(path)) +
+                  Blanks(4));
+      return;
+    case ChapterImport::FileRefusal::None: break;
+  }
+  if (file.Problem != ChapterImport::ParseProblem::None)
+    ShowBox(TMsgKind::Error, QStringLiteral("\r  ") + Tr(ChapterImport::ProblemText(file.Problem)));
+  AddImported(file.Times, true);
+}
+
+QString TPageChapters::DroppableFile(const QMimeData* data) const {
+  // One local chapter file, with a sequence whose list takes chapters; anything else is
+  // refused as it is dragged in.
+  if (!data || !CurrentItem() || !m_entries->isEnabled() || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+  const QString path = urls.first().toLocalFile();
+  return ChapterImport::ReadChapterFile(path).Refusal == ChapterImport::FileRefusal::None
+             ? path
+             : QString();
 }
 
 void TPageChapters::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && event->mimeData()->urls().size() == 1 && CurrentItem())
-    event->acceptProposedAction();
+  if (!DroppableFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TPageChapters::dropEvent(QDropEvent* event) {
