@@ -1,9 +1,14 @@
+#include <sys/resource.h>
+
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "BigPng.h"
 
 namespace {
 
@@ -31,6 +36,7 @@ class TstStillsCli : public QObject {
   void sameNamesGetTheirOwnStills();
   void existingStillsNeedYes();
   void truncatedJpegIsNamed();
+  void hugePicturesStayWithinMemory();
   void refusals_data();
   void refusals();
 };
@@ -192,6 +198,32 @@ void TstStillsCli::truncatedJpegIsNamed() {
                run.Err.contains(QStringLiteral("Corrupt picture")),
            qPrintable(run.Err));
   QCOMPARE(run.Err.count(QStringLiteral("Corrupt picture")), 1);
+}
+
+void TstStillsCli::hugePicturesStayWithinMemory() {
+  QTemporaryDir dir;
+  // A 16000 x 16000 picture in a small file is refused before it is decoded; two large ones
+  // side by side are prepared one after the other.
+  const QString huge = dir.filePath(QStringLiteral("huge.png"));
+  QVERIFY(WriteBigPng(huge, 16000, 16000));
+  QElapsedTimer clock;
+  clock.start();
+  const TRun refused = Cli({"-t", "vcd", "-s", "pal", "-o", dir.path(), huge});
+  QCOMPARE(refused.ExitCode, 1);
+  QVERIFY2(refused.Err.contains(QStringLiteral("too large: 16000 x 16000")),
+           qPrintable(refused.Err));
+  QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("huge.mpg"))));
+
+  for (const char* name : {"big1.png", "big2.png"})
+    QVERIFY(WriteBigPng(dir.filePath(QLatin1String(name)), 9000, 9000));
+  const TRun both = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "--jobs", "2", "-o",
+                         dir.path(), dir.filePath("big1.png"), dir.filePath("big2.png")});
+  QVERIFY2(both.ExitCode == 0, qPrintable(both.Err));
+  rusage usage{};
+  QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  // Each 81-megapixel picture takes about 650 MB while it is prepared; both at once twice.
+  QVERIFY2(usage.ru_maxrss < 1000 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 }
 
 void TstStillsCli::refusals_data() {

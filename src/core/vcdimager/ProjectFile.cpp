@@ -1,7 +1,11 @@
 #include "vcdimager/ProjectFile.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -95,6 +99,27 @@ bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* e
   }
   if (stamp) *stamp = Stamp(bytes);
   return true;
+}
+
+QString NameRefusal(const QString& fileName) {
+  // ".XXXXXX" of the save's temporary file.
+  constexpr qsizetype kTemporarySuffix = 7;
+  const QFileInfo info(fileName);
+  const QByteArray name = QFile::encodeName(info.fileName());
+  const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+  long nameMax = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  long pathMax = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_PATH_MAX);
+  if (pathMax <= 0) pathMax = PATH_MAX;
+  if (name.size() + kTemporarySuffix <= nameMax && path.size() + kTemporarySuffix < pathMax)
+    return {};
+  const bool nameTooLong = name.size() + kTemporarySuffix > nameMax;
+  return FormatS(Tr(QStringLiteral("The name %s is too long for a project file: a save needs %s "
+                                   "bytes more than the name for its temporary file, and the "
+                                   "folder takes %s of at most %s bytes.")),
+                 {Quoted(fileName), QString::number(kTemporarySuffix),
+                  nameTooLong ? Tr(QStringLiteral("names")) : Tr(QStringLiteral("paths")),
+                  QString::number(nameTooLong ? nameMax : pathMax - 1)});
 }
 
 QByteArray Stamp(const QByteArray& bytes) {

@@ -476,6 +476,10 @@ bool TCorvidaForm::SaveProject() {
   const QString name =
       m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
   if (name.isEmpty()) return false;
+  if (const QString refusal = ProjectFile::NameRefusal(name); !refusal.isEmpty()) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + refusal);
+    return false;
+  }
   RebuildIsoFolders();
   TDiscOptions options = CollectAuthoringInput().Options();
   // The project keeps the box as it is, even outside expert mode where a run ignores it.
