@@ -5,15 +5,29 @@
 
 #include "CliCommands.h"
 #include "CliRunner.h"
+#include "platform/OutputStaging.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXRip.h"
+
+namespace {
+
+// Existing outputs are replaced only when the user says so (--yes without a terminal).
+bool MayReplace(const QStringList& outputs) {
+  if (ConfirmReplacing(ExistingFiles(outputs))) return true;
+  QTextStream(stderr) << "error: existing files were not replaced: give --yes to replace them.\n";
+  return false;
+}
+
+}  // namespace
 
 int CmdRip(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Takes a VideoCD image apart: a description and the extracted MPEG files and other\n"
-      "files, written into the description's folder."));
+      "files, written into the description's folder. Existing files of those names are\n"
+      "replaced only with --yes (or when confirmed on a terminal); the previous files stay\n"
+      "as they were when the rip fails or is interrupted."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("image"),
                                QStringLiteral("The image (.cue, .bin, .toc or .nrg)."));
@@ -53,6 +67,7 @@ int CmdRip(const QStringList& arguments, TCliContext& context) {
   param->NoExtPsd = parser.isSet(noExtPsd);
   param->Sector2336 = parser.isSet(sector2336);
   param->ImagerVersionText = Discovery().ImagerVersionText;
+  if (!MayReplace({param->XmlFile})) return kExitFailure;
   auto* command = new TCommandVcdXRip(
       nullptr, param, TCommandVcdXRip::RipOptions(param->XmlFile, context.Runner.LogSink()));
   const bool ok = context.Runner.Run({command}, QStringLiteral("Rip"));
@@ -67,7 +82,9 @@ int CmdRip(const QStringList& arguments, TCliContext& context) {
 int CmdDatToMpg(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Converts a track copied from a VideoCD (a RIFF CD-XA \".dat\" file) into an MPEG file."));
+      "Converts a track copied from a VideoCD (a RIFF CD-XA \".dat\" file) into an MPEG file.\n"
+      "An existing output is replaced only with --yes (or when confirmed on a terminal), and\n"
+      "only once the new file is complete."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The .dat file."));
   parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The MPEG file."));
@@ -83,6 +100,11 @@ int CmdDatToMpg(const QStringList& arguments, TCliContext& context) {
   param->InputFile = QFileInfo(positional[0]).absoluteFilePath();
   param->OutputFile = QFileInfo(positional[1]).absoluteFilePath();
   param->ImagerVersionText = Discovery().ImagerVersionText;
+  if (TCommandCdxaToMpeg::SameFile(param->InputFile, param->OutputFile)) {
+    QTextStream(stderr) << "error: the output is the input file: give another name.\n";
+    return kExitFailure;
+  }
+  if (!MayReplace({param->OutputFile})) return kExitFailure;
   auto* command = new TCommandCdxaToMpeg(
       nullptr, param, TCommandCdxaToMpeg::ConversionOptions({}, context.Runner.LogSink()));
   const bool ok = context.Runner.Run({command}, QStringLiteral("DatToMpg"));

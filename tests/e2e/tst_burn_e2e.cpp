@@ -424,6 +424,70 @@ class TstBurnE2e : public QObject {
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".toc")));
   }
 
+  // read-cd's outputs: a name given with the image's extension is the base; files of those
+  // names are replaced only with --yes, and only by a complete read, whose table of contents
+  // names the data file where it is; a failed read leaves them as they were (cdrdao never
+  // sees them, and the clean-up removes only what the read wrote).
+  void readCdOutputs_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("output");  // -o, below the case's folder
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("existing");  // mine.bin and mine.toc are there before
+    QTest::addColumn<int>("code");
+    QTest::newRow("name with the extension") << "cdrw-written"
+                                             << "mine.bin" << QStringList{} << false << 0;
+    QTest::newRow("existing files, no --yes") << "cdrw-written"
+                                              << "mine" << QStringList{} << true << 1;
+    QTest::newRow("existing files, --yes") << "cdrw-written"
+                                           << "mine" << QStringList{"--yes"} << true << 0;
+    QTest::newRow("existing files, --yes, no disc") << "none"
+                                                    << "mine" << QStringList{"--yes"} << true << 1;
+  }
+  void readCdOutputs() {
+    QFETCH(QString, disc);
+    QFETCH(QString, output);
+    QFETCH(QStringList, extra);
+    QFETCH(bool, existing);
+    QFETCH(int, code);
+    static int cases = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("readcd%1").arg(++cases));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = folder + QStringLiteral("/mine");
+    if (existing) {
+      for (const char* ext : {".bin", ".toc"}) {
+        QFile f(base + QLatin1String(ext));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+      }
+    }
+    TEmulatedWriter writer;
+    writer.SetDisc(disc);
+    const TRun run =
+        Cli(writer, QStringList{QStringLiteral("read-cd"), QStringLiteral("-o"),
+                                folder + QLatin1Char('/') + output, QStringLiteral("--device"),
+                                TEmulatedWriter::Device()} +
+                        extra);
+    QVERIFY2(run.Code == code, qPrintable(run.Err));
+    const auto bytes = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QStringList expected{QStringLiteral("mine.bin"), QStringLiteral("mine.toc")};
+    if (code == 0) {
+      QCOMPARE(run.Out, base + QStringLiteral(".bin\n") + base + QStringLiteral(".toc\n"));
+      QCOMPARE(QFileInfo(base + QStringLiteral(".bin")).size(), qint64(897) * 2352);
+      QVERIFY(
+          bytes(base + QStringLiteral(".toc")).contains("\"" + QFile::encodeName(base) + ".bin\""));
+    } else if (existing) {
+      QCOMPARE(bytes(base + QStringLiteral(".bin")), QByteArray("precious"));
+      QCOMPARE(bytes(base + QStringLiteral(".toc")), QByteArray("precious"));
+    } else {
+      expected.clear();
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expected);
+  }
+
   // The whole chain: a project authored and burned by "author --burn", the disc holding
   // exactly the image that was built (kept afterwards), for a TOC and a CUE image.
   void authorAndBurn_data() {

@@ -37,6 +37,7 @@ class TstStillsCli : public QObject {
   void existingStillsNeedYes();
   void truncatedJpegIsNamed();
   void hugePicturesStayWithinMemory();
+  void outputFolderIsMade();
   void refusals_data();
   void refusals();
 };
@@ -224,6 +225,26 @@ void TstStillsCli::hugePicturesStayWithinMemory() {
   QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
   // Each 81-megapixel picture takes about 650 MB while it is prepared; both at once twice.
   QVERIFY2(usage.ru_maxrss < 1000 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+void TstStillsCli::outputFolderIsMade() {
+  QTemporaryDir dir;
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const QString picture = dir.filePath(QStringLiteral("a.jpg"));
+  QVERIFY(image.save(picture));
+  const QString out = dir.filePath(QStringLiteral("new/stills"));
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "-o", out, picture});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  QCOMPARE(run.Out.trimmed(), out + QStringLiteral("/a.mpg"));
+  QVERIFY(QFileInfo(out + QStringLiteral("/a.mpg")).size() > 1000);
+  QVERIFY2(run.Err.contains(QStringLiteral("Made the output folder")), qPrintable(run.Err));
+  // A file where the folder should be is refused.
+  const TRun file = Cli({"-t", "vcd", "-s", "pal", "-o", picture, picture});
+  QCOMPARE(file.ExitCode, 1);
+  QVERIFY2(file.Err.contains(QStringLiteral("is not a folder")), qPrintable(file.Err));
+  const TRun help = Cli({"--help"});
+  QVERIFY2(help.Out.contains(QStringLiteral("when it does not exist")), qPrintable(help.Out));
 }
 
 void TstStillsCli::refusals_data() {

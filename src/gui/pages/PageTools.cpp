@@ -21,6 +21,7 @@
 #include "base/UserInterface.h"
 #include "exec/CommandsManager.h"
 #include "platform/DiscoveryResults.h"
+#include "platform/OutputStaging.h"
 #include "settings/Settings.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
@@ -112,6 +113,10 @@ QString TPageToolsBase::CheckOutputFile(const QString& name, const QString& exte
     return {};
   }
   return QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool TPageToolsBase::ConfirmOutputs(const QStringList& files) {
+  return ConfirmReplacing(ExistingFiles(files));
 }
 
 QLineEdit* TPageToolsBase::FileBox(const char* name) {
@@ -377,8 +382,10 @@ void TPageToolsBuildRip::ExecuteXml() {
   param->ImageType = type;
   param->As2336 = m_build2336->isChecked();
   param->ImagerVersionText = Discovery().ImagerVersionText;
+  const QStringList outputs = TCommandVcdXBuild::ImageFiles(param->OutputBase, type);
+  if (!ConfirmOutputs(outputs)) return;
   // The files the build writes must be writable, as Go checks them.
-  for (const QString& f : TCommandVcdXBuild::ImageFiles(param->OutputBase, type)) {
+  for (const QString& f : outputs) {
     if (f.endsWith(QLatin1String(".img"))) continue;
     if (!TAuthoringPreparation::PrepareOutputFile(f)) return;
   }
@@ -400,6 +407,7 @@ void TPageToolsBuildRip::Rip() {
   const QString image = CheckInputFile(
       m_ripImage->text(), {QStringLiteral("bin"), QStringLiteral("nrg"), QStringLiteral("cue")});
   if (image.isEmpty()) return;
+  if (!ConfirmOutputs({xml})) return;
   m_ripImage->setText(image);
   auto param = std::make_shared<TRipParam>();
   param->Image = image;
@@ -601,6 +609,7 @@ void TPageToolsMpeg::Convert() {
     ErrorBox(Tr(QStringLiteral("The files must be different")));
     return;
   }
+  if (!ConfirmOutputs({output})) return;
   m_mpgOutput->setText(output);
   auto param = std::make_shared<TDatToMpgParam>();
   param->InputFile = input;

@@ -37,6 +37,9 @@ class TPageToolsBase : public TCorvidaTabbedForm {
   // The output-name check: a full path in an existing folder, the extension added when
   // missing; empty when refused (its box was shown).
   static QString CheckOutputFile(const QString& name, const QString& extension);
+  // Existing files among a run's outputs are replaced only when the user confirms it, asked
+  // before anything runs.
+  static bool ConfirmOutputs(const QStringList& files);
   // Whether the VCDImager tools were found at start-up.
   static bool ImagerFound();
 
