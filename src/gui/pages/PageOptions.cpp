@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int ToastTrackPregap = 152;
+// A new SVCD project updates the scan data offsets of its files unless the user said otherwise.
+constexpr bool UpdateScanDataByDefault = true;
 const QString DefaultApplicationId = CdiFiles::ApplicationId();
 
 QSpinBox* MakeSpin(QWidget* parent, const QString& name, int minimum, int maximum, int digits) {
@@ -791,7 +793,7 @@ void TPageOptions::ResetExpertOptions() {
   m_options.RestrictionCategory =
       DefaultOf("RestrictionCategory", fresh.RestrictionCategory).toInt();
   m_options.SvcdVcd30Mpegav = DefaultOf("SvcdBroken", fresh.SvcdVcd30Mpegav).toBool();
-  m_options.UpdateScanOffsets = DefaultOf("SvcdUpdateScanData", fresh.UpdateScanOffsets).toBool();
+  m_options.UpdateScanOffsets = DefaultOf("SvcdUpdateScanData", UpdateScanDataByDefault).toBool();
   m_cdi->ResetCdi();
   m_gaps->ResetCustomizeGaps();
   ShowOptions();
@@ -819,7 +821,7 @@ void TPageOptions::RegisterDefaults() {
   Declare("AddEmptySegmentDir", TSettingType::stBoolean, fresh.AlwaysSegmentFolder);
   Declare("RestrictionCategory", TSettingType::stInteger, fresh.RestrictionCategory);
   Declare("SvcdBroken", TSettingType::stBoolean, fresh.SvcdVcd30Mpegav);
-  Declare("SvcdUpdateScanData", TSettingType::stBoolean, fresh.UpdateScanOffsets);
+  Declare("SvcdUpdateScanData", TSettingType::stBoolean, UpdateScanDataByDefault);
   m_gaps->RegisterDefaults();
   m_cdi->RegisterDefaults();
 }
