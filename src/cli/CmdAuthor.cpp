@@ -254,13 +254,12 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
   // SIGINT and SIGTERM cancel the run as the window's Cancel button does.
   QMetaObject::Connection interrupt;
   if (TCliSignals* interruption = TCliSignals::Instance())
-    interrupt = QObject::connect(interruption, &TCliSignals::Interrupted, &loop, [&context] {
-      context.Runner.EndProgress();
-      context.Runner.Manager().Cancel();
-    });
+    interrupt = QObject::connect(interruption, &TCliSignals::Interrupted, &loop,
+                                 [&context] { context.Runner.Interrupt(); });
   if (!run.Start(items, input)) return kExitFailure;
   if (run.IsRunning()) loop.exec();
   QObject::disconnect(interrupt);
+  context.Runner.SettleInterrupt(result.Succeeded);
   if (const TCliSignals* interruption = TCliSignals::Instance();
       interruption && interruption->Received() != 0)
     context.Runner.WaitForStoppedTools();

@@ -68,7 +68,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
                                       QStringLiteral("low or high (default high)."),
                                       QStringLiteral("RES"), QStringLiteral("high"));
   const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                  QStringLiteral("The folder the stills are written to."),
+                                  QStringLiteral("The folder the stills are written to (made, with "
+                                                 "its parents, when it does not exist)."),
                                   QStringLiteral("FOLDER"));
   const QCommandLineOption quality(QStringLiteral("quality"),
                                    QStringLiteral("Size of the still, 0..100 (default 100)."),
@@ -155,8 +156,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   if (!ok || jobCount < 1 || jobCount > 64) return Usage(QStringLiteral("--jobs takes 1..64"));
   if (!parser.isSet(output)) return Usage(QStringLiteral("stills needs -o FOLDER"));
   const QString folder = QFileInfo(parser.value(output)).absoluteFilePath();
-  if (!QFileInfo(folder).isDir()) {
-    QTextStream(stderr) << "error: the output folder \"" << folder << "\" does not exist.\n";
+  if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
+    QTextStream(stderr) << "error: the output \"" << folder << "\" is not a folder.\n";
     return kExitFailure;
   }
   if (parser.positionalArguments().isEmpty())
@@ -197,6 +198,13 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     out.flush();
     err.flush();
   };
+  if (!QFileInfo(folder).isDir()) {
+    if (!QDir().mkpath(folder)) {
+      QTextStream(stderr) << "error: the output folder \"" << folder << "\" cannot be made.\n";
+      return kExitFailure;
+    }
+    QTextStream(stderr) << "Made the output folder \"" << folder << "\".\n";
+  }
   const QStringList stills = StillFilesFor(pictures, folder);
   // Existing stills are replaced only when the user says so; each is replaced only once its
   // new still is complete.

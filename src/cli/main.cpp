@@ -289,6 +289,7 @@ int main(int argc, char* argv[]) {
   SetUserInterface(&ui);
   TCliRunner runner;
   runner.Progress = ::isatty(STDERR_FILENO);
+  ui.BeforeOutput = [&runner] { runner.EndProgress(); };
   TCliContext context{runner, ui};
   TCliSignals interruption;
   LoadSettings();

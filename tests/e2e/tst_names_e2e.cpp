@@ -168,7 +168,7 @@ class TestNamesEndToEnd : public QObject {
     QTest::newRow("200 bytes") << QString() << QString(200, QLatin1Char('n'));
     QTest::newRow("200 bytes of accents") << QStringLiteral("é") << QString(100, QChar(0xE9));
     QTest::newRow("everything at once")
-        << QStringLiteral("-é'\"$;%&")
+        << QStringLiteral("-é'\"$;%&:")
         << QStringLiteral("-Vidéo 'q\" $(touch PWNED6);%s&amp; `touch PWNED7`");
   }
   void hostileNames() {

@@ -1,6 +1,10 @@
 #include "base/FileNameText.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
 
 namespace FileNameText {
 
@@ -27,6 +31,20 @@ QString Spelt(const QByteArray& bytes) {
     }
   }
   return text;
+}
+
+bool IsLostName(const QString& path) {
+  return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
+}
+
+QString NotUtf8Text(const QString& path) {
+  return Blanks(3) +
+         FormatS(Tr(QStringLiteral(
+                     "This file name holds bytes that are not UTF-8 text (shown as %s): "
+                     "projects and VideoCD descriptions hold names as UTF-8 text, so the file "
+                     "cannot be used under this name. Please rename it")),
+                 QString(QChar(QChar::ReplacementCharacter))) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
 }
 
 }  // namespace FileNameText

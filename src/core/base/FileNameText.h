@@ -12,5 +12,10 @@ namespace FileNameText {
 bool IsUtf8(const QByteArray& bytes);
 // The bytes as text, each byte that is not part of a UTF-8 character spelt "\xNN".
 QString Spelt(const QByteArray& bytes);
+// Whether a path as read from the file system stands for a name that is not UTF-8 text: it
+// holds U+FFFD and names no file.
+bool IsLostName(const QString& path);
+// The error box text for such a path: why the file cannot be used, and the path.
+QString NotUtf8Text(const QString& path);
 
 }  // namespace FileNameText

@@ -31,6 +31,8 @@ void TCorvidaForm::BuildRecordingPages(const TToolsHost& host) {
   };
   drives.BurnChoices = [this] { return BurnChoices(); };
   AddPage(m_toolsTabs, m_cdTools = new TPageCdTools(host, std::move(drives)));
+  // Shown once the drive scan found a drive.
+  m_toolsTabs->setTabVisible(m_toolsTabs->indexOf(m_cdTools), false);
 }
 
 std::shared_ptr<const TCdrDaoSettings> TCorvidaForm::WriterForRun() const {
@@ -95,7 +97,10 @@ void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& probl
   if (m_cdDevices) m_cdDevices->SetScanResult(lines, problem);
   if (m_cdWriter) m_cdWriter->SetDevices(lines);
   if (m_cdReader) m_cdReader->SetDevices(lines);
-  if (m_cdTools) m_cdTools->SetDevicesFound(!lines.isEmpty());
+  if (m_cdTools) {
+    m_cdTools->SetDevicesFound(!lines.isEmpty());
+    m_toolsTabs->setTabVisible(m_toolsTabs->indexOf(m_cdTools), !lines.isEmpty());
+  }
   if (m_settingsDialog) m_settingsDialog->SetDevicesFound(!lines.isEmpty());
   if (m_main && m_cdWriter) {
     QStringList writers;
