@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "recording/BurnSequence.h"
 #include "recording/CdrDaoSettings.h"
+#include "settings/Settings.h"
 
 // The drive options of the disc commands.
 struct TDriveOptions {
@@ -36,7 +37,8 @@ struct TBurnCliOptions {
       QStringLiteral("Number of discs to write, 1 to 9 (asks for the next disc)."),
       QStringLiteral("N"), QStringLiteral("1")};
   QCommandLineOption Eject{QStringLiteral("eject"),
-                           QStringLiteral("Eject the disc after writing.")};
+                           QStringLiteral("Eject the disc after writing (also when the "
+                                          "settings say so: CdWriterEject).")};
   QCommandLineOption Overburn{
       QStringLiteral("overburn"),
       QStringLiteral("Write even when the image seems larger than the disc.")};
@@ -47,14 +49,14 @@ struct TBurnCliOptions {
     const int n = parser.value(Copies).toInt(&ok);
     return ok && n >= 1 && n <= 9 ? n : 0;
   }
+  // The writer settings of the window (Corvida.ini), with what the command line adds.
   TBurnOptions Options(const QCommandLineParser& parser) const {
-    TBurnOptions o;
+    TBurnOptions o = StoredBurnChoices(GuiSettings());
     o.Simulate = parser.isSet(Simulate);
     o.Burn = !parser.isSet(Simulate);
     o.Copies = CopyCount(parser);
-    o.Eject = parser.isSet(Eject) || o.Copies > 1;
-    o.Overburn = parser.isSet(Overburn);
-    o.Reload = true;
+    o.Eject = o.Eject || parser.isSet(Eject) || o.Copies > 1;
+    o.Overburn = o.Overburn || parser.isSet(Overburn);
     return o;
   }
 };

@@ -10,6 +10,7 @@
 #include "CliSignals.h"
 #include "exec/ConsoleIO.h"
 #include "exec/LogLines.h"
+#include "recording/CommandCd.h"
 
 namespace {
 
@@ -34,11 +35,18 @@ void TCliRunner::EndProgress() {
 }
 
 void TCliRunner::Line(const QString& line) {
-  // A build writes thousands of lines: those nobody will see are not looked at.
-  if (!ShowLog && !(Progress && line.startsWith(QLatin1String("<corvidaprogress ")))) return;
+  // A build writes thousands of lines: those nobody will see are not looked at (progress is
+  // kept for the time a step has left).
+  if (!ShowLog && !line.startsWith(QLatin1String("<corvidaprogress "))) return;
   const TLogEntry entry = ClassifyLogLine(line, true, Verbose);
   QTextStream err(stderr);
   if (entry.EntryKind == TLogEntry::Kind::Progress) {
+    // A new step's progress starts again from its beginning.
+    if (entry.Position < m_progressLast || !m_progressClock.isValid()) {
+      m_progressClock.start();
+      m_progressFirst = entry.Position;
+    }
+    m_progressLast = entry.Position;
     if (!Progress) return;
     QString message = entry.Text.left(60);
     err << "\r" << message.leftJustified(60) << QStringLiteral(" %1%").arg(entry.Position, 3)
@@ -76,11 +84,12 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   bool finished = false;
   // SIGINT and SIGTERM cancel the run as the window's Cancel button does.
   QMetaObject::Connection interrupt;
+  m_interruptWaited = false;
+  m_progressClock.invalidate();
+  m_progressLast = -1;
   if (interruption)
-    interrupt = QObject::connect(interruption, &TCliSignals::Interrupted, this, [this] {
-      EndProgress();
-      m_manager.Cancel();
-    });
+    interrupt =
+        QObject::connect(interruption, &TCliSignals::Interrupted, this, [this] { Interrupt(); });
   TRunOptions options;
   options.RunName = runName;
   options.StopOnFailure = stopOnFailure;
@@ -95,8 +104,47 @@ bool TCliRunner::Run(const QList<TCommandInterface*>& commands, const QString& r
   m_manager.Run(std::move(options));
   if (!finished) loop.exec();
   QObject::disconnect(interrupt);
+  SettleInterrupt(all);
   if (interruption && interruption->Received() != 0) WaitForStoppedTools();
   return all;
+}
+
+TCommandInterface* TCliRunner::RunningCommand() const {
+  for (int i = 0; i < m_manager.Count(); ++i) {
+    TCommandInterface* c = m_manager.Get(i);
+    if (c && c->Status().Executed && !c->Status().Finished && !c->Cancelled) return c;
+  }
+  return nullptr;
+}
+
+int TCliRunner::SecondsLeft() const {
+  if (!m_progressClock.isValid() || m_progressLast <= m_progressFirst || m_progressLast >= 100)
+    return -1;
+  const qint64 elapsed = m_progressClock.elapsed();
+  return static_cast<int>(
+      (elapsed * (100 - m_progressLast) / (m_progressLast - m_progressFirst) + 999) / 1000);
+}
+
+void TCliRunner::Interrupt() {
+  EndProgress();
+  if (const TCommandInterface* busy = RunningCommand(); busy && !busy->Cancellable) {
+    m_interruptWaited = true;
+    QString what = QStringLiteral("\"%1\"").arg(busy->Name());
+    if (busy->CommandKind == TCommandCd::Write) what = QStringLiteral("the write");
+    if (busy->CommandKind == TCommandCd::Blank) what = QStringLiteral("the blank");
+    QTextStream err(stderr);
+    err << "corvida-cli: " << what << " cannot be interrupted safely; it continues";
+    if (const int left = SecondsLeft(); left >= 0) err << " (it ends in about " << left << " s)";
+    err << ".\n";
+  }
+  m_manager.Cancel();
+}
+
+void TCliRunner::SettleInterrupt(bool allSucceeded) {
+  TCliSignals* interruption = TCliSignals::Instance();
+  if (interruption && interruption->Received() != 0 && m_interruptWaited && allSucceeded)
+    interruption->Forgive();
+  m_interruptWaited = false;
 }
 
 void TCliRunner::WaitForStoppedTools() {

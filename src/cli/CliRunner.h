@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -29,10 +30,26 @@ class TCliRunner : public QObject {
   // After an interrupted run: lets the stopped tools end and their clean-up run (a
   // half-written image is deleted once its writer is gone).
   void WaitForStoppedTools();
+  // SIGINT or SIGTERM during a run: the run is cancelled as the window's Cancel button
+  // cancels it. A step that cannot be stopped safely (a write, a blank) goes on to its end;
+  // the terminal is told so at once.
+  void Interrupt();
+  // After a run: when the signal came while only such a step was running and the run still
+  // succeeded, the signal changed nothing and the outcome is the run's.
+  void SettleInterrupt(bool allSucceeded);
 
  private:
   void Line(const QString& line);
+  // The command whose tool is running, if any.
+  TCommandInterface* RunningCommand() const;
+  // Seconds left, judged from the progress so far; -1 when it cannot be told.
+  int SecondsLeft() const;
 
   TCommandsManager m_manager;
   bool m_progressShown = false;
+  bool m_interruptWaited = false;
+  // The progress of the running step: when it began and from which percent.
+  QElapsedTimer m_progressClock;
+  int m_progressFirst = -1;
+  int m_progressLast = -1;
 };

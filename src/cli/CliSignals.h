@@ -22,6 +22,10 @@ class TCliSignals : public QObject {
   // The exit code of a program ended by the received signal (130 for SIGINT, 143 for SIGTERM).
   int ExitCode() const { return 128 + m_received; }
 
+  // Forgets the signal: it was answered without changing the run's outcome (a write that
+  // cannot be stopped safely went on to its end).
+  void Forgive() { m_received = 0; }
+
   // The process-wide instance, or nullptr before one exists.
   static TCliSignals* Instance();
 

@@ -44,6 +44,8 @@ QString TCliUserInterface::ConsoleWording(const QString& text) {
        "audio only MPEG files",
        "You need to activate Interactivity (Playback Control, \"corvida-cli new --pbc\") in "
        "order to play the pictures or audio only MPEG files"},
+      {"Please, insert the next CD and then click ok",
+       "Please, insert the next CD and then answer \"y\""},
   };
   QString t = text;
   for (const TWording& w : kWordings)
@@ -56,6 +58,7 @@ QString TCliUserInterface::ConsoleWording(const QString& text) {
 }
 
 TDialogResult TCliUserInterface::ShowDialog(const TDialogRequest& request) {
+  if (BeforeOutput) BeforeOutput();
   QTextStream err(stderr);
   const char* prefix = "";
   switch (request.Kind) {

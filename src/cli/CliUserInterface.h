@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "exec/UserInterface.h"
 
 // The terminal's side of the user interface: boxes are printed on standard error in plain
@@ -12,6 +14,8 @@ class TCliUserInterface : public TUserInterface {
   // Error boxes shown so far: a command that goes on after a refusal (a folder scan that
   // skips a file) fails at its end all the same.
   int ErrorsShown = 0;
+  // Called before a box is printed: ends a progress line left on the terminal.
+  std::function<void()> BeforeOutput;
 
   TDialogResult ShowDialog(const TDialogRequest& request) override;
   void PlaySoundCode(int) override {}

@@ -147,7 +147,7 @@ int CmdChapters(const QStringList& arguments, TCliContext& context) {
     return CliProject::Fail(
         QStringLiteral("\"%1\" is no sequence: it has no chapters").arg(item->FileName()));
 
-  int status = kExitOk;
+  int refused = 0;
   const bool edits = ways > 0 || parser.isSet(clear);
   {
     TPbcUpdateBracket bracket;
@@ -159,11 +159,11 @@ int CmdChapters(const QStringList& arguments, TCliContext& context) {
       const ChapterCreation::TAddResult r = ChapterCreation::AddAt(*item, ms);
       if (r.Outcome == ChapterCreation::AddOutcome::BeyondDuration) {
         QTextStream(stderr) << "error: " << r.Time << " - Value bigger than the MPEG duration\n";
-        status = kExitFailure;
+        ++refused;
       } else if (r.Outcome == ChapterCreation::AddOutcome::Refused) {
         QTextStream(stderr) << "error: " << ChapterTime::MsToTimeText(ms)
                             << " refused: the sequence has 99 entry points\n";
-        status = kExitFailure;
+        ++refused;
       }
     }
     ChapterCreation::TPlan plan;
@@ -179,12 +179,18 @@ int CmdChapters(const QStringList& arguments, TCliContext& context) {
       ChapterCreation::AddPlan(*item, plan);
     }
   }
+  // All or nothing: a time refused leaves the project as it was.
+  if (refused > 0)
+    return CliProject::Fail(
+        QStringLiteral("the project was not changed: %1 of %2 times were refused.")
+            .arg(refused)
+            .arg(times.size()));
   if (edits && !Save(*project)) return kExitFailure;
   QTextStream out(stdout);
   const TEntryPointsList* entries = item->EntryPoints();
   for (int i = 0; i < entries->Count(); ++i)
     out << entries->TimeText(i) << "  " << entries->Selection(i)->PlayItemId().trimmed() << "\n";
-  return status;
+  return kExitOk;
 }
 
 int CmdPbc(const QStringList& arguments, TCliContext& context) {

@@ -8,10 +8,13 @@
 #include "CliCommands.h"
 #include "CliDisc.h"
 #include "CliRunner.h"
+#include "CliUserInterface.h"
 #include "exec/CommandsManager.h"
+#include "platform/OutputStaging.h"
 #include "recording/BurnSequence.h"
 #include "recording/CommandsCd.h"
 #include "recording/DriverDatabase.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -32,14 +35,48 @@ QStringList ScanDrives(TCliContext& context, bool* ok) {
 
 }  // namespace
 
-// The writer's drive options from the command line, or from the first drive the scan finds.
+namespace {
+
+// The scanned line that names the stored drive, else the first one (none: empty).
+QString ChosenLine(const QStringList& drives, const QString& stored) {
+  for (const QString& d : drives)
+    if (d.trimmed().compare(stored, Qt::CaseInsensitive) == 0) return d;
+  return drives.isEmpty() ? QString() : drives.first();
+}
+
+QString Node(const QString& line) { return line.section(QStringLiteral(": "), 0, 0).trimmed(); }
+
+// The driver for a drive line: the one the user chose for it in the window, else the tables'.
+QString DriverFor(const QString& line, bool writer) {
+  const TDriverDatabase& db = TDriverDatabase::Instance();
+  QString driver = TDriverDatabase::RememberedDriver(line, writer);
+  if (driver.isEmpty()) driver = db.DriverForDrive(line, writer);
+  return db.DriverArgument(line, driver, false);
+}
+
+}  // namespace
+
+// The drive options: the drive from the command line, else the one the window's settings
+// chose (when the scan lists it), else the first drive the scan finds; the driver, speed,
+// buffers and BURN-Proof choice from the command line, else from the window's settings
+// (Corvida.ini), as the window would burn.
 std::shared_ptr<TCdrDaoSettings> Writer(QCommandLineParser& parser, TDriveOptions& o,
                                         TCliContext& context, int* exitCode) {
   auto s = std::make_shared<TCdrDaoSettings>();
   *exitCode = kExitOk;
+  const TSettings& store = GuiSettings();
+  const QString storedWriter = StoredDriveLine(store, true);
+  const QString storedReader = StoredDriveLine(store, false);
   QString line;
+  QString readerLine;
   if (parser.isSet(o.Device)) {
     s->WriterDevice = parser.value(o.Device);
+    // The settings' choices for that drive, when the window chose it.
+    if (Node(storedWriter) == s->WriterDevice)
+      line = storedWriter;
+    else if (Node(storedReader) == s->WriterDevice)
+      line = storedReader;
+    readerLine = line;
   } else {
     bool ok = false;
     const QStringList drives = ScanDrives(context, &ok);
@@ -52,14 +89,15 @@ std::shared_ptr<TCdrDaoSettings> Writer(QCommandLineParser& parser, TDriveOption
       *exitCode = kExitFailure;
       return nullptr;
     }
-    line = drives.first();
-    s->WriterDevice = line.section(QStringLiteral(": "), 0, 0);
+    line = ChosenLine(drives, storedWriter);
+    s->WriterDevice = Node(line);
+    readerLine = storedReader.isEmpty() ? line : ChosenLine(drives, storedReader);
   }
   if (parser.isSet(o.Driver))
     s->WriterDriver = parser.value(o.Driver);
   else if (!line.isEmpty())
-    s->WriterDriver = TDriverDatabase::Instance().DriverArgument(
-        line, TDriverDatabase::Instance().DriverForDrive(line, true), false);
+    s->WriterDriver = DriverFor(line, true);
+  ApplyStoredWriterOptions(*s, store);
   if (parser.optionNames().contains(o.Speed.names().first()) && parser.isSet(o.Speed)) {
     bool ok = false;
     const int speed = parser.value(o.Speed).toInt(&ok);
@@ -69,8 +107,12 @@ std::shared_ptr<TCdrDaoSettings> Writer(QCommandLineParser& parser, TDriveOption
     }
     s->WriterSpeed = speed;
   }
-  s->ReaderDevice = s->WriterDevice;
-  s->ReaderDriver = s->WriterDriver;
+  // A read uses the reader chosen in the settings; given a device, that device.
+  s->ReaderDevice = readerLine.isEmpty() ? s->WriterDevice : Node(readerLine);
+  if (parser.isSet(o.Driver))
+    s->ReaderDriver = parser.value(o.Driver);
+  else if (!readerLine.isEmpty())
+    s->ReaderDriver = DriverFor(readerLine, false);
   return s;
 }
 
@@ -114,8 +156,9 @@ int CmdDiscInfo(const QStringList& arguments, TCliContext& context) {
   if (!context.Runner.Run({command}, QStringLiteral("DiscInfo"))) return kExitFailure;
   QTextStream out(stdout);
   out << "device: " << writer->WriterDevice << "\n";
-  out << "rewritable: " << (info->Rewritable ? "yes" : "no") << "\n";
-  out << "empty: " << (info->Empty ? "yes" : "no") << "\n";
+  // Only what cdrdao told.
+  if (info->RewritableKnown) out << "rewritable: " << (info->Rewritable ? "yes" : "no") << "\n";
+  if (info->Known) out << "empty: " << (info->Empty ? "yes" : "no") << "\n";
   return kExitOk;
 }
 
@@ -142,6 +185,7 @@ int CmdBlank(const QStringList& arguments, TCliContext& context) {
       TCommandCdDiskInfo::DiscInfoOptions(false, context.Runner.LogSink());
   auto blank = std::make_shared<TCdBlankInfo>();
   blank->Minimal = parser.isSet(quick);
+  blank->Reload = StoredBurnChoices(GuiSettings()).Reload;
   blank->DiscInfo = disc;
   const bool ok = context.Runner.Run(
       {new TCommandCdDiskInfo(nullptr, disc, writer, std::move(infoOptions)),
@@ -155,7 +199,9 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Reads the disc in the drive into BASE.bin and BASE.toc (raw 2352-byte sectors unless\n"
-      "--sector-2336). A failed or interrupted read leaves no files behind."));
+      "--sector-2336); \"-o x.bin\" is \"-o x\". Existing files of those names are replaced\n"
+      "only with --yes (or when confirmed on a terminal), once the new image is complete: a\n"
+      "failed or interrupted read leaves them as they were and nothing of its own behind."));
   parser.addHelpOption();
   TDriveOptions drive;
   drive.Add(parser, false);
@@ -169,7 +215,12 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
   if (!parser.positionalArguments().isEmpty() || !parser.isSet(output))
     return Usage(QStringLiteral("read-cd needs -o BASE"));
-  const QString base = QFileInfo(parser.value(output)).absoluteFilePath();
+  QString base = QFileInfo(parser.value(output)).absoluteFilePath();
+  // A name given with the image's extension names the image: "x.bin" is the base "x".
+  for (const char* extension : {".bin", ".toc"})
+    if (base.endsWith(QLatin1String(extension), Qt::CaseInsensitive) &&
+        !QFileInfo(base).completeBaseName().isEmpty())
+      base.chop(4);
   if (!QFileInfo(QFileInfo(base).absolutePath()).isWritable()) {
     QTextStream(stderr) << "error: the folder \"" << QFileInfo(base).absolutePath()
                         << "\" does not exist or cannot be written.\n";
@@ -180,15 +231,16 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   const auto writer = Writer(parser, drive, context, &code);
   if (!writer) return code;
   auto info = std::make_shared<TCdReadInfo>();
-  info->FromWriter = true;
+  info->FromWriter = false;
   info->NoRaw = parser.isSet(sector2336);
   info->DataFile = base + QStringLiteral(".bin");
   info->TocFile = base + QStringLiteral(".toc");
-  for (const QString& f : {info->DataFile, info->TocFile})
-    if (QFileInfo::exists(f)) {
-      QTextStream(stderr) << "error: \"" << f << "\" exists: it is not replaced.\n";
-      return kExitFailure;
-    }
+  // Existing files are replaced only when confirmed (--yes without a terminal), and only once
+  // the new image is complete.
+  if (!ConfirmReplacing(ExistingFiles({info->DataFile, info->TocFile}))) {
+    QTextStream(stderr) << "error: existing files were not replaced: give --yes to replace them.\n";
+    return kExitFailure;
+  }
   auto* command = new TCommandCdRead(nullptr, info, writer,
                                      TCommandCdRead::ReadOptions(context.Runner.LogSink()));
   const bool ok = context.Runner.Run({command}, QStringLiteral("ReadCd"));
@@ -261,6 +313,15 @@ int CmdBurn(const QStringList& arguments, TCliContext& context) {
     return context.Runner.Run({simulation}, QStringLiteral("Burn")) ? kExitOk : kExitFailure;
   }
   TCommandsManager& manager = context.Runner.Manager();
-  if (!QueueBurnSequence(manager, options, writer, context.Runner.LogSink())) return kExitFailure;
-  return context.Runner.Run({}, QStringLiteral("Burn")) ? kExitOk : kExitFailure;
+  auto tally = std::make_shared<TBurnTally>();
+  if (!QueueBurnSequence(manager, options, writer, context.Runner.LogSink(), tally))
+    return kExitFailure;
+  if (context.Runner.Run({}, QStringLiteral("Burn"))) return kExitOk;
+  // Stopped between two copies: say how far it went and why.
+  if (tally->NextDiscRefused)
+    QTextStream(stderr) << "error: " << tally->CopiesWritten << " of " << options.Copies
+                        << " copies written: the next disc was not confirmed"
+                        << (context.Ui.Interactive ? "" : " (no terminal to ask; use --yes)")
+                        << ".\n";
+  return kExitFailure;
 }

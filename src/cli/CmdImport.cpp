@@ -44,6 +44,9 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   if (parser.isSet(noChecks) && !parser.isSet(expert))
     return Usage(QStringLiteral("--no-checks needs --expert"));
 
+  const QString project = QFileInfo(parser.value(output)).absoluteFilePath();
+  if (const QString refusal = ProjectFile::NameRefusal(project); !refusal.isEmpty())
+    return CliProject::Fail(refusal);
   const QString description = QFileInfo(positional.first()).absoluteFilePath();
   TProjectDocument doc;
   if (const auto error = ImportDescription::Read(description, doc))
@@ -98,7 +101,6 @@ int CmdImport(const QStringList& arguments, TCliContext& context) {
   TVcdProperties p = ProjectFile::Snapshot(restored, &items, QString(), CliProject::MadeWithText());
   p.IsoTree = &tree;
   p.IsoRootNode = tree.RootNode();
-  const QString project = QFileInfo(parser.value(output)).absoluteFilePath();
   QString error;
   if (CliProject::Interrupted()) return kExitFailure;
   if (!ProjectFile::SaveProject(project, p, &error))

@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
+#include "base/UserInterface.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ TIsoTreeNode* NodeAt(TIsoTree& tree, const QString& discPath) {
 TIsoTreeNode* FolderAt(TIsoTree& tree, const QString& discPath) {
   TIsoTreeNode* node = tree.RootNode();
   for (const QString& name : PathNames(discPath)) {
+    if (name == QLatin1String(".") || name == QLatin1String("..")) {
+      CliProject::Fail(QStringLiteral("the disc path \"%1\" names \"%2\": a disc path goes down "
+                                      "from the root, folder by folder.")
+                           .arg(discPath, name));
+      return nullptr;
+    }
     TIsoTreeNode* child = tree.FindChild(node, name);
     if (child && !child->IsFolder()) {
       CliProject::Fail(QStringLiteral("\"%1\" of the disc path \"%2\" is a file, not a folder.")
@@ -47,10 +54,11 @@ TIsoTreeNode* FolderAt(TIsoTree& tree, const QString& discPath) {
   return node;
 }
 
-// "PATH" or "PATH:DEST" (DEST a disc folder, written from the root: "PATH:/DOCS").
+// "PATH" or "PATH:DEST" (DEST a disc folder, written from the root: "PATH:/DOCS"). A path that
+// exists as written is a PATH, though it holds ":/" (a folder named "a:").
 void SplitAdd(const QString& argument, QString& path, QString& dest) {
   const qsizetype colon = argument.lastIndexOf(QStringLiteral(":/"));
-  if (colon > 0) {
+  if (colon > 0 && !QFileInfo::exists(argument)) {
     path = argument.left(colon);
     dest = argument.mid(colon + 1);
   } else {
@@ -75,9 +83,19 @@ bool Add(TIsoTree& tree, const QString& argument, bool mixed) {
   TIsoTreeNode* folder = FolderAt(tree, dest);
   if (!folder) return false;
   tree.Conflicts.clear();
+  tree.Skipped.clear();
   TIsoTreeNode* node = info.isDir()
                            ? tree.AddFolder(folder, info.absoluteFilePath(), false, false)
                            : tree.AddFile(folder, info.absoluteFilePath(), false, false, false);
+  // What a folder holds beside files and folders is left out, saying so; a path given alone
+  // that is no file is refused.
+  for (const QString& skipped : tree.Skipped) {
+    if (info.isDir())
+      UserInterface().ShowMessage(TMsgKind::Warning, skipped);
+    else
+      CliProject::Fail(TCliUserInterface::PlainText(skipped));
+  }
+  if (!info.isDir() && !tree.Skipped.isEmpty()) return false;
   if (!tree.Conflicts.isEmpty()) {
     for (const QString& conflict : tree.Conflicts)
       CliProject::Fail(TCliUserInterface::PlainText(conflict));

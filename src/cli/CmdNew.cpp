@@ -148,6 +148,8 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   TAuthoringPreparation names;
   projectName = names.CheckOutputName(projectName, ProjectFile::Extension, false);
   if (projectName.isEmpty()) return kExitFailure;
+  if (const QString refusal = ProjectFile::NameRefusal(projectName); !refusal.isEmpty())
+    return CliProject::Fail(refusal);
 
   SetCurrentVideoCdType(discType);
   TPbcSelection::SetDefaultWait(2);

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "CliCommands.h"
+#include "base/FileNameText.h"
 #include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "startup/ToolDiscovery.h"
@@ -15,9 +16,10 @@
 namespace {
 
 // The pictures named: files as they are, folders expanded to their pictures (sorted by
-// name; sub-folders after the folder's own files when recursive).
-QStringList ExpandPictures(const QStringList& names, const QStringList& extensions,
-                           bool recursive) {
+// name; sub-folders after the folder's own files when recursive). Pictures whose names are not
+// UTF-8 text, which cannot be read under the name read, go to unusable.
+QStringList ExpandPictures(const QStringList& names, const QStringList& extensions, bool recursive,
+                           QStringList& unusable) {
   QStringList files, folders;
   for (const QString& name : names) (QFileInfo(name).isDir() ? folders : files) << name;
   QStringList result;
@@ -28,6 +30,9 @@ QStringList ExpandPictures(const QStringList& names, const QStringList& extensio
       const QString suffix = QLatin1Char('.') + info.suffix().toLower();
       if (extensions.contains(suffix)) result << info.absoluteFilePath();
     }
+    for (const QString& path : FileNameText::NotUtf8Entries(dir.absolutePath()))
+      if (extensions.contains(QLatin1Char('.') + QFileInfo(path).suffix().toLower()))
+        unusable << path;
     if (!recursive) return;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
       scan(info.absoluteFilePath());
@@ -68,7 +73,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
                                       QStringLiteral("low or high (default high)."),
                                       QStringLiteral("RES"), QStringLiteral("high"));
   const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                  QStringLiteral("The folder the stills are written to."),
+                                  QStringLiteral("The folder the stills are written to (made, with "
+                                                 "its parents, when it does not exist)."),
                                   QStringLiteral("FOLDER"));
   const QCommandLineOption quality(QStringLiteral("quality"),
                                    QStringLiteral("Size of the still, 0..100 (default 100)."),
@@ -155,8 +161,8 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   if (!ok || jobCount < 1 || jobCount > 64) return Usage(QStringLiteral("--jobs takes 1..64"));
   if (!parser.isSet(output)) return Usage(QStringLiteral("stills needs -o FOLDER"));
   const QString folder = QFileInfo(parser.value(output)).absoluteFilePath();
-  if (!QFileInfo(folder).isDir()) {
-    QTextStream(stderr) << "error: the output folder \"" << folder << "\" does not exist.\n";
+  if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
+    QTextStream(stderr) << "error: the output \"" << folder << "\" is not a folder.\n";
     return kExitFailure;
   }
   if (parser.positionalArguments().isEmpty())
@@ -174,8 +180,14 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     return kExitFailure;
   }
   const QStringList extensions = PictureFilter(QStringLiteral("Pictures")).Extensions;
+  QStringList unusable;
   const QStringList pictures = DistinctPictures(
-      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive)));
+      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive), unusable));
+  for (const QString& path : unusable)
+    QTextStream(stderr) << "error: " << path
+                        << ": this file name holds bytes that are not UTF-8 text (shown as "
+                        << QChar(QChar::ReplacementCharacter)
+                        << "), so the picture cannot be read under this name: rename it.\n";
   if (pictures.isEmpty()) {
     QTextStream(stderr) << "error: no picture to encode.\n";
     return kExitFailure;
@@ -197,6 +209,13 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     out.flush();
     err.flush();
   };
+  if (!QFileInfo(folder).isDir()) {
+    if (!QDir().mkpath(folder)) {
+      QTextStream(stderr) << "error: the output folder \"" << folder << "\" cannot be made.\n";
+      return kExitFailure;
+    }
+    QTextStream(stderr) << "Made the output folder \"" << folder << "\".\n";
+  }
   const QStringList stills = StillFilesFor(pictures, folder);
   // Existing stills are replaced only when the user says so; each is replaced only once its
   // new still is complete.
@@ -232,5 +251,5 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   }
   const bool all =
       context.Runner.Run(commands, QStringLiteral("MpegStills.Generate"), false, jobCount);
-  return all ? kExitOk : kExitFailure;
+  return all && unusable.isEmpty() ? kExitOk : kExitFailure;
 }

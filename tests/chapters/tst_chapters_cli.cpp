@@ -62,6 +62,9 @@ class TestChaptersCli : public QObject {
                            TestMediaPath("pal_vcd_12s.mpg"), TestMediaPath("still_vcd_352.mpg"),
                            TestMediaPath("pal_vcd_6s.mpg")});
     QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    QFile past(m_dir.filePath(QStringLiteral("past.txt")));
+    QVERIFY(past.open(QIODevice::WriteOnly));
+    past.write("0:00:02.000\n0:00:30.000\n");
   }
 
   // Each way of giving chapters; the listing is what the project file holds afterwards.
@@ -71,10 +74,17 @@ class TestChaptersCli : public QObject {
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("error");
     QTest::newRow("list only") << QStringList{"1"} << 0 << 1 << "";
+    // All or nothing: one time refused leaves the project as it was.
     QTest::newRow("times in three forms, one past the end")
         << QStringList{"1",     "--add",       "2",     "--add",      "00:00:04:00",
                        "--add", "0:00:07.000", "--add", "0:00:13.000"}
-        << 1 << 4 << "0:00:13.000 - Value bigger than the MPEG duration";
+        << 1 << -1 << "0:00:13.000 - Value bigger than the MPEG duration";
+    QTest::newRow("imported times, one past the end")
+        << QStringList{"1", "--import", m_dir.filePath(QStringLiteral("past.txt"))} << 1 << -1
+        << "the project was not changed: 1 of 2 times were refused";
+    QTest::newRow("times in three forms")
+        << QStringList{"1", "--add", "2", "--add", "00:00:04:00", "--add", "0:00:07.000"} << 0 << 4
+        << "";
     QTest::newRow("same times again: nothing new")
         << QStringList{"1", "--add", "2", "--add", "4.0"} << 0 << 4 << "";
     QTest::newRow("every 3 s after clear")
@@ -95,8 +105,16 @@ class TestChaptersCli : public QObject {
     QFETCH(int, code);
     QFETCH(int, entries);
     QFETCH(QString, error);
+    QFile file(m_project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
     const TRun run = Cli(QStringList{"chapters", m_project} + args);
     QVERIFY2(run.Code == code, qPrintable(run.Err));
+    if (code != 0) {
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), before);
+    }
     if (!error.isEmpty()) QVERIFY2(run.Err.contains(error), qPrintable(run.Err));
     if (entries >= 0) {
       const QStringList times = FirstColumn(run.Out);

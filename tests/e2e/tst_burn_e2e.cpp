@@ -1,10 +1,13 @@
 // corvida-cli's disc commands on the emulated writer (the real cdrdao against tests/tools'
 // SG_IO emulation): every medium state and failure, what each command prints and returns,
 // and the sectors a burn leaves on the disc.
+#include <signal.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,12 +123,15 @@ class TstBurnE2e : public QObject {
         << "cdr-written";
     QTest::newRow("two copies") << "cdr-empty" << QStringList{"FAKESG_SWAP_ON_EJECT=1"}
                                 << a({"burn", "vcd.cue", "--copies", "2", "--yes"}) << 0
-                                << QStringList{"Please, insert the next CD and then click ok"}
+                                << QStringList{"Please, insert the next CD and then answer \"y\""}
                                 << "cue2"
                                 << "cdr-empty";
     QTest::newRow("two copies, next disc refused")
         << "cdr-empty" << QStringList{"FAKESG_SWAP_ON_EJECT=1"}
-        << a({"burn", "vcd.cue", "--copies", "2"}) << 1 << QStringList{"Please, insert the next CD"}
+        << a({"burn", "vcd.cue", "--copies", "2"}) << 1
+        << QStringList{"Please, insert the next CD",
+                       "1 of 2 copies written: the next disc was not confirmed (no terminal to "
+                       "ask; use --yes)"}
         << "cue"
         << "cdr-empty";
     QTest::newRow("written CD-R") << "cdr-written" << QStringList() << a({"burn", "vcd.cue"}) << 1
@@ -211,8 +217,228 @@ class TstBurnE2e : public QObject {
     if (written == QLatin1String("cue2")) QVERIFY(writer.Written() == m_cueSectors + m_cueSectors);
     if (written.isEmpty()) QCOMPARE(writer.Written().size(), 0);
     if (discAfter != QLatin1String("-")) QCOMPARE(writer.Disc(), discAfter);
+    // A burn never blanks a CD-R, and its log does not say it does.
+    if (disc.startsWith(QLatin1String("cdr-")) && args.first() == QLatin1String("burn"))
+      QVERIFY2(!all.contains(QStringLiteral("Blanking the CDRW")), qPrintable(all));
     // A burn never deletes the image it was given, whatever happened.
     QCOMPARE(QDir(Images()).entryList(QDir::Files), before);
+  }
+
+  // The disc commands burn, blank and read with the window's writer and reader settings (the
+  // same Corvida.ini); what the command line gives wins. The cdrdao run checked is the last.
+  void windowSettings_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("run");
+    const QString node = TEmulatedWriter::Device();
+    const QString line = QStringLiteral("/dev/fakecd: FAKEVEND, FAKE CD-RW 48X , 1.00");
+    const QString selected = QString::fromLatin1(line.toUtf8().toBase64());
+    QTest::newRow("burn, scanned drive")
+        << "CdWriterSpeed=8x\nCdWriterBuffer=64\nDisableBurnProof=1\nCdWriterEject=0"
+        << QStringList{"burn", "vcd.cue"} << "cdr-empty"
+        << "write -v 2 --reload --speed 8 --device " + node +
+               " -n --driver generic-mmc --buffers 64 --buffer-under-run-protection 0 " + Images() +
+               "/vcd.cue";
+    QTest::newRow("burn, the settings' drive given")
+        << "CdWriterSpeed=MAX\nCdWriterBuffer=1024\nDisableReload=1\nCdWriterSelected=" + selected
+        << QStringList{"burn", "vcd.cue", "--device", node, "--speed", "2"} << "cdr-empty"
+        << "write -v 2 --speed 2 --device " + node +
+               " -n --driver generic-mmc --buffers 1024 --eject " + Images() + "/vcd.cue";
+    QTest::newRow("blank") << "CdWriterSpeed=12x\nDisableReload=1"
+                           << QStringList{"blank", "--yes", "--quick", "--device", node}
+                           << "cdrw-written"
+                           << "blank -v 2 --device " + node + " --speed 12 --blank-mode minimal";
+  }
+  void windowSettings() {
+    QFETCH(QString, ini);
+    QFETCH(QStringList, args);
+    QFETCH(QString, disc);
+    QFETCH(QString, run);
+    if (!args.contains(QStringLiteral("--device")) &&
+        !TEmulatedWriter::ScanUnavailableReason().isEmpty())
+      QSKIP(qPrintable(TEmulatedWriter::ScanUnavailableReason()));
+    const QString config = m_dir.filePath(QStringLiteral("config-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/Corvida")));
+    QFile file(config + QStringLiteral("/Corvida/Corvida.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Corvida]\n" + ini.toUtf8() + "\n");
+    file.close();
+    TEmulatedWriter writer;
+    writer.SetDisc(disc);
+    writer.Switches.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    const TRun result = Cli(writer, args);
+    QVERIFY2(result.Code == 0, qPrintable(result.Out + result.Err));
+    QVERIFY(!writer.Runs().isEmpty());
+    QCOMPARE(writer.Runs().last(), run);
+  }
+
+  // A cdrdao that ends well without doing its work is not taken at its word: each command
+  // asks for its own evidence and says which is missing.
+  void standInEvidence_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    const QString node = TEmulatedWriter::Device();
+    QTest::newRow("disc-info") << QStringList{"disc-info", "--device", node}
+                               << "no \"CD-RW\", \"CD-R empty\" line";
+    QTest::newRow("simulation") << QStringList{"burn", "img/vcd.cue", "--simulate", "--device",
+                                               node}
+                                << "without reporting a finished simulation";
+    QTest::newRow("burn") << QStringList{"burn", "img/vcd.cue", "--device", node}
+                          << "without reporting a finished write";
+    QTest::newRow("read-cd, nothing")
+        << QStringList{"read-cd", "-o", "none", "--device", node} << "cdrdao ended without writing";
+    QTest::newRow("read-cd, short") << QStringList{"read-cd", "-o", "short", "--device", node}
+                                    << "holds 1 bytes where its table of contents gives 23520";
+  }
+  void standInEvidence() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    // Tells an empty CD-R when "short" is in the arguments, reads one byte of a ten-block
+    // track into the image then; otherwise does nothing at all.
+    const QString script = m_dir.filePath(QStringLiteral("lazy-cdrdao"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "#!/bin/sh\n"
+        "case \"$1\" in disk-info) [ \"$FAKESG_LAZY\" = 1 ] && printf 'CD-RW : no\\nCD-R "
+        "empty : yes\\n';; esac\n"
+        "[ \"$FAKESG_LAZY\" = 1 ] || exit 0\n"
+        "while [ $# -gt 0 ]; do case $1 in --datafile) bin=$2; shift;; esac; toc=$1; "
+        "shift; done\n"
+        "[ -n \"$bin\" ] || exit 0\n"
+        "printf x > \"$bin\"\n"
+        "printf 'CD_ROM\\nTRACK MODE2_RAW\\nDATAFILE \"%s\" 00:00:10\\n' \"$bin\" > "
+        "\"$toc\"\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TEmulatedWriter writer;
+    writer.Switches.insert(QStringLiteral("FAKESG_CDRDAO"), script);
+    const bool lazyButWriting = QString(QTest::currentDataTag()).contains(QLatin1String("short")) ||
+                                args.first() == QLatin1String("burn");
+    if (lazyButWriting) writer.Switches.insert(QStringLiteral("FAKESG_LAZY"), QStringLiteral("1"));
+    const TRun run = Cli(writer, args + QStringList{QStringLiteral("--log")}, m_dir.path());
+    QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Err.contains(said), qPrintable(run.Err));
+    QVERIFY2(!run.Out.contains(QStringLiteral("rewritable")), qPrintable(run.Out));
+    // A read that cannot be vouched for leaves no image behind.
+    for (const QString& base : {QStringLiteral("none"), QStringLiteral("short")})
+      for (const QString& ext : {QStringLiteral(".bin"), QStringLiteral(".toc")})
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(base + ext)));
+  }
+
+  // A blank without --quick erases the whole disc: the drive receives BLANK with the type
+  // "blank the disc" (0), a quick one the type "minimal" (1).
+  void blankType_data() {
+    QTest::addColumn<bool>("quick");
+    QTest::addColumn<int>("type");
+    QTest::newRow("full") << false << 0;
+    QTest::newRow("quick") << true << 1;
+  }
+  void blankType() {
+    QFETCH(bool, quick);
+    QFETCH(int, type);
+    TEmulatedWriter writer;
+    writer.SetDisc(QStringLiteral("cdrw-written"));
+    QStringList args = {QStringLiteral("blank"), QStringLiteral("--yes"),
+                        QStringLiteral("--device"), TEmulatedWriter::Device()};
+    if (quick) args << QStringLiteral("--quick");
+    const TRun run = Cli(writer, args);
+    QVERIFY2(run.Code == 0, qPrintable(run.Err));
+    const QStringList blanks = writer.Trace().filter(QRegularExpression(QStringLiteral("^a1 ")));
+    QCOMPARE(blanks.size(), 1);
+    QCOMPARE(blanks.first().section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 7, type);
+    QCOMPARE(writer.Disc(), QStringLiteral("cdrw-empty"));
+  }
+
+  // On a terminal the progress line is ended before anything else is printed.
+  void progressLineEnds() {
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+      QSKIP("script (util-linux) is needed for a terminal");
+    TEmulatedWriter writer;
+    QProcessEnvironment env = writer.Environment();
+    env.insert(QStringLiteral("CORVIDA_CLI"), QStringLiteral(CORVIDA_CLI_PATH));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(Images());
+    p.start(QStringLiteral("script"),
+            {QStringLiteral("-qec"),
+             QStringLiteral("\"$CORVIDA_CLI\" burn vcd.cue --simulate --device ") +
+                 TEmulatedWriter::Device(),
+             QStringLiteral("/dev/null")});
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString all = QString::fromUtf8(p.readAll());
+    QVERIFY2(p.exitCode() == 0, qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("%")), qPrintable(all));
+    QVERIFY2(!all.contains(QRegularExpression(QStringLiteral("\\d%[A-Za-z]"))), qPrintable(all));
+  }
+
+  // SIGINT during the write: cdrdao is not stopped (a stopped write ruins the disc), the
+  // terminal hears so at once, and the outcome is the write's.
+  void interruptDuringWrite() {
+    TEmulatedWriter writer;
+    writer.Switches.insert(QStringLiteral("FAKESG_KBPS"), QStringLiteral("400"));
+    QProcess p;
+    p.setProcessEnvironment(writer.Environment());
+    p.setWorkingDirectory(Images());
+    p.start(QStringLiteral(CORVIDA_CLI_PATH),
+            {QStringLiteral("burn"), QStringLiteral("vcd.cue"), QStringLiteral("--device"),
+             TEmulatedWriter::Device()});
+    p.closeWriteChannel();
+    QVERIFY(p.waitForStarted(30000));
+    // Well into the write: past its first progress line.
+    QTRY_VERIFY_WITH_TIMEOUT(writer.Written().size() > 1200 * 1024, 60000);
+    QCOMPARE(::kill(static_cast<pid_t>(p.processId()), SIGINT), 0);
+    QVERIFY(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("the write cannot be interrupted safely; it continues")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("cancelled")), qPrintable(err));
+    QVERIFY(writer.Written() == m_cueSectors);
+    QCOMPARE(writer.Disc(), QStringLiteral("cdr-written"));
+  }
+
+  // rip --device: the disc in the drive is read into an image beside the description, then
+  // taken apart; the MPEG files are those the served image was made of. A disc that is no
+  // VideoCD leaves neither a description nor an image behind.
+  void ripFromDisc_data() {
+    QTest::addColumn<bool>("videoCd");
+    QTest::newRow("VideoCD") << true;
+    QTest::newRow("not a VideoCD") << false;
+  }
+  void ripFromDisc() {
+    QFETCH(bool, videoCd);
+    TEmulatedWriter writer;
+    if (videoCd)
+      writer.ServeImage(Images() + QStringLiteral("/vcd.bin"),
+                        Images() + QStringLiteral("/vcd.cue"));
+    else
+      writer.SetDisc(QStringLiteral("cdr-written"));
+    const QString folder = m_dir.filePath(QStringLiteral("rip-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const TRun run =
+        Cli(writer,
+            {QStringLiteral("rip"), QStringLiteral("--device"), TEmulatedWriter::Device(),
+             QStringLiteral("-o"), QStringLiteral("disc.xml")},
+            folder);
+    if (!videoCd) {
+      QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+      QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+      return;
+    }
+    QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/disc.xml")));
+    QFile ripped(folder + QStringLiteral("/avseq01.mpg"));
+    QFile source(Images() + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    // The image read from the disc is the one served, and is kept.
+    QFile read(folder + QStringLiteral("/disc.bin"));
+    QFile served(Images() + QStringLiteral("/vcd.bin"));
+    QVERIFY(read.open(QIODevice::ReadOnly) && served.open(QIODevice::ReadOnly));
+    QVERIFY(read.readAll() == served.readAll());
   }
 
   // read-cd makes BASE.bin and BASE.toc; an existing file is not replaced.
@@ -237,6 +463,70 @@ class TstBurnE2e : public QObject {
     QCOMPARE(run.Code, 1);
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".bin")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".toc")));
+  }
+
+  // read-cd's outputs: a name given with the image's extension is the base; files of those
+  // names are replaced only with --yes, and only by a complete read, whose table of contents
+  // names the data file where it is; a failed read leaves them as they were (cdrdao never
+  // sees them, and the clean-up removes only what the read wrote).
+  void readCdOutputs_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("output");  // -o, below the case's folder
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("existing");  // mine.bin and mine.toc are there before
+    QTest::addColumn<int>("code");
+    QTest::newRow("name with the extension") << "cdrw-written"
+                                             << "mine.bin" << QStringList{} << false << 0;
+    QTest::newRow("existing files, no --yes") << "cdrw-written"
+                                              << "mine" << QStringList{} << true << 1;
+    QTest::newRow("existing files, --yes") << "cdrw-written"
+                                           << "mine" << QStringList{"--yes"} << true << 0;
+    QTest::newRow("existing files, --yes, no disc") << "none"
+                                                    << "mine" << QStringList{"--yes"} << true << 1;
+  }
+  void readCdOutputs() {
+    QFETCH(QString, disc);
+    QFETCH(QString, output);
+    QFETCH(QStringList, extra);
+    QFETCH(bool, existing);
+    QFETCH(int, code);
+    static int cases = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("readcd%1").arg(++cases));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = folder + QStringLiteral("/mine");
+    if (existing) {
+      for (const char* ext : {".bin", ".toc"}) {
+        QFile f(base + QLatin1String(ext));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+      }
+    }
+    TEmulatedWriter writer;
+    writer.SetDisc(disc);
+    const TRun run =
+        Cli(writer, QStringList{QStringLiteral("read-cd"), QStringLiteral("-o"),
+                                folder + QLatin1Char('/') + output, QStringLiteral("--device"),
+                                TEmulatedWriter::Device()} +
+                        extra);
+    QVERIFY2(run.Code == code, qPrintable(run.Err));
+    const auto bytes = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QStringList expected{QStringLiteral("mine.bin"), QStringLiteral("mine.toc")};
+    if (code == 0) {
+      QCOMPARE(run.Out, base + QStringLiteral(".bin\n") + base + QStringLiteral(".toc\n"));
+      QCOMPARE(QFileInfo(base + QStringLiteral(".bin")).size(), qint64(897) * 2352);
+      QVERIFY(
+          bytes(base + QStringLiteral(".toc")).contains("\"" + QFile::encodeName(base) + ".bin\""));
+    } else if (existing) {
+      QCOMPARE(bytes(base + QStringLiteral(".bin")), QByteArray("precious"));
+      QCOMPARE(bytes(base + QStringLiteral(".toc")), QByteArray("precious"));
+    } else {
+      expected.clear();
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expected);
   }
 
   // The whole chain: a project authored and burned by "author --burn", the disc holding

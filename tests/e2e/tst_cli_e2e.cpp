@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,15 +70,15 @@ TRun CliWith(const QStringList& environment, const QStringList& args) {
 }
 
 // A stand-in for vcdxbuild that answers the version probe like 2.0.1, then, asked to build,
-// writes the start of the image and its cue sheet, records its pid beside them and keeps
-// working: a build still running when the test wants it.
+// writes the start of the image and its cue sheet, records its pid in the folder it runs in
+// (the description's) and keeps working: a build still running when the test wants it.
 const char* const kSlowBuilder = R"(#!/bin/sh
 case "$1" in -V|--version) echo "vcdxbuild (GNU VCDImager) 2.0.1"; exit 0;; esac
 bin=; cue=
 for a in "$@"; do case "$a" in bin=*) bin="${a#bin=}";; cue=*) cue="${a#cue=}";; esac; done
 printf 'partial' > "$bin"
 printf 'FILE "x.bin" BINARY\n' > "$cue"
-echo $$ > "$bin.pid"
+echo $$ > "${bin##*/}.pid"
 echo '<progress operation="write" position="1" size="10"/>'
 exec sleep 300
 )";
@@ -715,6 +717,15 @@ class TestCliEndToEnd : public QObject {
     QTest::newRow("same name twice")
         << QStringList{"iso", "@", "--add", "%/a/notes.txt", "--add", "%/b/NOTES.TXT"} << 1
         << "NOTES.TXT";
+    // The disc's rebuild on save would drop what the user put into a folder the builder makes.
+    QTest::newRow("folder the builder makes")
+        << QStringList{"iso", "@", "--add", "%/a/notes.txt:/CDI"} << 1
+        << "\"CDI\" is a special (S)VCD folder";
+    QTest::newRow("destination climbing out")
+        << QStringList{"iso", "@", "--add", "%/a/notes.txt:/../../ESC"} << 1
+        << "the disc path \"/../../ESC\" names \"..\"";
+    QTest::newRow("named pipe") << QStringList{"iso", "@", "--add", "%/pipe"} << 1
+                                << "pipe\" is left out: it is a named pipe (FIFO)";
   }
   void optionsAndIsoRefusals() {
     QFETCH(QStringList, args);
@@ -728,6 +739,7 @@ class TestCliEndToEnd : public QObject {
     WriteFile(folder + QStringLiteral("/odd.dat"), QByteArray(2337, 'o'));
     WriteFile(folder + QStringLiteral("/a/notes.txt"), "a\n");
     WriteFile(folder + QStringLiteral("/b/NOTES.TXT"), "b\n");
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0644) == 0);
     const QByteArray before = ReadAll(project);
     for (QString& a : args) {
       if (a == QLatin1String("@")) a = project;
@@ -736,6 +748,55 @@ class TestCliEndToEnd : public QObject {
     const TRun run = Cli(args);
     QCOMPARE(run.Code, code);
     QVERIFY2((run.Err + run.Out).contains(message), qPrintable(run.Err + run.Out));
+    QCOMPARE(ReadAll(project), before);
+  }
+
+  // A folder is added with what can go on a disc: what is neither a file nor a folder, and a
+  // link back to a folder that holds it, are left out with a warning each; a folder or file that
+  // cannot be read refuses the whole change (run without the capabilities that let root read
+  // anything).
+  void isoFolderWithOddEntries() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        New(folder, {"-t", "vcd20", "-s", "pal", "--pbc", "%pal_vcd_6s.mpg"}, project);
+    QVERIFY2(made.Code == 0, qPrintable(made.Err));
+    const QString docs = folder + QStringLiteral("/docs");
+    WriteFile(docs + QStringLiteral("/sub/kept.txt"), "kept\n");
+    QVERIFY(::mkfifo(QFile::encodeName(docs + QStringLiteral("/pipe")).constData(), 0644) == 0);
+    QVERIFY(QFile::link(docs, docs + QStringLiteral("/sub/up")));
+    const TRun added = Cli({"iso", project, "--add", docs, "--list"});
+    QVERIFY2(added.Code == 0, qPrintable(added.Err));
+    QVERIFY2(added.Out.contains(QLatin1String("/DOCS/SUB/KEPT.TXT\t5")), qPrintable(added.Out));
+    QVERIFY2(!added.Out.contains(QLatin1String("/DOCS/SUB/UP")), qPrintable(added.Out));
+    QVERIFY2(added.Err.contains(QStringLiteral("warning: \"%1/pipe\" is left out: it is a named "
+                                               "pipe (FIFO)")
+                                    .arg(docs)),
+             qPrintable(added.Err));
+    QVERIFY2(added.Err.contains(QStringLiteral("warning: \"%1/sub/up\" is left out: it leads "
+                                               "back to \"%1\"")
+                                    .arg(docs)),
+             qPrintable(added.Err));
+
+    const QString closed = folder + QStringLiteral("/closed");
+    WriteFile(closed + QStringLiteral("/inside.txt"), "inside\n");
+    QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0) == 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(QFile::encodeName(closed).constData(), 0755); });
+    const QByteArray before = ReadAll(project);
+    const QStringList args{"iso", project, "--add", closed + QStringLiteral(":/LOCKED")};
+    TRun refused;
+    if (::geteuid() == 0) {
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      if (setpriv.isEmpty()) QSKIP("root reads anything, and setpriv is not there to stop it");
+      refused = RunProgram(setpriv, QStringList{"--bounding-set=-dac_override,-dac_read_search",
+                                                "--", QStringLiteral(CORVIDA_CLI_PATH)} +
+                                        args);
+    } else {
+      refused = Cli(args);
+    }
+    QCOMPARE(refused.Code, 1);
+    QVERIFY2(refused.Err.contains(QStringLiteral("\"%1\" cannot be read").arg(closed)),
+             qPrintable(refused.Err));
     QCOMPARE(ReadAll(project), before);
   }
 
@@ -977,8 +1038,8 @@ class TestCliEndToEnd : public QObject {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/p.xml")));
   }
 
-  // An output name stored in a project is a suggestion: files there are not replaced without
-  // --yes, and a name with a control character or in a folder that cannot be written is
+  // Existing files are not replaced without --yes, whether the project's stored output name
+  // or -o names them; a name with a control character or in a folder that cannot be written is
   // refused before anything is built.
   void projectOutputName_data() {
     QTest::addColumn<QString>("stored");  // the value as written in the project (XML text)
@@ -989,8 +1050,10 @@ class TestCliEndToEnd : public QObject {
     QTest::newRow("existing files, no --yes")
         << "victim" << QStringList{} << 1 << "were not replaced" << true;
     QTest::newRow("existing files, --yes") << "victim" << QStringList{"--yes"} << 0 << "" << false;
-    QTest::newRow("existing files, -o names them")
-        << "elsewhere" << QStringList{"-o", "@/victim"} << 0 << "" << false;
+    QTest::newRow("existing files, -o names them, no --yes")
+        << "elsewhere" << QStringList{"-o", "@/victim"} << 1 << "were not replaced" << true;
+    QTest::newRow("existing files, -o names them, --yes")
+        << "elsewhere" << QStringList{"-o", "@/victim", "--yes"} << 0 << "" << false;
     QTest::newRow("line break") << "vic&#10;tim" << QStringList{} << 1 << "control character"
                                 << true;
     QTest::newRow("folder that does not exist") << "/nonexistent-corvida/x" << QStringList{} << 1
@@ -1085,7 +1148,10 @@ class TestCliEndToEnd : public QObject {
     QVERIFY(cli.waitForStarted(30000));
     const QString pidFile = folder + QStringLiteral("/p.bin.pid");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
-    QVERIFY(QFile::exists(folder + QStringLiteral("/p.bin")));
+    // The partial image is written beside its place, never under its name.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/p.bin")));
+    QVERIFY(
+        !QDir(folder).entryList(QDir::Dirs | QDir::Hidden).filter(".corvida-staging-").isEmpty());
     const qint64 builderPid = ReadAll(pidFile).trimmed().toLongLong();
     QVERIFY(builderPid > 0);
     QVERIFY(!ProcessGone(builderPid));
@@ -1098,6 +1164,8 @@ class TestCliEndToEnd : public QObject {
     QVERIFY2(err.contains("execution cancelled"), qPrintable(err));
     QVERIFY(ProcessGone(builderPid));
     QCOMPARE(ImageFilesIn(folder), QStringList{});
+    QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden).filter(".corvida-staging-"),
+             QStringList{});
   }
 
   // A corvida-cli that is killed outright (no chance to stop anything) takes its tools along:

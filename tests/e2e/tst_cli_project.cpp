@@ -263,6 +263,39 @@ class TestCliProject : public QObject {
     QCOMPARE(ReadAll(project), before);
     QVERIFY(!QFile::exists(imported));
   }
+
+  // A project's name leaves room for the temporary file of its saves: the longest name that
+  // can be saved again is made, a longer one is refused before any work.
+  void projectNameFitsItsSaves_data() {
+    QTest::addColumn<int>("length");  // of the file name, in bytes
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("248 bytes") << 248 << true;
+    QTest::newRow("249 bytes") << 249 << false;
+    QTest::newRow("255 bytes") << 255 << false;
+  }
+  void projectNameFitsItsSaves() {
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    const QString folder = Folder();
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".cpj");
+    const QString project = folder + QLatin1Char('/') + name;
+    const TRun made =
+        Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
+             QStringLiteral("-s"), QStringLiteral("pal"),
+             Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"), project});
+    if (!taken) {
+      QVERIFY2(made.Code == 1, qPrintable(Describe(made)));
+      QVERIFY2(made.Err.contains(QStringLiteral("is too long for a project file")),
+               qPrintable(made.Err));
+      QVERIFY(!QFile::exists(project));
+      return;
+    }
+    QVERIFY2(made.Code == 0, qPrintable(Describe(made)));
+    const TRun changed =
+        Cli({QStringLiteral("options"), QStringLiteral("--album"), QStringLiteral("X"), project});
+    QVERIFY2(changed.Code == 0, qPrintable(Describe(changed)));
+    QCOMPARE(Read(project).Properties.AlbumId, QStringLiteral("X"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCliProject)

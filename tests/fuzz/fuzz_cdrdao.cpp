@@ -1,6 +1,6 @@
-// The cdrdao line filters (scan, disc information, blank, read, write) and the driver table
-// reader on any input: they never crash or hang, progress stays within 0..100, and a table
-// line that is taken gives a writer or reader entry with a driver.
+// The cdrdao line filters (scan, disc information, blank, read, write), the driver table
+// reader and the read image's table of contents on any input: they never crash or hang, progress
+// stays within 0..100, and a table line that is taken gives a writer or reader entry with a driver.
 #include <QByteArray>
 #include <QStringList>
 
@@ -42,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   TDriverDatabase::ParseTable(bytes);
+  if (TCommandCdRead::TocDataSize(bytes, QStringLiteral("/t"), QStringLiteral("/t/r.bin")) < -1)
+    __builtin_trap();
   return 0;
 }

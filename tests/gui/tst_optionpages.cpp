@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -449,7 +451,14 @@ class TestOptionPages : public QObject {
     iso->Select(docs);
     WriteFile(files.filePath("Extras/a.txt"), QByteArray(100, 'a'));
     WriteFile(files.filePath("Extras/deep/b.txt"), QByteArray(100, 'b'));
+    // What is neither a file nor a folder is left out, and the page says so once the add ends.
+    QVERIFY(::mkfifo(QFile::encodeName(files.filePath("Extras/pipe")).constData(), 0644) == 0);
+    ui->Requests.clear();
     QVERIFY(iso->AddFolder(files.filePath("Extras"), false));
+    QCOMPARE(ui->Requests.size(), 1);
+    QCOMPARE(ui->Requests[0].Kind, TMsgKind::Warning);
+    QVERIFY2(ui->Requests[0].Text.contains("pipe\" is left out: it is a named pipe (FIFO)"),
+             qPrintable(ui->Requests[0].Text));
     TIsoTreeNode* extras = tree.FindChild(docs, "EXTRAS");
     QVERIFY(extras);
     QVERIFY(tree.FindChild(tree.FindChild(extras, "DEEP"), "B.TXT"));

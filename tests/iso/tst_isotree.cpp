@@ -1,4 +1,13 @@
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QtTest>
+#include <cstring>
 
 #include "TestSupport.h"
 #include "iso/IsoDiscFolders.h"
@@ -41,6 +50,57 @@ struct TDisc {
   TIsoTreeNode* Root() const { return Tree.RootNode(); }
   TIsoTreeNode* Top(const QString& name) const { return Tree.FindChild(Root(), name); }
 };
+
+// Root reads whatever it likes: while this lives, the calling thread has given up the
+// capabilities that let it, so that a file without read permission cannot be read. Active()
+// is false when that cannot be done.
+class TPlainReader {
+ public:
+  TPlainReader() {
+    if (::geteuid() != 0) {
+      m_active = true;
+      return;
+    }
+    m_active = Set(false);
+  }
+  ~TPlainReader() {
+    if (::geteuid() == 0 && m_active) Set(true);
+  }
+  bool Active() const { return m_active; }
+
+ private:
+  static bool Set(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      auto& word = data[CAP_TO_INDEX(cap)];
+      if (on)
+        word.effective |= word.permitted & CAP_TO_MASK(cap);
+      else
+        word.effective &= ~CAP_TO_MASK(cap);
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+  }
+  bool m_active = false;
+};
+
+// A listening socket at `path`, left there when it is closed.
+bool MakeSocket(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  if (name.size() >= qsizetype(sizeof(address.sun_path))) {
+    ::close(fd);
+    return false;
+  }
+  std::memcpy(address.sun_path, name.constData(), name.size());
+  const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return made;
+}
 
 }  // namespace
 
@@ -360,6 +420,123 @@ class TestIsoTree : public QObject {
              QFileInfo(root + QStringLiteral("/alpha.txt")).lastModified());
   }
 
+  // A file or folder the image builder could not read is refused, naming it, and the add goes
+  // on with the rest; a folder is never added empty in its place.
+  void unreadableRefused() {
+    const QString root = dir.filePath(QStringLiteral("locked"));
+    WriteFile(root + QStringLiteral("/ok.txt"), 2);
+    const QString secret = WriteFile(root + QStringLiteral("/secret.txt"), 3);
+    const QString closed = root + QStringLiteral("/closed");
+    WriteFile(closed + QStringLiteral("/inside.txt"), 4);
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0) == 0);
+    QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0) == 0);
+    const auto reopen = qScopeGuard([&] {
+      ::chmod(QFile::encodeName(closed).constData(), 0755);
+      ::chmod(QFile::encodeName(secret).constData(), 0644);
+    });
+    TPlainReader plain;
+    if (!plain.Active()) QSKIP("this thread cannot give up reading what it likes");
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), root, false, false);
+    QVERIFY(node);
+    QCOMPARE(Shape(node), QStringLiteral("OK.TXT"));
+    QCOMPARE(ui.Requests.size(), 2);
+    for (const TDialogRequest& request : std::as_const(ui.Requests)) {
+      QCOMPARE(request.Kind, TMsgKind::Error);
+      QVERIFY2(request.Text.contains(QStringLiteral("cannot be read")), qPrintable(request.Text));
+    }
+    QVERIFY(ui.Requests[0].Text.contains(QLatin1Char('"') + closed + QLatin1Char('"')));
+    QVERIFY(ui.Requests[1].Text.contains(QLatin1Char('"') + secret + QLatin1Char('"')));
+
+    // Given alone, each is refused the same way; Abort ends the add.
+    const int count = d.Tree.NodeCount();
+    QVERIFY(!d.Tree.AddFolder(d.Root(), closed, false, false));
+    QVERIFY(!d.Tree.AddFile(d.Root(), secret, false, false, false));
+    QCOMPARE(d.Tree.NodeCount(), count);
+    QCOMPARE(ui.Requests.size(), 4);
+    QVERIFY(ui.Requests[2].Text.contains(closed));
+    QVERIFY(ui.Requests[3].Text.contains(secret));
+    ui.Answers << TMsgButton::Cancel;
+    QVERIFY(!d.Tree.AddFile(d.Root(), secret, false, false, false));
+    QVERIFY(d.Tree.ScanStop);
+  }
+
+  // Only regular files and folders have something to write: the rest is left out, each named
+  // with what it is, and the add goes on.
+  void otherEntriesSkipped() {
+    const QString root = dir.filePath(QStringLiteral("others"));
+    WriteFile(root + QStringLiteral("/real.txt"), 5);
+    QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0644) == 0);
+    QVERIFY(MakeSocket(root + QStringLiteral("/sock")));
+    QVERIFY(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/gone.txt")));
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), root, false, false);
+    QVERIFY(node);
+    QCOMPARE(Shape(node), QStringLiteral("REAL.TXT"));
+    QVERIFY(ui.Requests.isEmpty());
+    const QStringList expected{
+        QLatin1Char('"') + root +
+            QStringLiteral("/gone.txt\" is left out: it is a link that "
+                           "leads nowhere, not a file or a folder"),
+        QLatin1Char('"') + root + QStringLiteral("/pipe\" is left out: it is a named pipe (FIFO)"),
+        QLatin1Char('"') + root + QStringLiteral("/sock\" is left out: it is a socket")};
+    QCOMPARE(d.Tree.Skipped.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+      QVERIFY2(d.Tree.Skipped[i].startsWith(expected[i]), qPrintable(d.Tree.Skipped[i]));
+
+    d.Tree.Skipped.clear();
+    const int count = d.Tree.NodeCount();
+    QVERIFY(!d.Tree.AddFile(d.Root(), root + QStringLiteral("/pipe"), false, false, false));
+    QVERIFY(!d.Tree.AddFile(d.Root(), QStringLiteral("/dev/null"), false, false, false));
+    QCOMPARE(d.Tree.NodeCount(), count);
+    QCOMPARE(d.Tree.Skipped.size(), 2);
+    QVERIFY(
+        d.Tree.Skipped[1].contains(QStringLiteral("\"/dev/null\" is left out: it is a "
+                                                  "character device")));
+  }
+
+  // A link back to a folder that holds it is found (the same device and inode), named, and
+  // not followed: the content is added once.
+  void linkLoop() {
+    const QString root = dir.filePath(QStringLiteral("loop"));
+    WriteFile(root + QStringLiteral("/a/f.txt"), 1);
+    QVERIFY(QFile::link(root, root + QStringLiteral("/a/back")));
+    QVERIFY(QFile::link(QStringLiteral("."), root + QStringLiteral("/self")));
+    TDisc d(VideoCdType::Vcd20);
+    const TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), root, false, false);
+    QVERIFY(node);
+    QCOMPARE(Shape(node), QStringLiteral("A[F.TXT]"));
+    QCOMPARE(d.Tree.Skipped.size(), 2);
+    QVERIFY2(d.Tree.Skipped[0].startsWith(QLatin1Char('"') + root +
+                                          QStringLiteral("/a/back\" is left out: it leads back "
+                                                         "to \"") +
+                                          root + QLatin1Char('"')),
+             qPrintable(d.Tree.Skipped[0]));
+    QVERIFY(d.Tree.Skipped[1].startsWith(QLatin1Char('"') + root + QStringLiteral("/self\"")));
+  }
+
+  // The builder makes these folders at the top on one disc type or another, and the rebuild
+  // would replace what the user put there: they are refused (deeper down they are plain names).
+  void reservedTopNames_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"CDI", "cdi", "MPEG2", "SVCD", "VCD", "MPEGAV", "SEGMENT"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void reservedTopNames() {
+    QFETCH(QString, name);
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const int count = d.Tree.NodeCount();
+    QVERIFY(!d.Tree.AddVirtualFolder(d.Root(), name, false, false));
+    QCOMPARE(d.Tree.NodeCount(), count);
+    QCOMPARE(ui.Requests.size(), 1);
+    QVERIFY(ui.Requests[0].Text.contains(QStringLiteral("is a special (S)VCD folder")));
+    TIsoTreeNode* docs = d.Tree.AddVirtualFolder(d.Root(), QStringLiteral("DOCS"), false, false);
+    QVERIFY(d.Tree.AddVirtualFolder(docs, name, false, false));
+  }
+
   // Only the 0.7 tools fail on a source path with characters above code 127; the 2.0 tools
   // open any name.
   void specialCharacters() {
@@ -388,6 +565,29 @@ class TestIsoTree : public QObject {
     d.Tree.ScanStop = false;
     QVERIFY(d.Tree.AddFile(d.Root(), path, false, false, false));
     TIsoTree::PlainSourcePathsOnly = false;
+  }
+
+  // A folder scan that meets a name in bytes that are not UTF-8 text says why the file cannot
+  // be used and leaves it out, instead of adding a source that names no file.
+  void nameNotUtf8() {
+    TScriptedUserInterface ui;
+    TDisc d(VideoCdType::Vcd20);
+    const QString folder = dir.filePath(QStringLiteral("latin1"));
+    WriteFile(folder + QStringLiteral("/plain.txt"), 1);
+    const QByteArray raw = QFile::encodeName(folder) + "/r\xE9sum\xE9.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Qt cannot remove the file by its name: it goes here.
+    const auto remove = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    TIsoTreeNode* node = d.Tree.AddFolder(d.Root(), folder, false, false);
+    QVERIFY(node);
+    QCOMPARE(node->ChildCount(), 1);
+    QCOMPARE(node->Child(0)->Origin(), folder + QStringLiteral("/plain.txt"));
+    QCOMPARE(ui.Requests.size(), 1);
+    QCOMPARE(ui.Requests[0].Kind, TMsgKind::Error);
+    QVERIFY(ui.Requests[0].Text.contains(QLatin1String("not UTF-8 text")));
+    QVERIFY(ui.Requests[0].Text.contains(QFile::decodeName(raw)));
   }
 
   void totalLimit() {

@@ -22,7 +22,9 @@
 #include "app/CorvidaForm.h"
 #include "pages/PageCdTools.h"
 #include "pages/PageMain.h"
+#include "pages/PageTools.h"
 #include "platform/DiscoveryResults.h"
+#include "recording/CommandsCd.h"
 #include "settings/Language.h"
 #include "settings/PageSettingsCdDrives.h"
 #include "settings/Settings.h"
@@ -142,6 +144,98 @@ class TstBurnWindow : public QObject {
     Shot(m_window, QStringLiteral("main-window-writer.png"));
     writer->resize(560, 460);
     Shot(writer, QStringLiteral("settings-cd-writer.png"));
+  }
+
+  // The writer and reader pages' choices come back after a restart and reach cdrdao: the
+  // write's exact arguments after the window was closed and started again. Entry -1 leaves
+  // the drive as the scan chose it.
+  void drivesSettingsSurviveRestart_data() {
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("buffers");
+    QTest::addColumn<bool>("burnProofOff");
+    QTest::addColumn<int>("writerEntry");
+    QTest::addColumn<int>("readerEntry");
+    QTest::addColumn<QStringList>("arguments");
+    const QString image = QStringLiteral("/tmp/x.cue");
+    const auto write = [&](const QStringList& middle) {
+      return QStringList{QStringLiteral("write"), QStringLiteral("-v"), QStringLiteral("2"),
+                         QStringLiteral("--reload")} +
+             middle + QStringList{QStringLiteral("--eject"), image};
+    };
+    const QStringList device = {QStringLiteral("--device"), TEmulatedWriter::Device(),
+                                QStringLiteral("-n"), QStringLiteral("--driver"),
+                                QStringLiteral("generic-mmc")};
+    QTest::newRow("speed and buffers")
+        << "8x"
+        << "64" << false << -1 << -1
+        << write(QStringList{QStringLiteral("--speed"), QStringLiteral("8")} + device +
+                 QStringList{QStringLiteral("--buffers"), QStringLiteral("64")});
+    // The BURN-Proof choice is applied whatever the locked window did to the page meanwhile.
+    QTest::newRow("BURN-Proof off")
+        << "4x"
+        << "512" << true << -1 << -1
+        << write(QStringList{QStringLiteral("--speed"), QStringLiteral("4")} + device +
+                 QStringList{QStringLiteral("--buffers"), QStringLiteral("512"),
+                             QStringLiteral("--buffer-under-run-protection"), QStringLiteral("0")});
+    // No writer, no reader: kept, not replaced by the drive the scan finds.
+    QTest::newRow("image recorder, no reader") << "4x"
+                                               << "512" << false << 0 << 0 << QStringList();
+    QTest::newRow("maximum speed")
+        << "MAX"
+        << "1024" << false << -1 << -1
+        << write(QStringList{QStringLiteral("--speed"), QStringLiteral("0")} + device +
+                 QStringList{QStringLiteral("--buffers"), QStringLiteral("1024")});
+  }
+  void drivesSettingsSurviveRestart() {
+    QFETCH(QString, speed);
+    QFETCH(QString, buffers);
+    QFETCH(bool, burnProofOff);
+    QFETCH(int, writerEntry);
+    QFETCH(int, readerEntry);
+    QFETCH(QStringList, arguments);
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    TPageSettingsCdWriter* writer = m_window->CdWriterPage();
+    auto* reader = m_window->findChild<TPageSettingsCdReader*>();
+    writer->Speeds()->setCurrentIndex(writer->Speeds()->findText(speed));
+    writer->Buffers()->setCurrentIndex(writer->Buffers()->findText(buffers));
+    writer->Drivers()->setCurrentIndex(writer->Drivers()->findText(QStringLiteral("generic-mmc")));
+    writer->BurnProof()->setChecked(burnProofOff);
+    if (writerEntry >= 0) writer->Drives()->setCurrentIndex(writerEntry);
+    if (readerEntry >= 0) reader->Drives()->setCurrentIndex(readerEntry);
+    QVERIFY(m_window->close());
+    delete m_window;
+    m_window = new TCorvidaForm;
+    m_window->StartUp();
+    m_window->show();
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    writer = m_window->CdWriterPage();
+    reader = m_window->findChild<TPageSettingsCdReader*>();
+    QCOMPARE(writer->Speeds()->currentText(), speed);
+    QCOMPARE(writer->Buffers()->currentText(), buffers);
+    QCOMPARE(writer->BurnProof()->isChecked(), burnProofOff);
+    if (writerEntry >= 0) QCOMPARE(writer->Drives()->currentIndex(), writerEntry);
+    if (readerEntry >= 0) QCOMPARE(reader->Drives()->currentIndex(), readerEntry);
+    const auto drives = m_window->WriterForRun();
+    QCOMPARE(drives != nullptr, !arguments.isEmpty());
+    if (drives) {
+      QVERIFY(writer->BurnProof()->isEnabled());
+      auto info = std::make_shared<TCdWriteInfo>();
+      info->ImageFile = QStringLiteral("/tmp/x.cue");
+      info->Simulate = false;
+      TCommandCdWrite write(nullptr, info, drives, TCommandCdWrite::WriteOptions(false));
+      QCOMPARE(write.GetParameters(), arguments);
+    }
+    // The next tests start from the drive and the page's defaults.
+    writer->Drives()->setCurrentIndex(1);
+    reader->Drives()->setCurrentIndex(1);
+    writer->Speeds()->setCurrentIndex(writer->Speeds()->findText(QStringLiteral("4x")));
+    writer->Buffers()->setCurrentIndex(writer->Buffers()->findText(QStringLiteral("512")));
+    writer->BurnProof()->setChecked(false);
+    QVERIFY(m_window->close());
   }
 
   // Started with a file (as a file manager starts it), the window scans the drives all the
@@ -269,6 +363,54 @@ class TstBurnWindow : public QObject {
     Shot(m_window, QStringLiteral("tools-cd.png"));
   }
 
+  // The CD Tools tab shows once drives are found; its notes follow their buttons; a blank
+  // reads the disc's facts again; looking at the disc and unlocking play no sound; the
+  // writer page's hints are there.
+  void cdToolsPage() {
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("PageControlTools"));
+    TPageCdTools* tools = m_window->CdToolsPage();
+    QVERIFY(!tabs->isTabVisible(tabs->indexOf(tools)));
+    m_writer->SetDisc(QStringLiteral("cdrw-written"));
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(tabs->isTabVisible(tabs->indexOf(tools)));
+    for (const char* note : {"LabelUnlockNote", "LabelCreateBinNote"}) {
+      auto* label = tools->findChild<QLabel*>(QLatin1String(note));
+      QVERIFY(label && !label->text().isEmpty() && label->isEnabled());
+    }
+    QCOMPARE(tools->findChild<QLabel*>(QStringLiteral("LabelUnlockNote"))->text(),
+             QStringLiteral("May be needed to be able to eject the CD after a burning failure"));
+    tools->InfoFromWriter()->setChecked(true);
+    // Code 0 is the manager's "no sound".
+    const auto sounds = [this] {
+      return m_ui->SoundCodes.size() - m_ui->SoundCodes.count(0) + m_ui->SoundNames.size();
+    };
+    const qsizetype before = sounds();
+    tools->ShowDiscInfo();
+    WaitIdle();
+    QCOMPARE(tools->DiscState()->text(), QStringLiteral("ReWritable disc: Yes   Disc empty: No"));
+    tools->Unlock();
+    WaitIdle();
+    QCOMPARE(sounds(), before);
+    m_ui->Answers = {TMsgButton::Yes};
+    tools->findChild<QCheckBox*>(QStringLiteral("CheckBoxQuickBlank"))->setChecked(false);
+    tools->Blank();
+    QTRY_COMPARE_WITH_TIMEOUT(tools->DiscState()->text(),
+                              QStringLiteral("ReWritable disc: Yes   Disc empty: Yes"), 60000);
+    WaitIdle();
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdrw-empty"));
+    TPageSettingsCdWriter* writer = m_window->CdWriterPage();
+    QVERIFY(writer->findChild<QCheckBox*>(QStringLiteral("CheckBoxForce"))
+                ->toolTip()
+                .startsWith(QStringLiteral("Force execution")));
+    QVERIFY(writer->Speeds()->toolTip().contains(QStringLiteral("DVD Player")));
+    QVERIFY(writer->Drivers()->toolTip().contains(QStringLiteral("unreadable CDR")));
+    QVERIFY(writer->findChild<QCheckBox*>(QStringLiteral("CheckBoxOverburn"))
+                ->toolTip()
+                .startsWith(QStringLiteral("By default Corvida will not allow")));
+  }
+
   // While a disc is written, closing the window (even confirmed) and the end of the session
   // are refused with the reason: the write goes on to its end and the disc is whole.
   void quittingWaitsForTheWrite() {
@@ -310,6 +452,45 @@ class TstBurnWindow : public QObject {
     QVERIFY(m_window->SessionMayEnd(true));
     m_ui->Answers.clear();
     QVERIFY(m_window->close());
+  }
+
+  // The Tools page rips a disc from the reader: cdrdao reads it beside the description, then
+  // vcdxrip takes it apart; the MPEG files are those the disc's image was made of. The source
+  // chosen comes back once drives are found.
+  void ripFromDisc() {
+    const QString images = m_dir.filePath(QStringLiteral("ripdisc"));
+    QDir().mkpath(images + QStringLiteral("/out"));
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_writer->ServeImage(images + QStringLiteral("/vcd.bin"), images + QStringLiteral("/vcd.cue"));
+    m_writer->Apply();
+    const int variant = DiscoveryForStartup().ImagerVariant;
+    DiscoveryForStartup().ImagerVariant = 1;
+    TPageToolsBuildRip* page = m_window->ToolsBuildRipPage();
+    auto* fromReader = page->findChild<QRadioButton*>(QStringLiteral("RadioRipReader"));
+    QVERIFY(!fromReader->isEnabled());
+    GuiSettings().SetValue(QStringLiteral("RipFrom"), QStringLiteral("reader"));
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(fromReader->isEnabled() && fromReader->isChecked());
+    page->findChild<QLineEdit*>(QStringLiteral("EditRipXml"))
+        ->setText(images + QStringLiteral("/out/disc.xml"));
+    page->Rip();
+    WaitIdle(300000);
+    QFile ripped(images + QStringLiteral("/out/avseq01.mpg"));
+    QFile source(images + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    QVERIFY(QFileInfo::exists(images + QStringLiteral("/out/disc.xml")));
+    // No reader chosen: the writer serves.
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(0);
+    QVERIFY(!fromReader->isEnabled());
+    QVERIFY(page->findChild<QRadioButton*>(QStringLiteral("RadioRipWriter"))->isChecked());
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(1);
+    DiscoveryForStartup().ImagerVariant = variant;
   }
 
   // The CD Tools page reads from the drive chosen: the writer or the reader, each choice

@@ -273,6 +273,9 @@ class TstCdrdaoCommands : public QObject {
     QCOMPARE(b.GetParameters(),
              (QStringList{"blank", "-v", "2", "--device", "/dev/sr0", "--speed", "8", "--driver",
                           "generic-mmc", "--reload", "--blank-mode", "minimal"}));
+    // cdrdao's own default is minimal: a full blank says so.
+    blank->Minimal = false;
+    QCOMPARE(b.GetParameters().mid(9), (QStringList{"--reload", "--blank-mode", "full"}));
     // No writer selected: no arguments, cdrdao is not asked anything.
     auto none = std::make_shared<TCdrDaoSettings>();
     TCommandCdBlank b2(nullptr, blank, none, {});
@@ -281,6 +284,29 @@ class TstCdrdaoCommands : public QObject {
     TCommandCdUnlock u(nullptr, unlock, Drive(), {});
     QCOMPARE(u.GetParameters(),
              (QStringList{"unlock", "-v", "2", "--device", "/dev/sr0", "--driver", "generic-mmc"}));
+  }
+
+  // The size a read image must have, from the table of contents cdrdao wrote for it.
+  void tocDataSize_data() {
+    QTest::addColumn<QByteArray>("toc");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<qint64>("size");
+    QFile fixture(TestDataPath(QStringLiteral("cdrdao/read-cd-output.toc")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray read = fixture.readAll();
+    QTest::newRow("cdrdao's read") << read << "/home/user/discs/rd.bin" << qint64(897) * 2352;
+    QTest::newRow("another file") << read << "/home/user/discs/other.bin" << qint64(-1);
+    QTest::newRow("relative, 2336-byte blocks")
+        << QByteArray("CD_ROM_XA\nTRACK MODE2_FORM_MIX\nDATAFILE \"r.bin\" 00:01:00\n")
+        << "/t/r.bin" << qint64(75) * 2336;
+    QTest::newRow("unknown mode") << QByteArray("TRACK BOGUS\nDATAFILE \"r.bin\" 00:01:00\n")
+                                  << "/t/r.bin" << qint64(-1);
+  }
+  void tocDataSize() {
+    QFETCH(QByteArray, toc);
+    QFETCH(QString, data);
+    QFETCH(qint64, size);
+    QCOMPARE(TCommandCdRead::TocDataSize(toc, QStringLiteral("/t"), data), size);
   }
 
   // After a burn only the files the image names go, with the image: never other files of

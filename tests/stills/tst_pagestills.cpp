@@ -1,9 +1,11 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include "TestSupport.h"
 #include "pages/PageStills.h"
 #include "platform/DiscoveryResults.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ class TstPageStills : public QObject {
   void existingStillsAskFirst();
   void captionLeftOutIsSaid();
   void corruptPicturesCountedApart();
+  void underlineAndCaptionBackground();
+  void captionHintOfThisSystem();
 
  private:
   QTemporaryDir m_dir;
@@ -313,6 +318,60 @@ void TstPageStills::corruptPicturesCountedApart() {
   QVERIFY(log.contains(QStringLiteral("Corrupt picture \"") + cut));
   QVERIFY(!m_ui.Requests.isEmpty());
   QVERIFY(m_ui.Requests.last().Text.contains(QStringLiteral("Made from a corrupt picture: 1")));
+}
+
+void TstPageStills::underlineAndCaptionBackground() {
+  TSettings store;
+  QColor chosen;
+  {
+    TPageMpegStills page(Host());
+    page.AttachSettings(&store);
+    page.RegisterDefaults();
+    page.ReadSettings();
+    page.show();
+    auto* underline = page.findChild<QCheckBox*>("ToolButtonUnderline");
+    auto* noBackground = page.findChild<QAction*>("ActionNoBackground");
+    QVERIFY(underline && noBackground);
+    QVERIFY(!page.TransformInfo().Caption.Underline);
+    QVERIFY(!page.TransformInfo().Caption.BackColor.isValid());
+    QVERIFY(noBackground->isChecked());
+    underline->setChecked(true);
+    QVERIFY(page.TransformInfo().Caption.Underline);
+    // A colour of the palette, then none again, then the colour.
+    QAction* colour = nullptr;
+    for (QAction* action : qobject_cast<QWidget*>(noBackground->parent())->actions())
+      if (action->text() == QColor(Qt::darkBlue).name()) colour = action;
+    QVERIFY(colour);
+    colour->trigger();
+    QCOMPARE(page.TransformInfo().Caption.BackColor, QColor(Qt::darkBlue));
+    QVERIFY(!noBackground->isChecked());
+    noBackground->trigger();
+    QVERIFY(!page.TransformInfo().Caption.BackColor.isValid());
+    colour->trigger();
+    chosen = page.TransformInfo().Caption.BackColor;
+    page.WriteSettings();
+  }
+  // Both are kept.
+  TPageMpegStills again(Host());
+  again.AttachSettings(&store);
+  again.RegisterDefaults();
+  again.ReadSettings();
+  QVERIFY(again.TransformInfo().Caption.Underline);
+  QCOMPARE(again.TransformInfo().Caption.BackColor, chosen);
+}
+
+void TstPageStills::captionHintOfThisSystem() {
+  TPageMpegStills page(Host());
+  const QString hint = page.findChild<QLineEdit*>("EditTextToRender")->toolTip();
+  QVERIFY2(!hint.contains(QLatin1String("C:\\")), qPrintable(hint));
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  QVERIFY2(hint.contains(pictures + QStringLiteral("/Vacations/picture.jpg")), qPrintable(hint));
+  // The date and the time as a caption draws them for a picture of that day.
+  const QString date = QLocale().toString(QDate(2003, 9, 7), QLocale::ShortFormat);
+  QVERIFY2(hint.contains(QStringLiteral("%d -> ") + date), qPrintable(hint));
+  QVERIFY2(
+      hint.contains(QStringLiteral("picture (.jpg) - ") + date + QStringLiteral(" @ 11:16:32")),
+      qPrintable(hint));
 }
 
 QTEST_MAIN(TstPageStills)

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include "BigPng.h"
 #include "TestSupport.h"
 #include "exec/CommandsManager.h"
 #include "exec/ConsoleIO.h"
@@ -104,6 +105,7 @@ class TstStillEncode : public QObject {
   void everyStillTypeTwoAtATime();
   void cancelLeavesNothing();
   void previousStillStaysUntilTheNewIsComplete();
+  void largePicturesWaitForMemory();
 
  private:
   QTemporaryDir m_temp;
@@ -344,6 +346,39 @@ void TstStillEncode::previousStillStaysUntilTheNewIsComplete() {
   QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
   QVERIFY(QFileInfo(still).permissions().testFlag(QFileDevice::ReadOther) ==
           QFileInfo(picture).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+void TstStillEncode::largePicturesWaitForMemory() {
+  const QString folder = m_temp.filePath(QStringLiteral("memory"));
+  QVERIFY(QDir().mkpath(folder));
+  TScriptedUserInterface ui;
+  TCommandsManager manager;
+  qint64 share = 0;
+  int succeeded = 0;
+  auto ended = [&succeeded](TCommandInterface*, TExecuteStatus& status, bool&, TCommandParam*) {
+    if (status.IsSucceeded()) ++succeeded;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const QString picture = QDir(folder).filePath(QStringLiteral("p%1.png").arg(i));
+    QVERIFY(WriteBigPng(picture, 3000, 3000, static_cast<quint8>(40 * i)));
+    auto* command = EncodeCommand(picture, folder, TStillType::VcdPalLow, i + 1, 4, ended);
+    share = TCommandStillEncode::EstimatedMemory(command->Job());
+    manager.Add(command);
+  }
+  // Room for one picture at a time: four encodes side by side prepare one after the other.
+  QVERIFY(share > 9'000'000 * 4);
+  TCommandStillEncode::SetMemoryBudget(share * 3 / 2);
+  TRunOptions options;
+  options.StopOnFailure = false;
+  options.Slots = 4;
+  bool done = false;
+  options.OnAllDone = [&](TCommandsManager*, bool) { done = true; };
+  manager.Run(options);
+  QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
+  QThreadPool::globalInstance()->waitForDone();
+  QCOMPARE(succeeded, 4);
+  QCOMPARE(TCommandStillEncode::PeakMemory(), share);
+  TCommandStillEncode::SetMemoryBudget(qint64(1) << 30);
 }
 
 QTEST_MAIN(TstStillEncode)

@@ -1,9 +1,14 @@
+#include <sys/resource.h>
+
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "BigPng.h"
 
 namespace {
 
@@ -31,6 +36,8 @@ class TstStillsCli : public QObject {
   void sameNamesGetTheirOwnStills();
   void existingStillsNeedYes();
   void truncatedJpegIsNamed();
+  void hugePicturesStayWithinMemory();
+  void outputFolderIsMade();
   void refusals_data();
   void refusals();
 };
@@ -192,6 +199,52 @@ void TstStillsCli::truncatedJpegIsNamed() {
                run.Err.contains(QStringLiteral("Corrupt picture")),
            qPrintable(run.Err));
   QCOMPARE(run.Err.count(QStringLiteral("Corrupt picture")), 1);
+}
+
+void TstStillsCli::hugePicturesStayWithinMemory() {
+  QTemporaryDir dir;
+  // A 16000 x 16000 picture in a small file is refused before it is decoded; two large ones
+  // side by side are prepared one after the other.
+  const QString huge = dir.filePath(QStringLiteral("huge.png"));
+  QVERIFY(WriteBigPng(huge, 16000, 16000));
+  QElapsedTimer clock;
+  clock.start();
+  const TRun refused = Cli({"-t", "vcd", "-s", "pal", "-o", dir.path(), huge});
+  QCOMPARE(refused.ExitCode, 1);
+  QVERIFY2(refused.Err.contains(QStringLiteral("too large: 16000 x 16000")),
+           qPrintable(refused.Err));
+  QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("huge.mpg"))));
+
+  for (const char* name : {"big1.png", "big2.png"})
+    QVERIFY(WriteBigPng(dir.filePath(QLatin1String(name)), 9000, 9000));
+  const TRun both = Cli({"-t", "vcd", "-s", "pal", "--resolution", "low", "--jobs", "2", "-o",
+                         dir.path(), dir.filePath("big1.png"), dir.filePath("big2.png")});
+  QVERIFY2(both.ExitCode == 0, qPrintable(both.Err));
+  rusage usage{};
+  QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  // Each 81-megapixel picture takes about 650 MB while it is prepared; both at once twice.
+  QVERIFY2(usage.ru_maxrss < 1000 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+void TstStillsCli::outputFolderIsMade() {
+  QTemporaryDir dir;
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const QString picture = dir.filePath(QStringLiteral("a.jpg"));
+  QVERIFY(image.save(picture));
+  const QString out = dir.filePath(QStringLiteral("new/stills"));
+  const TRun run = Cli({"-t", "vcd", "-s", "pal", "-o", out, picture});
+  QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+  QCOMPARE(run.Out.trimmed(), out + QStringLiteral("/a.mpg"));
+  QVERIFY(QFileInfo(out + QStringLiteral("/a.mpg")).size() > 1000);
+  QVERIFY2(run.Err.contains(QStringLiteral("Made the output folder")), qPrintable(run.Err));
+  // A file where the folder should be is refused.
+  const TRun file = Cli({"-t", "vcd", "-s", "pal", "-o", picture, picture});
+  QCOMPARE(file.ExitCode, 1);
+  QVERIFY2(file.Err.contains(QStringLiteral("is not a folder")), qPrintable(file.Err));
+  const TRun help = Cli({"--help"});
+  QVERIFY2(help.Out.contains(QStringLiteral("when it does not exist")), qPrintable(help.Out));
 }
 
 void TstStillsCli::refusals_data() {

@@ -1,9 +1,11 @@
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BigPng.h"
 #include "ExifTestWriter.h"
 #include "TestSupport.h"
 #include "stills/StillTransform.h"
@@ -84,6 +86,7 @@ class TstStillTransform : public QObject {
   void captionStaysWithinMargins_data();
   void captionStaysWithinMargins();
   void transparencyOverTheBackground();
+  void hugePictureRefusedUnread();
 };
 
 void TstStillTransform::transform_data() {
@@ -443,6 +446,25 @@ void TstStillTransform::transparencyOverTheBackground() {
       }
     }
   }
+}
+
+void TstStillTransform::hugePictureRefusedUnread() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("huge.png"));
+  QVERIFY(WriteBigPng(path, 16000, 16000));
+  QVERIFY(QFileInfo(path).size() < 8 * 1024 * 1024);
+  QCOMPARE(DecodedSize(path, true), QSize(16000, 16000));
+  QElapsedTimer clock;
+  clock.start();
+  QString error;
+  QVERIFY(LoadPicture(path, true, QSize(768, 576), &error).isNull());
+  QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(error.contains(QStringLiteral("16000 x 16000")), qPrintable(error));
+  // Just below the limit is read.
+  const QString large = dir.filePath(QStringLiteral("large.png"));
+  QVERIFY(WriteBigPng(large, 10000, 9000));
+  const QImage read = LoadPicture(large, true, QSize(768, 576), &error);
+  QCOMPARE(read.size(), QSize(10000, 9000));
 }
 
 QTEST_MAIN(TstStillTransform)

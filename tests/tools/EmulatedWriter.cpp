@@ -52,6 +52,41 @@ QByteArray TEmulatedWriter::Written() const {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+namespace {
+
+QStringList Lines(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QStringList TEmulatedWriter::Runs() const { return Lines(m_dir.filePath(QStringLiteral("args"))); }
+
+QStringList TEmulatedWriter::Trace() const {
+  return Lines(m_dir.filePath(QStringLiteral("trace")));
+}
+
+void TEmulatedWriter::ServeImage(const QString& bin, const QString& cue) {
+  QFile sheet(cue);
+  QStringList starts;
+  if (sheet.open(QIODevice::ReadOnly)) {
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*INDEX\\s+01\\s+(\\d+):(\\d+):(\\d+)"),
+        QRegularExpression::MultilineOption);
+    auto it = index.globalMatch(QString::fromUtf8(sheet.readAll()));
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      starts << QString::number((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 75 +
+                                m.captured(3).toInt());
+    }
+  }
+  Switches.insert(QStringLiteral("FAKESG_IMAGE"), bin);
+  Switches.insert(QStringLiteral("FAKESG_TRACKS"), starts.join(QLatin1Char(' ')));
+  SetDisc(QStringLiteral("cdr-written"));
+}
+
 void TEmulatedWriter::ClearWritten() const { QFile::remove(OutFile()); }
 
 QProcessEnvironment TEmulatedWriter::Environment() const {
@@ -61,14 +96,17 @@ QProcessEnvironment TEmulatedWriter::Environment() const {
   env.insert(QStringLiteral("FAKESG_DEVICE"), Device());
   env.insert(QStringLiteral("FAKESG_STATE"), m_dir.filePath(QStringLiteral("disc")));
   env.insert(QStringLiteral("FAKESG_OUT"), OutFile());
+  env.insert(QStringLiteral("FAKESG_ARGS"), m_dir.filePath(QStringLiteral("args")));
+  env.insert(QStringLiteral("FAKESG_TRACE"), m_dir.filePath(QStringLiteral("trace")));
   for (auto it = Switches.cbegin(); it != Switches.cend(); ++it) env.insert(it.key(), it.value());
   return env;
 }
 
 void TEmulatedWriter::Apply() {
   const QProcessEnvironment env = Environment();
-  QStringList names = {QStringLiteral("PATH"), QStringLiteral("FAKESG_DEVICE"),
-                       QStringLiteral("FAKESG_STATE"), QStringLiteral("FAKESG_OUT")};
+  QStringList names = {QStringLiteral("PATH"),         QStringLiteral("FAKESG_DEVICE"),
+                       QStringLiteral("FAKESG_STATE"), QStringLiteral("FAKESG_OUT"),
+                       QStringLiteral("FAKESG_ARGS"),  QStringLiteral("FAKESG_TRACE")};
   names += Switches.keys();
   for (const QString& name : names) {
     const QByteArray key = name.toLocal8Bit();

@@ -24,11 +24,18 @@ class TEmulatedWriter {
   // Disc word: cdr-empty, cdrw-empty, cdrw-written, cdr-written, none.
   void SetDisc(const QString& word);
   QString Disc() const;
+  // The written disc holds this raw BIN image (2352-byte sectors), its tracks where the cue
+  // sheet's INDEX 01 lines put them: reads return the image's sectors.
+  void ServeImage(const QString& bin, const QString& cue);
   // Extra switches (FAKESG_NOMMC, FAKESG_FAIL_CUE, FAKESG_CAPACITY, FAKESG_DENY, FAKESG_SYSFS).
   QMap<QString, QString> Switches;
 
   QString OutFile() const { return m_dir.filePath(QStringLiteral("written.bin")); }
   QByteArray Written() const;
+  // The arguments of every cdrdao run so far, one line each (blank-separated).
+  QStringList Runs() const;
+  // One line per SCSI command the drive received ("a1 11 00 ... -> ok").
+  QStringList Trace() const;
   void ClearWritten() const;
 
   // The environment of a child that must see the emulated writer.

@@ -1,6 +1,14 @@
 #include "base/FileNameText.h"
 
+#include <dirent.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
+
+#include "base/TextHelpers.h"
+#include "base/Translate.h"
 
 namespace FileNameText {
 
@@ -27,6 +35,36 @@ QString Spelt(const QByteArray& bytes) {
     }
   }
   return text;
+}
+
+bool IsLostName(const QString& path) {
+  return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
+}
+
+QString NotUtf8Text(const QString& path) {
+  return Blanks(3) +
+         FormatS(Tr(QStringLiteral(
+                     "This file name holds bytes that are not UTF-8 text (shown as %s): "
+                     "projects and VideoCD descriptions hold names as UTF-8 text, so the file "
+                     "cannot be used under this name. Please rename it")),
+                 QString(QChar(QChar::ReplacementCharacter))) +
+         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
+}
+
+QStringList NotUtf8Entries(const QString& folder) {
+  QList<QByteArray> names;
+  if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray name(entry->d_name);
+      if (!IsUtf8(name)) names << name;
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  QStringList paths;
+  const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  for (const QByteArray& name : names) paths << base + QFile::decodeName(name);
+  return paths;
 }
 
 }  // namespace FileNameText

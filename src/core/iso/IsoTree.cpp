@@ -1,7 +1,9 @@
 #include "iso/IsoTree.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCollator>
 #include <QDir>
@@ -9,57 +11,155 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "base/FileNameText.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
 #include "platform/FreeSpace.h"
 
-namespace {
-
-const QChar Quote = QLatin1Char('"');
-
 // One entry of a folder as a scan needs it.
-struct TFolderEntry {
+struct TIsoFolderEntry {
+  enum TKind { File, Folder, Other };
   QString Name;
   QString Path;  // absolute
   qint64 Size = 0;
   QDateTime Modified;  // UTC; shown in local time
+  TKind Kind = File;
+  // Other: what the entry is (a named pipe, a device...).
+  QString OtherKind;
+  // A file or folder that cannot be read: the system's reason.
+  QString Unreadable;
+  // Folders: where the entry leads, to find loops.
+  TIsoTree::TFolderId Id;
 };
 
-// The sub-folders and the other entries of a folder (files, and whatever else a directory
-// listing with hidden and system entries shows), each in name order, with symbolic links
-// followed. One read of the folder and one stat per entry: a scan of a folder of thousands of
-// files reads its folder once, not once per kind and again per attribute. A link that leads
-// nowhere is not listed.
-void ListFolder(const QString& folderPath, std::vector<TFolderEntry>& folders,
-                std::vector<TFolderEntry>& files) {
+// A folder's entries: its sub-folders and its other entries (files, and whatever else a
+// directory listing with hidden and system entries shows), each in name order, with symbolic
+// links followed; or why the folder cannot be read.
+struct TIsoFolderListing {
+  std::vector<TIsoFolderEntry> Folders;
+  std::vector<TIsoFolderEntry> Files;
+  QString Unreadable;
+};
+
+namespace {
+
+const QChar Quote = QLatin1Char('"');
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// What an entry that is neither a regular file nor a folder is, for the message that leaves it
+// out.
+QString OtherKindText(mode_t mode) {
+  if (S_ISFIFO(mode)) return Tr(QStringLiteral("a named pipe (FIFO)"));
+  if (S_ISCHR(mode)) return Tr(QStringLiteral("a character device"));
+  if (S_ISBLK(mode)) return Tr(QStringLiteral("a block device"));
+  if (S_ISSOCK(mode)) return Tr(QStringLiteral("a socket"));
+  return Tr(QStringLiteral("a special file"));
+}
+
+// Whether the image builder will be able to read a file or list a folder: the file or folder
+// is opened as it will be (a permission test would be answered for the real user, not for
+// this process). An empty text when it can.
+QString OpenFailure(int dirFd, const char* name, bool folder) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+  const int fd = ::openat(dirFd, name, flags);
+  if (fd < 0) return SystemReason(errno);
+  ::close(fd);
+  return {};
+}
+
+TIsoTree::TFolderId IdOf(const struct stat& st) {
+  return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+// One read of the folder and one stat per entry: a scan of a folder of thousands of files reads
+// its folder once, not once per kind and again per attribute.
+TIsoFolderListing ListFolder(const QString& folderPath) {
+  TIsoFolderListing listing;
   QString base = QDir(folderPath).absolutePath();
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   DIR* dir = ::opendir(QFile::encodeName(base).constData());
-  if (!dir) return;
+  if (!dir) {
+    listing.Unreadable = SystemReason(errno);
+    return listing;
+  }
   const int fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) listing.Unreadable = SystemReason(errno);
+      break;
+    }
     const char* raw = entry->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
-    struct stat st {};
-    // A link that leads nowhere is left out: it has nothing to write, and the image build
-    // would stop on it.
-    if (::fstatat(fd, raw, &st, 0) != 0) continue;
-    TFolderEntry e;
+    TIsoFolderEntry e;
     e.Name = QFile::decodeName(raw);
     e.Path = base + e.Name;
-    const bool isFolder = S_ISDIR(st.st_mode);
-    if (!isFolder) e.Size = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
+    struct stat st {};
+    if (::fstatat(fd, raw, &st, 0) != 0) {
+      const int error = errno;
+      struct stat link {};
+      if (::fstatat(fd, raw, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A folder that can be listed but not searched shows no entry's details.
+        if (errno == EACCES) {
+          listing.Unreadable = SystemReason(errno);
+          break;
+        }
+        continue;  // gone meanwhile
+      }
+      // A link that leads nowhere has nothing to write, and the image build would stop on it;
+      // one that leads where this user may not go cannot be read.
+      if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+        e.Kind = TIsoFolderEntry::Other;
+        e.OtherKind = Tr(QStringLiteral("a link that leads nowhere"));
+      } else {
+        e.Unreadable = SystemReason(error);
+      }
+      listing.Files.push_back(std::move(e));
+      continue;
+    }
     e.Modified = QDateTime::fromMSecsSinceEpoch(
         static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
-    (isFolder ? folders : files).push_back(std::move(e));
+    if (S_ISDIR(st.st_mode)) {
+      e.Kind = TIsoFolderEntry::Folder;
+      e.Id = IdOf(st);
+      e.Unreadable = OpenFailure(fd, raw, true);
+      listing.Folders.push_back(std::move(e));
+    } else if (S_ISREG(st.st_mode)) {
+      e.Size = static_cast<qint64>(st.st_size);
+      e.Unreadable = OpenFailure(fd, raw, false);
+      listing.Files.push_back(std::move(e));
+    } else {
+      e.Kind = TIsoFolderEntry::Other;
+      e.OtherKind = OtherKindText(st.st_mode);
+      listing.Files.push_back(std::move(e));
+    }
   }
   ::closedir(dir);
-  const auto byName = [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; };
-  std::sort(folders.begin(), folders.end(), byName);
-  std::sort(files.begin(), files.end(), byName);
+  if (!listing.Unreadable.isEmpty()) {
+    listing.Folders.clear();
+    listing.Files.clear();
+    return listing;
+  }
+  const auto byName = [](const TIsoFolderEntry& a, const TIsoFolderEntry& b) {
+    return a.Name < b.Name;
+  };
+  std::sort(listing.Folders.begin(), listing.Folders.end(), byName);
+  std::sort(listing.Files.begin(), listing.Files.end(), byName);
+  return listing;
+}
+
+bool IsReservedTopName(const QString& upper) {
+  static const QStringList names{QStringLiteral("VCD"),     QStringLiteral("SVCD"),
+                                 QStringLiteral("MPEGAV"),  QStringLiteral("MPEG2"),
+                                 QStringLiteral("SEGMENT"), QStringLiteral("CDI")};
+  return names.contains(upper);
 }
 
 // Folders a drive's system keeps at its top; never added to a disc.
@@ -187,6 +287,18 @@ TIsoTreeNode* TIsoTree::AddFile(TIsoTreeNode* target, const QString& path, bool 
   }
   const QFileInfo info(file);
   if (!info.exists() || info.isDir() || IsSystemFolderPath(info.absoluteFilePath())) return nullptr;
+  // Only a regular file has content to write; the image builder must be able to read it.
+  struct stat st {};
+  const QByteArray encoded = QFile::encodeName(info.absoluteFilePath());
+  if (::stat(encoded.constData(), &st) != 0) return nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    Skipped << NotAFileText(info.absoluteFilePath(), OtherKindText(st.st_mode));
+    return nullptr;
+  }
+  if (const QString why = OpenFailure(AT_FDCWD, encoded.constData(), false); !why.isEmpty()) {
+    RefuseUnreadable(info.absoluteFilePath(), why);
+    return nullptr;
+  }
   TIsoFileData data;
   data.Name = info.fileName();
   data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
@@ -223,48 +335,78 @@ TIsoTreeNode* TIsoTree::AddFolderFrom(TIsoTreeNode* target, const QString& folde
   TIsoTreeNode* result = nullptr;
   const QString bare = WithoutTrailingSlash(path);
   const QFileInfo info(bare);
+  const bool contentInto = info.isDir() && (contentOnly || info.fileName().isEmpty());
+  const bool folderNode =
+      info.isDir() && !contentInto && !IsSystemFolderPath(info.absoluteFilePath());
+  struct stat st {};
   if (!force && IsProtected(target)) {
     ShowSpecialFolderBox(target->Text());
-  } else if (info.isDir() && (contentOnly || info.fileName().isEmpty())) {
-    // The file system's root has no name to give a folder: its content goes in directly.
-    ScanFolder(target, path, 1, force, builtIn);
-    SetExpanded(target, true);
-    SortChildren(target, true);
-    result = target;
-  } else if (info.isDir() && !IsSystemFolderPath(info.absoluteFilePath())) {
-    TIsoFileData data;
-    data.IsFolder = true;
-    data.Name = info.fileName();
-    data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
-    data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
-    data.LastModified = info.lastModified();
-    data.Origin = info.absoluteFilePath();
-    TIsoTreeNode* node = Insert(target, data, force, builtIn);
-    if (node && node->IsFolder() && !IsProtected(node)) {
-      ScanFolder(node, path, 1, force, builtIn);
+  } else if ((contentInto || folderNode) &&
+             ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) {
+    // A folder that cannot be read would come out empty: it is refused, not added.
+    const TIsoFolderListing listing = ListFolder(path);
+    m_scanChain.clear();
+    m_scanChain.push_back({IdOf(st), info.absoluteFilePath()});
+    if (!listing.Unreadable.isEmpty()) {
+      RefuseUnreadable(info.absoluteFilePath(), listing.Unreadable);
+    } else if (contentInto) {
+      // The file system's root has no name to give a folder: its content goes in directly.
+      ScanFolder(target, path, listing, 1, force, builtIn);
       SetExpanded(target, true);
       SortChildren(target, true);
+      result = target;
+    } else {
+      TIsoFileData data;
+      data.IsFolder = true;
+      data.Name = info.fileName();
+      data.IsoName = CdTreeExtra::IsoName(data.Name, true, m_mode);
+      data.Text = m_mode == TFileSystem::_Joliet ? data.Name : data.IsoName;
+      data.LastModified = info.lastModified();
+      data.Origin = info.absoluteFilePath();
+      TIsoTreeNode* node = Insert(target, data, force, builtIn);
+      if (node && node->IsFolder() && !IsProtected(node)) {
+        ScanFolder(node, path, listing, 1, force, builtIn);
+        SetExpanded(target, true);
+        SortChildren(target, true);
+      }
+      result = node;
     }
-    result = node;
+    m_scanChain.clear();
   }
   emit OnScanStop();
   return result;
 }
 
-TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath, int depth,
-                                   bool force, bool builtIn) {
+TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath,
+                                   const TIsoFolderListing& listing, int depth, bool force,
+                                   bool builtIn) {
   if (!force && IsProtected(node)) {
     ShowSpecialFolderBox(node->Text());
     return node;
   }
   if (!PathAccepted(folderPath) || depth > ScanPenetrationMax) return node;
-  std::vector<TFolderEntry> folders, files;
-  ListFolder(folderPath, folders, files);
   if (ScanSubFolder) {
-    for (const TFolderEntry& sub : folders) {
+    for (const TIsoFolderEntry& sub : listing.Folders) {
       if (ScanStop) break;
       if (IsSystemFolderPath(sub.Path)) continue;
       if (!PathAccepted(sub.Path + QLatin1Char('/'))) break;
+      // A link to a folder that holds it would unroll the same content level after level.
+      const auto loop = std::find_if(m_scanChain.cbegin(), m_scanChain.cend(),
+                                     [&sub](const TScanStep& step) { return step.Id == sub.Id; });
+      if (loop != m_scanChain.cend()) {
+        Skipped << FormatS(Tr(QStringLiteral("%s is left out: it leads back to %s, which holds "
+                                             "it (a loop)")),
+                           {Quote + sub.Path + Quote, Quote + loop->Path + Quote});
+        continue;
+      }
+      // A folder is read before it is added: one that cannot be read would come out empty.
+      TIsoFolderListing content;
+      if (depth < ScanPenetrationMax) content = ListFolder(sub.Path);
+      const QString unreadable = sub.Unreadable.isEmpty() ? content.Unreadable : sub.Unreadable;
+      if (!unreadable.isEmpty()) {
+        RefuseUnreadable(sub.Path, unreadable);
+        continue;
+      }
       TIsoFileData data;
       data.IsFolder = true;
       data.Name = sub.Name;
@@ -274,8 +416,11 @@ TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath
       data.Origin = sub.Path;
       TIsoTreeNode* child = Insert(node, data, force, builtIn);
       MaybeYield();
-      if (child && child->IsFolder())
-        ScanFolder(child, sub.Path + QLatin1Char('/'), depth + 1, force, builtIn);
+      if (child && child->IsFolder()) {
+        m_scanChain.push_back({sub.Id, sub.Path});
+        ScanFolder(child, sub.Path + QLatin1Char('/'), content, depth + 1, force, builtIn);
+        m_scanChain.pop_back();
+      }
     }
   }
   for (const QString& pattern : FilePatterns(ScanFilesFilter)) {
@@ -283,10 +428,18 @@ TIsoTreeNode* TIsoTree::ScanFolder(TIsoTreeNode* node, const QString& folderPath
     const bool all = pattern == QLatin1String("*");
     const QRegularExpression match =
         all ? QRegularExpression() : QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-    for (const TFolderEntry& file : files) {
+    for (const TIsoFolderEntry& file : listing.Files) {
       if (ScanStop) break;
       if (!all && !match.match(file.Name).hasMatch()) continue;
       if (!PathAccepted(file.Path)) continue;
+      if (file.Kind == TIsoFolderEntry::Other) {
+        Skipped << NotAFileText(file.Path, file.OtherKind);
+        continue;
+      }
+      if (!file.Unreadable.isEmpty()) {
+        RefuseUnreadable(file.Path, file.Unreadable);
+        continue;
+      }
       TIsoFileData data;
       data.Name = file.Name;
       data.IsoName = CdTreeExtra::IsoName(data.Name, false, m_mode);
@@ -348,6 +501,12 @@ TIsoTreeNode* TIsoTree::Insert(TIsoTreeNode* target, TIsoFileData data, bool for
   const QString upper = data.Text.toUpper();
   if (!SvcdLayout && target->IsRoot() && upper == QLatin1String("CDDA")) {
     ShowSpecialFolderBox(QStringLiteral("CDDA"));
+    return nullptr;
+  }
+  // The names of the folders the image builder makes at the top, on one disc type or another:
+  // the disc's rebuild would replace what the user put there.
+  if (!force && !builtIn && target->IsRoot() && IsReservedTopName(upper)) {
+    ShowSpecialFolderBox(data.Text);
     return nullptr;
   }
   if (!force && IsTopLevel(target) && target->Text().toUpper() == QLatin1String("EXT")) {
@@ -442,6 +601,14 @@ void TIsoTree::AddToSums(TIsoTreeNode* from, qint64 sizeOnCd, qint64 sizeRounded
 // Checks and messages
 
 bool TIsoTree::PathAccepted(const QString& path) {
+  // A name that is not UTF-8 text no longer names its file once read: said, not added.
+  if (FileNameText::IsLostName(path)) {
+    if (UserInterface().Ask(TMsgKind::Error, FileNameText::NotUtf8Text(path),
+                            TMsgButton::Ok | TMsgButton::Cancel,
+                            TMsgButton::Ok) == TMsgButton::Cancel)
+      ScanStop = true;
+    return false;
+  }
   if (ImagerVariant == 2 || !PlainSourcePathsOnly) return true;
   if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() <= 127; }))
     return true;
@@ -479,6 +646,22 @@ bool TIsoTree::IsSystemFolderPath(const QString& path) {
   for (const char* folder : SystemFolders)
     if (path.startsWith(root + QLatin1String(folder), Qt::CaseInsensitive)) return true;
   return false;
+}
+
+void TIsoTree::RefuseUnreadable(const QString& path, const QString& reason) {
+  const QString text =
+      FormatS(Tr(QStringLiteral("%s cannot be read (%s): it is not added to the disc")),
+              {Quote + path + Quote, reason}) +
+      QLatin1Char('.') + Blanks(3);
+  // The box offers OK and Abort; the interface's Cancel button stands for Abort.
+  if (UserInterface().Ask(TMsgKind::Error, CR + text, TMsgButton::Ok | TMsgButton::Cancel,
+                          TMsgButton::Ok) == TMsgButton::Cancel)
+    ScanStop = true;
+}
+
+QString TIsoTree::NotAFileText(const QString& path, const QString& kind) {
+  return FormatS(Tr(QStringLiteral("%s is left out: it is %s, not a file or a folder")),
+                 {Quote + path + Quote, kind});
 }
 
 void TIsoTree::ShowSpecialFolderBox(const QString& name) const {

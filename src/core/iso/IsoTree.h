@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "iso/CdTreeExtra.h"
 #include "iso/IsoTreeNode.h"
+
+struct TIsoFolderListing;
 
 // The disc's ISO 9660 file system as a tree whose root is the disc: the user's own files and
 // folders, and, as built-in nodes the user cannot change, the folders and files the image
@@ -74,6 +77,17 @@ class TIsoTree : public QObject {
   inline static bool PlainSourcePathsOnly = false;
   // Conflicts collected while adding; the page shows and clears them.
   QStringList Conflicts;
+  // What an add left out, each with the reason (entries that are neither files nor folders,
+  // links that lead nowhere or back to a folder that holds them); the page shows and clears
+  // them.
+  QStringList Skipped;
+
+  // Where a folder entry leads: its device and inode.
+  struct TFolderId {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    bool operator==(const TFolderId& other) const = default;
+  };
 
   // --- Nodes.
   // None when the tree has no root.
@@ -150,8 +164,12 @@ class TIsoTree : public QObject {
  private:
   // The one place where nodes enter the tree.
   TIsoTreeNode* Insert(TIsoTreeNode* target, TIsoFileData data, bool force, bool builtIn);
-  TIsoTreeNode* ScanFolder(TIsoTreeNode* node, const QString& folderPath, int depth, bool force,
-                           bool builtIn);
+  // Adds a folder's content, read beforehand, below its node.
+  TIsoTreeNode* ScanFolder(TIsoTreeNode* node, const QString& folderPath,
+                           const TIsoFolderListing& listing, int depth, bool force, bool builtIn);
+  // An error box naming a file or folder that cannot be read; Abort ends the add.
+  void RefuseUnreadable(const QString& path, const QString& reason);
+  static QString NotAFileText(const QString& path, const QString& kind);
   TIsoTreeNode* AddFolderFrom(TIsoTreeNode* target, const QString& folderPath, bool force,
                               bool builtIn, bool contentOnly);
   bool PathAccepted(const QString& path);
@@ -172,6 +190,12 @@ class TIsoTree : public QObject {
   bool m_hasCdromRoot = false;
   TFileSystem m_mode = TFileSystem::_IsoLevel1;
   QElapsedTimer m_scanClock;
+  // The folders a running scan is inside, from the added one down.
+  struct TScanStep {
+    TFolderId Id;
+    QString Path;
+  };
+  std::vector<TScanStep> m_scanChain;
   std::unique_ptr<TIsoTreeNode> m_root;
   int m_nodeCount = 0;
   qint64 m_sizeReal = 0;

@@ -5,6 +5,7 @@
 #include "base/UserInterface.h"
 #include "exec/CommandsManager.h"
 #include "recording/CommandsCd.h"
+#include "settings/Settings.h"
 
 bool AskForNextDisc() {
   UserInterface().PlaySoundCode(21);
@@ -13,6 +14,19 @@ bool AskForNextDisc() {
              CR + Tr(QStringLiteral("Please, insert the next CD and then click ok")) + Blanks(7) +
                  CR,
              TMsgButton::Ok | TMsgButton::Cancel, TMsgButton::Ok) == TMsgButton::Ok;
+}
+
+TBurnOptions StoredBurnChoices(const TSettings& store) {
+  const auto on = [&](const char* name, bool fallback) {
+    return store.Find(QLatin1String(name)) ? store.GetBool(QLatin1String(name)) : fallback;
+  };
+  TBurnOptions o;
+  o.Eject = on("CdWriterEject", true);
+  o.Reload = !on("DisableReload", false);
+  o.Overburn = on("CdWriterOverburn", false);
+  o.Force = on("CdWriterForce", false);
+  o.ConfirmBlank = !on("NoBlankWarning", false);
+  return o;
 }
 
 namespace {
@@ -42,7 +56,8 @@ TCommandCdWrite* ImageWrite(const TBurnOptions& options,
 }
 
 int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
-                      std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink) {
+                      std::shared_ptr<const TCdrDaoSettings> writer, TLogSink sink,
+                      std::shared_ptr<TBurnTally> tally) {
   if (!writer || writer->WriterDevice.isEmpty() || (!options.Simulate && !options.Burn)) return 0;
   const int copies = options.Burn ? qBound(1, options.Copies, 9) : 1;
   int queued = 0;
@@ -64,6 +79,9 @@ int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
     blank->DiscInfo = disc;
     blank->OnlyWhenNeeded = true;
     TCommandInterface::TOptions blankOptions = TCommandCdBlank::BlankOptions(sink);
+    // Only a written CD-RW is blanked: the blank says so itself when it blanks, so that the
+    // log of a burn on a CD-R does not speak of blanking.
+    blankOptions.StartMessage.clear();
     manager.Add(new TCommandCdBlank(nullptr, blank, writer, std::move(blankOptions)));
     queued += 2;
 
@@ -78,10 +96,18 @@ int QueueBurnSequence(TCommandsManager& manager, const TBurnOptions& options,
       info->DeleteXml = info->DeleteImages && options.DeleteXml;
       discForWrite.reset();
       TCommandInterface::TOptions o = TCommandCdWrite::WriteOptions(simulate, sink);
-      if (askForNext)
-        o.FinishedHandler = [](TCommandInterface*, TExecuteStatus& status, bool& continueRun,
-                               TCommandParam*) {
-          if (!status.IsSucceeded() || !AskForNextDisc()) continueRun = false;
+      if (askForNext || tally)
+        o.FinishedHandler = [tally, simulate, askForNext](TCommandInterface*,
+                                                          TExecuteStatus& status, bool& continueRun,
+                                                          TCommandParam*) {
+          if (tally && !simulate && status.IsSucceeded()) ++tally->CopiesWritten;
+          if (!askForNext) return;
+          if (!status.IsSucceeded()) {
+            continueRun = false;
+          } else if (!AskForNextDisc()) {
+            continueRun = false;
+            if (tally) tally->NextDiscRefused = true;
+          }
         };
       manager.Add(new TCommandCdWrite(nullptr, info, writer, std::move(o)));
       ++queued;

@@ -45,3 +45,18 @@ struct TCdrDaoSettings {
   QStringList WriterSpeedArgs() const;
   QStringList WriterBufferArgs() const;
 };
+
+// The speed number of a writer speed entry ("MAX" 0, "  8x" 8), -1 for none.
+int CdrdaoSpeedNumber(const QString& entry);
+// The number of buffers of a buffers entry ("  64" 64), 0 (not passed) for none or a number
+// outside the writer page's entries' range.
+int CdrdaoBufferCount(const QString& entry);
+// Whether a driver takes the BURN-Proof switch: the generic MMC drivers only.
+bool DriverTakesBurnProof(const QString& driver);
+// The writer options the settings store keeps (CdWriterSpeed, CdWriterBuffer, and
+// DisableBurnProof for a driver that takes it), as the writer page restores them: corvida-cli
+// reads them from the same store as the window.
+void ApplyStoredWriterOptions(TCdrDaoSettings& settings, const TSettings& store);
+// The drive line a role's stored choice names (CdWriterSelected, CdReaderSelected: Base64 of
+// the line), empty when none is stored.
+QString StoredDriveLine(const TSettings& store, bool writer);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include "base/TextHelpers.h"
@@ -148,7 +149,7 @@ void TCommandCdDiskInfo::FilterLine(QString& line) {
   for (const TAnswer& a : kAnswers) {
     if (!Has(line, a.Line)) continue;
     (a.Rewritable ? m_info->Rewritable : m_info->Empty) = a.Yes;
-    if (!a.Rewritable) m_info->Known = true;
+    (a.Rewritable ? m_info->RewritableKnown : m_info->Known) = true;
     line = m_filter.BadDiscReported
                ? QString()
                : (a.Rewritable ? Tr(QStringLiteral("ReWritable disc"))
@@ -157,6 +158,16 @@ void TCommandCdDiskInfo::FilterLine(QString& line) {
                      (a.Yes ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))).toUpper();
     return;
   }
+}
+
+QStringList TCommandCdDiskInfo::MissingResult() {
+  QStringList lines;
+  if (!m_info->RewritableKnown) lines << QStringLiteral("\"CD-RW\"");
+  if (!m_info->Known) lines << QStringLiteral("\"CD-R empty\"");
+  if (lines.isEmpty()) return {};
+  return {FormatS(Tr(QStringLiteral("cdrdao ended without telling the disc's state (no %s line): "
+                                    "nothing is known about the disc")),
+                  lines.join(QStringLiteral(", ")))};
 }
 
 // --- blank ---------------------------------------------------------------------------
@@ -181,7 +192,9 @@ QStringList TCommandCdBlank::GetParameters() {
     args << QStringLiteral("--driver") << m_settings->WriterDriver.trimmed();
   if (m_info->Eject) args << QStringLiteral("--eject");
   if (m_info->Reload) args << QStringLiteral("--reload");
-  if (m_info->Minimal) args << QStringLiteral("--blank-mode") << QStringLiteral("minimal");
+  // cdrdao blanks minimally unless told otherwise.
+  args << QStringLiteral("--blank-mode")
+       << (m_info->Minimal ? QStringLiteral("minimal") : QStringLiteral("full"));
   return args;
 }
 
@@ -197,6 +210,8 @@ void TCommandCdBlank::Prepare(bool& ok) {
     m_status.SetSucceeded();
     return;
   }
+  if (m_info->OnlyWhenNeeded)
+    Log(this, Tr(QStringLiteral("Blanking the CDRW")) + QStringLiteral("..."));
   if (disc && disc->Known && !disc->Rewritable) {
     Log(this, QStringLiteral("ERROR: ") + Tr(QStringLiteral("A CD-RW is required")));
     UserInterface().ShowMessage(TMsgKind::Information,
@@ -255,7 +270,8 @@ QStringList TCommandCdRead::GetParameters() {
   QStringList args = DriveCommand(QStringLiteral("read-cd"), m_info->FromWriter);
   if (args.isEmpty()) return {};
   if (!m_info->NoRaw) args << QStringLiteral("--read-raw");
-  args << QStringLiteral("--datafile") << m_info->DataFile << m_info->TocFile;
+  args << QStringLiteral("--datafile") << m_staging.Staged(m_info->DataFile)
+       << m_staging.Staged(m_info->TocFile);
   return args;
 }
 
@@ -266,6 +282,18 @@ QString TCommandCdRead::GetWorkingDirectory() {
 void TCommandCdRead::Prepare(bool& ok) {
   m_lengthSeconds = 0;
   m_lengthText.clear();
+  QString reason;
+  if (ok && !m_info->TocFile.isEmpty() &&
+      !m_staging.Begin(QFileInfo(m_info->TocFile).absolutePath(), &reason)) {
+    const QString text = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") +
+                         m_info->TocFile + QStringLiteral(" (") + reason + QLatin1Char(')');
+    Log(this, QStringLiteral("ERROR: ") + text);
+    m_status.Errors << text;
+    m_status.SetFailed();
+    Failed = true;
+    ok = false;
+    return;
+  }
   TCommandCd::Prepare(ok);
 }
 
@@ -298,22 +326,144 @@ void TCommandCdRead::OnSucceeded() {
   m_status.Infos << done;
 }
 
-std::function<void()> TCommandCdRead::CleanupAfterStop() {
-  const QStringList files = {m_info->DataFile, m_info->TocFile};
-  return [files] {
-    for (const QString& f : files) {
-      const QFileInfo fi(f);
-      if (!f.isEmpty() && fi.isFile() && fi.isWritable()) QFile::remove(f);
+// Only what this read wrote goes: files of the image's names that were there before it are
+// never touched.
+std::function<void()> TCommandCdRead::CleanupAfterStop() { return m_staging.Remover(); }
+
+void TCommandCdRead::OnFailed() { m_staging.Discard(); }
+
+namespace {
+
+// One track of a cdrdao toc stored in a given data file.
+struct TTocTrack {
+  int Block = 0;  // bytes per block of the track's mode
+  qint64 Offset = 0;
+  qint64 Frames = 0;
+};
+
+// The tracks a cdrdao toc stores in dataFile (names resolve from tocFolder), in order.
+QList<TTocTrack> TocTracks(const QByteArray& toc, const QString& tocFolder,
+                           const QString& dataFile) {
+  // The bytes of one block of each track mode cdrdao writes.
+  static const QMap<QString, int> kBlock = {
+      {QStringLiteral("AUDIO"), 2352},       {QStringLiteral("MODE0"), 2336},
+      {QStringLiteral("MODE1"), 2048},       {QStringLiteral("MODE1_RAW"), 2352},
+      {QStringLiteral("MODE2"), 2336},       {QStringLiteral("MODE2_FORM1"), 2048},
+      {QStringLiteral("MODE2_FORM2"), 2324}, {QStringLiteral("MODE2_FORM_MIX"), 2336},
+      {QStringLiteral("MODE2_RAW"), 2352}};
+  static const QRegularExpression track(QStringLiteral("^\\s*TRACK\\s+(\\w+)"));
+  static const QRegularExpression data(
+      QStringLiteral("^\\s*DATAFILE\\s+\"([^\"]*)\"(?:\\s+#(\\d{1,15}))?\\s+(\\d{1,3}):(\\d{1,2}):"
+                     "(\\d{1,2})"));
+  QList<TTocTrack> tracks;
+  // A toc of cdrdao is small; a huge one is not cdrdao's.
+  if (toc.size() > 1024 * 1024) return tracks;
+  const QString wanted = QFileInfo(dataFile).absoluteFilePath();
+  const QDir folder(tocFolder);
+  int block = 0;
+  for (const QString& line : QString::fromUtf8(toc).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch t = track.match(line);
+    if (t.hasMatch()) {
+      block = kBlock.value(t.captured(1).toUpper(), 0);
+      continue;
     }
-  };
+    const QRegularExpressionMatch d = data.match(line);
+    if (!d.hasMatch() || block == 0) continue;
+    if (QFileInfo(folder.filePath(d.captured(1))).absoluteFilePath() != wanted) continue;
+    TTocTrack entry;
+    entry.Block = block;
+    entry.Offset = d.captured(2).toLongLong();
+    entry.Frames = (d.captured(3).toLongLong() * 60 + d.captured(4).toLongLong()) * 75 +
+                   d.captured(5).toLongLong();
+    tracks << entry;
+  }
+  return tracks;
 }
 
-void TCommandCdRead::OnFailed() {
-  if (auto cleanup = CleanupAfterStop()) cleanup();
+}  // namespace
+
+qint64 TCommandCdRead::TocDataSize(const QByteArray& toc, const QString& tocFolder,
+                                   const QString& dataFile) {
+  qint64 size = -1;
+  for (const TTocTrack& t : TocTracks(toc, tocFolder, dataFile))
+    size = qMax(size, t.Offset + t.Frames * t.Block);
+  return size;
+}
+
+QByteArray TCommandCdRead::CueSheet(const QByteArray& toc, const QString& tocFolder,
+                                    const QString& dataFile) {
+  const QList<TTocTrack> tracks = TocTracks(toc, tocFolder, dataFile);
+  if (tracks.isEmpty() || tracks.size() > 99) return {};
+  const int block = tracks.first().Block;
+  if (block != 2352 && block != 2336) return {};
+  QByteArray cue = "FILE \"" + QFileInfo(dataFile).fileName().toUtf8() + "\" BINARY\n";
+  int number = 0;
+  for (const TTocTrack& t : tracks) {
+    // One file of one sector size, every track starting on a whole block.
+    if (t.Block != block || t.Offset % block != 0) return {};
+    const qint64 start = t.Offset / block;
+    cue += QStringLiteral("  TRACK %1 MODE2/%2\n    INDEX 01 %3:%4:%5\n")
+               .arg(++number, 2, 10, QLatin1Char('0'))
+               .arg(block)
+               .arg(start / 4500, 2, 10, QLatin1Char('0'))
+               .arg(start / 75 % 60, 2, 10, QLatin1Char('0'))
+               .arg(start % 75, 2, 10, QLatin1Char('0'))
+               .toUtf8();
+  }
+  return cue;
+}
+
+QStringList TCommandCdRead::MissingResult() {
+  // The evidence is read where cdrdao wrote: in the staging folder, under the final names.
+  const QString dataFile = m_staging.Staged(m_info->DataFile);
+  const QString tocFile = m_staging.Staged(m_info->TocFile);
+  const auto named = [this](QString text) {
+    return text.replace(m_staging.Folder() + QLatin1Char('/'),
+                        m_staging.Destination() + QLatin1Char('/'));
+  };
+  QStringList reasons;
+  for (const QString& f : {dataFile, tocFile})
+    if (!QFileInfo(f).isFile())
+      reasons << named(FormatS(Tr(QStringLiteral("cdrdao ended without writing %s")), Quoted(f)));
+  if (!reasons.isEmpty()) return reasons;
+  QFile toc(tocFile);
+  const qint64 expected =
+      toc.open(QIODevice::ReadOnly)
+          ? TocDataSize(toc.read(1024 * 1024 + 1), QFileInfo(tocFile).absolutePath(), dataFile)
+          : -1;
+  const qint64 size = QFileInfo(dataFile).size();
+  if (expected < 0)
+    return {named(FormatS(Tr(QStringLiteral("The table of contents %s does not describe %s")),
+                          {Quoted(tocFile), Quoted(dataFile)}))};
+  if (size != expected)
+    return {
+        named(FormatS(Tr(QStringLiteral("%s holds %s bytes where its table of contents gives %s")),
+                      {Quoted(dataFile), QString::number(size), QString::number(expected)}))};
+  if (!m_info->CueFile.isEmpty()) {
+    // A cue sheet for the image, which the VideoCD tools read it through.
+    toc.seek(0);
+    const QByteArray cue =
+        CueSheet(toc.read(1024 * 1024 + 1), QFileInfo(tocFile).absolutePath(), dataFile);
+    const QString cueFile = QFileInfo(m_info->CueFile).absolutePath() == m_staging.Destination()
+                                ? m_staging.Staged(m_info->CueFile)
+                                : m_info->CueFile;
+    QFile file(cueFile);
+    if (cue.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(cue) != cue.size() || !file.flush())
+      return {FormatS(Tr(QStringLiteral("The cue sheet %s could not be written")),
+                      Quoted(m_info->CueFile))};
+  }
+  // Complete: the table of contents names the data file where it goes, then the image
+  // replaces the files of its names.
+  QString reason;
+  if (!m_staging.RewriteNames(tocFile)) reason = m_info->TocFile;
+  if (reason.isEmpty() && m_staging.Commit({}, &reason)) return {};
+  m_staging.Discard();
+  return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
 }
 
 void TCommandCdRead::OnCancelled() {
-  // The files are removed once cdrdao is really gone (CleanupAfterStop).
+  // The staging folder goes once cdrdao is really gone (CleanupAfterStop).
 }
 
 // --- unlock --------------------------------------------------------------------------
@@ -400,7 +550,18 @@ void TCommandCdWrite::Prepare(bool& ok) {
     ok = false;
     return;
   }
+  m_writing = false;
+  m_finished = false;
   TCommandCd::Prepare(ok);
+}
+
+QStringList TCommandCdWrite::MissingResult() {
+  if (m_finished) return {};
+  return {m_info->Simulate
+              ? Tr(QStringLiteral("cdrdao ended without reporting a finished simulation (no "
+                                  "\"Simulation finished successfully\" line)"))
+              : Tr(QStringLiteral("cdrdao ended without reporting a finished write (no \"Writing "
+                                  "finished successfully\" line): the disc may hold nothing"))};
 }
 
 void TCommandCdWrite::FilterLine(QString& line) {
@@ -430,8 +591,10 @@ void TCommandCdWrite::FilterLine(QString& line) {
   if (line.isEmpty()) return;
   if (Has(line, "syntax error"))
     m_status.Errors << line;
-  else if (Has(line, "finished successfully"))
+  else if (Has(line, "finished successfully")) {
     m_status.Infos << line;
+    m_finished = true;
+  }
   if (Has(line, "Disk seems to be written")) {
     // cdrdao waits for Return before it reloads the disc.
     if (m_console) m_console->SendLine(QString());

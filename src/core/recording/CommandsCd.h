@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/OutputStaging.h"
 #include "recording/CommandCd.h"
 
 // --- parameter objects ----------------------------------------------------------------
@@ -24,8 +25,10 @@ struct TCdDiskInfo : TCdDriveParam {
   bool NoDisc = false;
   bool Rewritable = false;
   bool Empty = false;
-  // Set once cdrdao reported the disc's state (the other flags mean something only then).
+  // Set once cdrdao reported whether the disc is empty (Empty means something only then).
   bool Known = false;
+  // Set once cdrdao reported whether the disc is a CD-RW.
+  bool RewritableKnown = false;
 };
 
 // The parameters of a command that changes the disc in the writer (a blank, a write): what the
@@ -49,6 +52,9 @@ struct TCdReadInfo : TCdDriveParam {
   bool NoRaw = false;
   QString DataFile;
   QString TocFile;
+  // When set: a cue sheet for DataFile written after the read (the VideoCD tools read a
+  // BIN image through its cue sheet).
+  QString CueFile;
 };
 
 struct TCdUnlockInfo : TCdDriveParam {
@@ -95,6 +101,8 @@ class TCommandCdDiskInfo : public TCommandCd {
                      std::shared_ptr<const TCdrDaoSettings> settings, TOptions options);
   QStringList GetParameters() override;
   void FilterLine(QString& line) override;
+  // cdrdao ended well but did not tell both facts: nothing is invented.
+  QStringList MissingResult() override;
 
  private:
   std::shared_ptr<TCdDiskInfo> m_info;
@@ -129,9 +137,24 @@ class TCommandCdRead : public TCommandCd {
   void OnCancelled() override;
   std::function<void()> CleanupAfterStop() override;
   QString GetWorkingDirectory() override;
+  // Both files there, the data file of the size its table of contents gives.
+  QStringList MissingResult() override;
+
+  // The bytes a cdrdao table of contents gives its data file (the largest offset plus
+  // length of the tracks stored in it; the file named as the toc's folder resolves it);
+  // -1 when it names no data of that file.
+  static qint64 TocDataSize(const QByteArray& toc, const QString& tocFolder,
+                            const QString& dataFile);
+  // A cue sheet for the data file of a cdrdao toc (one file, 2352- or 2336-byte sectors);
+  // empty when the toc does not describe it so.
+  static QByteArray CueSheet(const QByteArray& toc, const QString& tocFolder,
+                             const QString& dataFile);
 
  private:
   std::shared_ptr<TCdReadInfo> m_info;
+  // cdrdao writes the image beside its place; it replaces files of its names only when whole,
+  // and a failed read removes only what it wrote.
+  TOutputStaging m_staging;
   int m_lengthSeconds = 0;
   QString m_lengthText;
 };
@@ -160,6 +183,8 @@ class TCommandCdWrite : public TCommandCd {
   void Prepare(bool& ok) override;
   void FilterLine(QString& line) override;
   void OnSucceeded() override;
+  // cdrdao ended well but never said the write (or the simulation) finished.
+  QStringList MissingResult() override;
   // A write that stopped halfway (a disc taken out, a drive gone, cdrdao ended by a signal):
   // one clear message, the drive unlocked, the image kept.
   void OnFailed() override;
@@ -176,4 +201,5 @@ class TCommandCdWrite : public TCommandCd {
  private:
   std::shared_ptr<TCdWriteInfo> m_info;
   bool m_writing = false;
+  bool m_finished = false;
 };

@@ -36,6 +36,8 @@ void DeclareCorvidaSettings(TSettings& settings) {
   const QString none;
   const TDeclaration declarations[] = {
       // Writer, reader and burning.
+      {"CdWriterSelected", T::stString, File, none},
+      {"CdReaderSelected", T::stString, File, none},
       {"CdWriterSpeed", T::stString, File, QStringLiteral("4x")},
       {"CdWriterBuffer", T::stString, File, QStringLiteral("512")},
       {"CdWriterOverburn", T::stBoolean, File, false},

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPromise>
 #include <QRandomGenerator>
 #include <QSet>
@@ -13,6 +15,7 @@
 #include <QThreadPool>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -21,6 +24,88 @@
 #include "platform/DiscoveryResults.h"
 #include "stills/JpegCheck.h"
 #include "stills/StillPipeline.h"
+
+namespace {
+
+// The memory the pictures of a batch are prepared in: encodes side by side each read a
+// picture, and a few large ones at once would take gigabytes. An encode waits for its share
+// (its picture's estimated size); one alone always gets it.
+struct TMemoryBudget {
+  QMutex Mutex;
+  qint64 Limit = qint64(1) << 30;
+  qint64 InUse = 0;
+  qint64 Peak = 0;
+  struct TWaiter {
+    qint64 Bytes;
+    std::function<bool()> Start;
+  };
+  std::deque<TWaiter> Waiting;
+
+  bool Fits(qint64 bytes) const { return InUse == 0 || InUse + bytes <= Limit; }
+  void Take(qint64 bytes) {
+    InUse += bytes;
+    Peak = std::max(Peak, InUse);
+  }
+};
+
+TMemoryBudget& Budget() {
+  static TMemoryBudget budget;
+  return budget;
+}
+
+void ReleaseStillMemory(qint64 bytes);
+
+// Runs start when the budget has room for bytes (at once, or once enough is released);
+// start returns false when it no longer needs them.
+void AcquireStillMemory(qint64 bytes, std::function<bool()> start) {
+  TMemoryBudget& budget = Budget();
+  bool now = false;
+  {
+    QMutexLocker lock(&budget.Mutex);
+    if (budget.Waiting.empty() && budget.Fits(bytes)) {
+      budget.Take(bytes);
+      now = true;
+    } else {
+      budget.Waiting.push_back({bytes, std::move(start)});
+    }
+  }
+  if (now && !start()) ReleaseStillMemory(bytes);
+}
+
+// From any thread: the waiting encodes start on the main thread.
+void ReleaseStillMemory(qint64 bytes) {
+  auto release = [bytes] {
+    TMemoryBudget& budget = Budget();
+    std::vector<TMemoryBudget::TWaiter> ready;
+    {
+      QMutexLocker lock(&budget.Mutex);
+      budget.InUse -= bytes;
+      while (!budget.Waiting.empty() && budget.Fits(budget.Waiting.front().Bytes)) {
+        budget.Take(budget.Waiting.front().Bytes);
+        ready.push_back(std::move(budget.Waiting.front()));
+        budget.Waiting.pop_front();
+      }
+    }
+    for (TMemoryBudget::TWaiter& waiter : ready)
+      if (!waiter.Start()) ReleaseStillMemory(waiter.Bytes);
+  };
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, release, Qt::QueuedConnection);
+  else
+    release();
+}
+
+// What preparing a picture takes: the decoded picture, its copy in planes for the resampler
+// and the conversions, about three times its 32-bit size.
+qint64 PreparationBytes(const TStillJob& job) {
+  const QSize decoded =
+      DecodedSize(job.SourcePicture, job.AutoRotate,
+                  FrameSourceSize(job.Transform.StillType, job.Transform.AspectCode));
+  const qint64 pixels = decoded.isValid() ? qint64(decoded.width()) * decoded.height() : 0;
+  return std::min(pixels, MaxPicturePixels) * 12 + (qint64(16) << 20);
+}
+
+}  // namespace
 
 // What the worker thread prepares: the frames handed to the encoder, in a temporary folder
 // that lives as long as the command or the worker needs it.
@@ -37,9 +122,11 @@ struct TCommandStillEncode::TPrepared {
   QString PcTemporary;
   bool Companion = false;
   bool CaptionLeftOut = false, CompanionCaptionLeftOut = false;
-  QString Corrupt;  // the warning for a picture that is not whole
+  QString Corrupt;         // the warning for a picture that is not whole
+  qint64 MemoryBytes = 0;  // the share of the memory budget held while the picture is prepared
   ~TPrepared() {
     if (!PcTemporary.isEmpty()) QFile::remove(PcTemporary);
+    if (MemoryBytes > 0) ReleaseStillMemory(MemoryBytes);
   }
 };
 
@@ -57,10 +144,12 @@ void PrepareFrames(const TStillJob& job, TCommandStillEncode::TPrepared& out) {
                 out.Folder.errorString();
     return;
   }
-  out.Source = LoadPicture(job.SourcePicture, job.AutoRotate,
-                           FrameSourceSize(job.Transform.StillType, job.Transform.AspectCode));
+  QString refused;
+  out.Source =
+      LoadPicture(job.SourcePicture, job.AutoRotate,
+                  FrameSourceSize(job.Transform.StillType, job.Transform.AspectCode), &refused);
   if (out.Source.isNull()) {
-    out.Error = Tr(QStringLiteral("Invalid picture file"));
+    out.Error = refused.isEmpty() ? Tr(QStringLiteral("Invalid picture file")) : refused;
     return;
   }
   // A JPEG cut short is decoded without a word, its missing part grey: the user is told.
@@ -280,6 +369,19 @@ int g_running = 0;
 
 int TCommandStillEncode::Running() { return g_running; }
 
+void TCommandStillEncode::SetMemoryBudget(qint64 bytes) {
+  QMutexLocker lock(&Budget().Mutex);
+  Budget().Limit = bytes;
+  Budget().Peak = Budget().InUse;
+}
+
+qint64 TCommandStillEncode::PeakMemory() {
+  QMutexLocker lock(&Budget().Mutex);
+  return Budget().Peak;
+}
+
+qint64 TCommandStillEncode::EstimatedMemory(const TStillJob& job) { return PreparationBytes(job); }
+
 TCommandInterface::TOptions TCommandStillEncode::EncodeOptions(const TStillJob& job, TLogSink sink,
                                                                TCommandFinishedHandler ended) {
   TOptions o;
@@ -338,8 +440,20 @@ void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completi
     }
   }
 
-  // The picture is read and transformed on a worker thread: a 50-megapixel photo takes a
-  // while, and the window (or the other encodes of a batch) go on meanwhile.
+  // The picture is read and transformed on a worker thread (a 50-megapixel photo takes a
+  // while, and the window or the other encodes of a batch go on meanwhile), once the batch's
+  // memory budget has room for it.
+  const qint64 bytes = PreparationBytes(*m_job);
+  AcquireStillMemory(bytes,
+                     [self = QPointer<TCommandStillEncode>(this), prepared = m_prepared, bytes] {
+                       if (!self || self->Cancelled || self->m_prepared != prepared) return false;
+                       prepared->MemoryBytes = bytes;
+                       self->StartPreparing();
+                       return true;
+                     });
+}
+
+void TCommandStillEncode::StartPreparing() {
   m_watcher = new QFutureWatcher<void>(this);
   connect(m_watcher, &QFutureWatcher<void>::finished, this, &TCommandStillEncode::Prepared);
   auto promise = std::make_shared<QPromise<void>>();
@@ -354,6 +468,9 @@ void TCommandStillEncode::Launch(TCommandMemo* memo, TCompletionHandler completi
 void TCommandStillEncode::Prepared() {
   if (Cancelled || !m_prepared) return;
   if (!m_prepared->Source.isNull()) emit SourceLoaded(m_prepared->Source);
+  // The pictures are made: the memory they took goes back to the batch.
+  m_prepared->Source = QImage();
+  if (m_prepared->MemoryBytes > 0) ReleaseStillMemory(std::exchange(m_prepared->MemoryBytes, 0));
   if (!m_prepared->Error.isEmpty()) {
     Fail(m_prepared->Error);
     return;

@@ -92,6 +92,12 @@ class TCommandStillEncode : public TCommandInterface {
                                 TCommandFinishedHandler ended = {});
   // Encodes running in this program now (several run side by side in a batch).
   static int Running();
+  // The memory the encodes of this program prepare their pictures in at once (1 GiB unless
+  // set): an encode whose picture does not fit waits for others to finish theirs.
+  static void SetMemoryBudget(qint64 bytes);
+  // The most the budget has had in use since it was set; an encode's estimated share.
+  static qint64 PeakMemory();
+  static qint64 EstimatedMemory(const TStillJob& job);
 
   TCommandStillEncode(QObject* owner, std::shared_ptr<TStillJob> job, TOptions options);
   ~TCommandStillEncode() override;
@@ -118,6 +124,7 @@ class TCommandStillEncode : public TCommandInterface {
   struct TPrepared;
 
  private:
+  void StartPreparing();
   void Prepared();
   void NextStep();
   void RunPipeline(const QString& jpeg, const QString& video, TStillType type);

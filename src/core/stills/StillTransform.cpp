@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Translate.h"
 #include "stills/CaptionText.h"
 
 extern "C" {
@@ -281,13 +282,16 @@ QSize FrameSourceSize(TStillType type, TAspectCode aspect) {
   return {RoundEven(frame.width() / PixelAspect(type, aspect)), frame.height()};
 }
 
-QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast) {
-  // A 50-megapixel photo needs 200 MB as a 32-bit image, past the reader's default limit.
-  if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
-  QImageReader reader(path);
+namespace {
+
+// Opens a picture and, with atLeast, sets the reduced size a JPEG is decoded at: an exact
+// fraction (1/2, 1/4, 1/8) as far as the picture stays at least that size upright. The
+// decoder scales in the DCT domain: nothing is resampled after.
+QSize PrepareReader(QImageReader& reader, bool autoRotate, const QSize& atLeast) {
   reader.setAutoTransform(autoRotate);
   const QSize stored = reader.size();
-  if (atLeast.isValid() && stored.isValid() && reader.format() == "jpeg") {
+  if (!stored.isValid()) return {};
+  if (atLeast.isValid() && reader.format() == "jpeg") {
     QSize upright = stored;
     if (autoRotate && (reader.transformation() & QImageIOHandler::TransformationRotate90))
       upright.transpose();
@@ -296,10 +300,35 @@ QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast) {
       if (upright.width() / divisor < atLeast.width() ||
           upright.height() / divisor < atLeast.height())
         continue;
-      // An exact fraction: the decoder scales in the DCT domain, nothing is resampled after.
       reader.setScaledSize(stored / divisor);
-      break;
+      return stored / divisor;
     }
+  }
+  return stored;
+}
+
+}  // namespace
+
+QSize DecodedSize(const QString& path, bool autoRotate, const QSize& atLeast) {
+  QImageReader reader(path);
+  return PrepareReader(reader, autoRotate, atLeast);
+}
+
+QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast, QString* error) {
+  // A 50-megapixel photo needs 200 MB as a 32-bit image, past the reader's default limit.
+  if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
+  QImageReader reader(path);
+  const QSize decoded = PrepareReader(reader, autoRotate, atLeast);
+  // A small file may hold a huge picture (a 250 KB PNG of 16000 x 16000 pixels decodes to
+  // 1 GB): such a picture is refused before it is decoded.
+  if (decoded.isValid() && qint64(decoded.width()) * decoded.height() > MaxPicturePixels) {
+    if (error)
+      *error =
+          FormatS(Tr(QStringLiteral("The picture is too large: %s x %s pixels (at most %s "
+                                    "million pixels)")),
+                  QStringList{QString::number(decoded.width()), QString::number(decoded.height()),
+                              QString::number(MaxPicturePixels / 1'000'000)});
+    return {};
   }
   QImage image = reader.read();
   if (image.isNull()) return {};

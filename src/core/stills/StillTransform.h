@@ -103,7 +103,13 @@ QImage ToFrame(const QImage& image, TStillType type, TAspectCode aspect);
 // transparency); a null image when it cannot be read. With atLeast, a JPEG is read
 // reduced by its decoder (to 1/2, 1/4 or 1/8) as far as it stays at least that size upright:
 // a 12-megapixel photo made a still is read four times faster and in a sixteenth of the memory.
-QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast = QSize());
+// A picture that would be decoded larger than MaxPicturePixels is not read (error says why).
+QImage LoadPicture(const QString& path, bool autoRotate, const QSize& atLeast = QSize(),
+                   QString* error = nullptr);
+inline constexpr qint64 MaxPicturePixels = 100'000'000;
+// The size a picture is decoded at by LoadPicture (reduced at the source where the format
+// allows); invalid when its header cannot be read.
+QSize DecodedSize(const QString& path, bool autoRotate, const QSize& atLeast = QSize());
 // The size a picture must keep to be fitted into a still type's frame without losing detail.
 QSize FrameSourceSize(TStillType type, TAspectCode aspect);
 bool SaveJpeg(const QImage& image, const QString& path);

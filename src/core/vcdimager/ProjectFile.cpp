@@ -1,7 +1,11 @@
 #include "vcdimager/ProjectFile.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -95,6 +99,27 @@ bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* e
   }
   if (stamp) *stamp = Stamp(bytes);
   return true;
+}
+
+QString NameRefusal(const QString& fileName) {
+  // ".XXXXXX" of the save's temporary file.
+  constexpr qsizetype kTemporarySuffix = 7;
+  const QFileInfo info(fileName);
+  const QByteArray name = QFile::encodeName(info.fileName());
+  const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+  long nameMax = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  long pathMax = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_PATH_MAX);
+  if (pathMax <= 0) pathMax = PATH_MAX;
+  if (name.size() + kTemporarySuffix <= nameMax && path.size() + kTemporarySuffix < pathMax)
+    return {};
+  const bool nameTooLong = name.size() + kTemporarySuffix > nameMax;
+  return FormatS(Tr(QStringLiteral("The name %s is too long for a project file: a save needs %s "
+                                   "bytes more than the name for its temporary file, and the "
+                                   "folder takes %s of at most %s bytes.")),
+                 {Quoted(fileName), QString::number(kTemporarySuffix),
+                  nameTooLong ? Tr(QStringLiteral("names")) : Tr(QStringLiteral("paths")),
+                  QString::number(nameTooLong ? nameMax : pathMax - 1)});
 }
 
 QByteArray Stamp(const QByteArray& bytes) {
@@ -283,6 +308,7 @@ class TProjectParser {
     node.IsFolder = m_xml.name() == QLatin1String("folder");
     node.Src = Attr("src");
     node.Mixed = Attr("format") == QLatin1String("mixed");
+    node.LongName = Attr("long-name");
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() == QLatin1String("name"))
         node.Name = m_xml.readElementText();
@@ -564,11 +590,17 @@ void RestoreFsNode(TIsoTree& tree, TIsoTreeNode* parent, const TProjectFsNode& n
     if (top && upper == QLatin1String("CDI") && p.DefaultCdiApplication &&
         p.VideoCdType != VideoCdType::Svcd10)
       return;
-    TIsoTreeNode* folder = tree.AddVirtualFolder(target, name, true, false);
+    // The name the user typed, when the file keeps it; the disc name is made from it again.
+    TIsoTreeNode* folder =
+        tree.AddVirtualFolder(target, node.LongName.isEmpty() ? name : node.LongName, true, false);
     if (!folder) return;
     for (const TProjectFsNode& child : node.Children) RestoreFsNode(tree, folder, child, false, p);
   } else {
-    tree.AddFile(target, node.Src, node.Mixed, true, false);
+    TIsoTreeNode* file = tree.AddFile(target, node.Src, node.Mixed, true, false);
+    // A file the user renamed.
+    if (file && !node.LongName.isEmpty() &&
+        file->Origin() == QFileInfo(node.Src).absoluteFilePath())
+      tree.Rename(file, node.LongName);
   }
 }
 

@@ -50,6 +50,11 @@ QStringList ProjectLines(TVcdProperties& properties);
 bool SaveProject(const QString& fileName, TVcdProperties& properties, QString* error = nullptr,
                  QByteArray* stamp = nullptr);
 
+// Why a name cannot be a project file's, or empty: a save writes a temporary file beside it
+// whose name is 7 bytes longer (and takes a lock of 5 more), so the name must leave room for
+// that within the limits of its folder's file system. Checked before any work starts.
+QString NameRefusal(const QString& fileName);
+
 // What tells one content of a project file from another (a hash of its bytes): a save
 // compares the stamp of the file it read with the file's stamp then, so that it notices a
 // change another program made meanwhile.
@@ -123,6 +128,8 @@ struct TProjectItem {
 struct TProjectFsNode {
   bool IsFolder = false;
   QString Name;
+  // The name the user gave, when it is neither the disc name nor the source file's name.
+  QString LongName;
   QString Src;
   bool Mixed = false;
   QList<TProjectFsNode> Children;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/FileNameText.h"
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
 #include "base/UserInterface.h"
@@ -177,22 +178,13 @@ QString ForbiddenCharactersText(const QString& path, const QString& characters) 
          QLatin1Char('.') + Blanks(6);
 }
 
-QString NotUtf8NameText(const QString& path) {
-  return Blanks(3) +
-         FormatS(Tr(QStringLiteral(
-                     "This file name holds bytes that are not UTF-8 text (shown as %s): "
-                     "projects and VideoCD descriptions hold names as UTF-8 text, so the file "
-                     "cannot be used under this name. Please rename it")),
-                 QString(QChar(QChar::ReplacementCharacter))) +
-         QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
-}
+QString NotUtf8NameText(const QString& path) { return FileNameText::NotUtf8Text(path); }
 
 TNameCheck CheckFileName(const QString& rawPath, int flavour) {
   TNameCheck check;
   const QString path = rawPath.trimmed();
   const QFileInfo info(path);
-  if (!info.exists() && path.contains(QChar(QChar::ReplacementCharacter)) &&
-      MpegTexts::IsMpegExtension(path)) {
+  if (FileNameText::IsLostName(path) && MpegTexts::IsMpegExtension(path)) {
     UserInterface().ShowMessage(TMsgKind::Error, NotUtf8NameText(path));
     check.Verdict = TNameVerdict::RefusedWithMessage;
     return check;

@@ -442,7 +442,6 @@ void TCorvidaForm::ApplyDiscOptions(const TDiscOptions& options) {
   SetXmlOnly(options.XmlOnly);
   SetImageType(options.CdImageType);
   SetVolumeLabel(options.VolumeId);
-  m_isoTree.SetTitle(options.VolumeId);
 }
 
 void TCorvidaForm::RebuildIsoFolders() {
@@ -476,6 +475,10 @@ bool TCorvidaForm::SaveProject() {
   const QString name =
       m_authoring.CheckOutputName(m_projectFileName, ProjectFile::Extension, false);
   if (name.isEmpty()) return false;
+  if (const QString refusal = ProjectFile::NameRefusal(name); !refusal.isEmpty()) {
+    UserInterface().ShowMessage(TMsgKind::Error, CR + refusal);
+    return false;
+  }
   RebuildIsoFolders();
   TDiscOptions options = CollectAuthoringInput().Options();
   // The project keeps the box as it is, even outside expert mode where a run ignores it.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/TextHelpers.h"
@@ -17,6 +18,14 @@
 #include "recording/CommandsCd.h"
 #include "settings/Settings.h"
 #include "settings/Translate.h"
+
+QLabel* TPageCdTools::Note(const char* name, const QString& caption) {
+  auto* note = new QLabel(this);
+  note->setObjectName(QLatin1String(name));
+  note->setWordWrap(true);
+  SetCaption(note, caption);
+  return note;
+}
 
 TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
     : TPageToolsBase(std::move(host), parent), m_drives(std::move(drives)) {
@@ -63,6 +72,10 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
   disc->addWidget(m_quick, 2, 0);
   disc->addWidget(m_blank, 2, 3);
   disc->addWidget(m_unlock, 3, 3);
+  m_unlockNote =
+      Note("LabelUnlockNote",
+           QStringLiteral("May be needed to be able to eject the CD after a burning failure"));
+  disc->addWidget(m_unlockNote, 3, 0, 1, 3);
 
   QGridLayout* create =
       group("GroupBoxCreateBin", QStringLiteral(" Create a BIN image of a disc "));
@@ -79,6 +92,9 @@ TPageCdTools::TPageCdTools(TToolsHost host, TDrives drives, QWidget* parent)
   create->addWidget(m_createFromReader, 1, 1);
   create->addWidget(m_raw2336, 2, 0);
   create->addWidget(m_create, 2, 3);
+  m_createNote =
+      Note("LabelCreateBinNote", QStringLiteral("(for mono session CD only, like (S)VCD)"));
+  create->addWidget(m_createNote, 3, 0, 1, 4);
   layout->addStretch(1);
 
   connect(browse, &QPushButton::clicked, this, [this] {
@@ -161,8 +177,8 @@ void TPageCdTools::RefreshEnabled() {
   const bool writer = drives && !drives->WriterDevice.isEmpty();
   const bool reader = drives && !drives->ReaderDevice.isEmpty();
   const bool idle = !Running();
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{m_burn, m_simulate, m_blank, m_quick, m_unlock, m_image})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_burn, m_simulate, m_blank, m_quick, m_unlock,
+                                                    m_unlockNote, m_image})
     w->setEnabled(writer && idle);
   // A chosen drive that cannot be used any more gives way to the other one.
   for (auto [fromWriter, fromReader] : {std::pair{m_infoFromWriter, m_infoFromReader},
@@ -173,7 +189,7 @@ void TPageCdTools::RefreshEnabled() {
     if (fromReader->isChecked() && !reader && writer) fromWriter->setChecked(true);
   }
   m_info->setEnabled(idle && (writer || reader));
-  for (QWidget* w : std::initializer_list<QWidget*>{m_create, m_bin, m_raw2336})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_create, m_bin, m_raw2336, m_createNote})
     w->setEnabled(idle && (writer || reader));
 }
 
@@ -199,7 +215,7 @@ std::shared_ptr<TCdrDaoSettings> TPageCdTools::WriterOrRefuse() {
 }
 
 void TPageCdTools::Queue(const QList<TCommandInterface*>& commands, const QString& runName,
-                         std::function<void(bool)> done) {
+                         std::function<void(bool)> done, bool sounds) {
   if (!m_host.Manager) {
     qDeleteAll(commands);
     return;
@@ -212,8 +228,8 @@ void TPageCdTools::Queue(const QList<TCommandInterface*>& commands, const QStrin
   options.RunName = runName;
   options.StopOnFailure = true;
   options.CommandLines = m_host.CommandLines;
-  options.FailureSound = TRunSound::Failure;
-  options.SuccessSound = TRunSound::Success;
+  options.FailureSound = sounds ? TRunSound::Failure : TRunSound::None;
+  options.SuccessSound = sounds ? TRunSound::Success : TRunSound::None;
   options.OnAllDone = [this, done = std::move(done)](TCommandsManager*, bool ok) {
     if (done) done(ok);
     RefreshEnabled();
@@ -242,8 +258,23 @@ void TPageCdTools::BurnImage() {
   options.ImageFile = image;
   options.Simulate = m_simulate->isChecked();
   options.Burn = !m_simulate->isChecked();
+  // The disc changed: its facts are read again, unless the tray opened.
+  const bool reread = options.Burn && !options.Eject;
   if (TCommandCdWrite* write = ImageWrite(options, writer))
-    Queue({write}, QStringLiteral("BurnImage"));
+    Queue({write}, QStringLiteral("BurnImage"), [this, reread](bool ok) {
+      m_discState->clear();
+      if (ok && reread) ReadDiscFactsLater(true);
+    });
+}
+
+void TPageCdTools::ReadDiscFactsLater(bool fromWriter) {
+  // From the event loop: the run that changed the disc is over by then.
+  QTimer::singleShot(0, this, [this, fromWriter] {
+    if (Running()) return;
+    auto drives = DrivesOrNothing();
+    if (!drives || (fromWriter ? drives->WriterDevice : drives->ReaderDevice).isEmpty()) return;
+    ReadDiscFacts(drives, fromWriter);
+  });
 }
 
 void TPageCdTools::Blank() {
@@ -258,27 +289,37 @@ void TPageCdTools::Blank() {
   blank->DiscInfo = disc;
   Queue({new TCommandCdDiskInfo(nullptr, disc, writer, TCommandCdDiskInfo::DiscInfoOptions(false)),
          new TCommandCdBlank(nullptr, blank, writer, TCommandCdBlank::BlankOptions())},
-        QStringLiteral("BlankCdrw"));
+        QStringLiteral("BlankCdrw"), [this](bool ok) {
+          m_discState->clear();
+          if (ok) ReadDiscFactsLater(true);
+        });
 }
 
 void TPageCdTools::ShowDiscInfo() {
   const TChosenDrive drive = ChosenDrive(m_infoFromWriter, m_infoFromReader);
   if (!drive.Settings) return;
+  ReadDiscFacts(drive.Settings, drive.FromWriter);
+}
+
+void TPageCdTools::ReadDiscFacts(std::shared_ptr<TCdrDaoSettings> drives, bool fromWriter) {
   auto disc = std::make_shared<TCdDiskInfo>();
-  disc->FromWriter = drive.FromWriter;
-  Queue({new TCommandCdDiskInfo(nullptr, disc, drive.Settings,
-                                TCommandCdDiskInfo::DiscInfoOptions(false))},
-        QStringLiteral("DiscInfo"), [this, disc](bool ok) {
-          if (!ok) {
-            m_discState->setText(disc->NoDisc ? Tr(QStringLiteral("No disc")) : QString());
-            return;
-          }
-          m_discState->setText(
-              Tr(QStringLiteral("ReWritable disc")) + QStringLiteral(": ") +
-              (disc->Rewritable ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))) +
-              QStringLiteral("   ") + Tr(QStringLiteral("Disc empty")) + QStringLiteral(": ") +
-              (disc->Empty ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))));
-        });
+  disc->FromWriter = fromWriter;
+  Queue(
+      {new TCommandCdDiskInfo(nullptr, disc, std::move(drives),
+                              TCommandCdDiskInfo::DiscInfoOptions(false))},
+      QStringLiteral("DiscInfo"),
+      [this, disc](bool ok) {
+        if (!ok) {
+          m_discState->setText(disc->NoDisc ? Tr(QStringLiteral("No disc")) : QString());
+          return;
+        }
+        m_discState->setText(
+            Tr(QStringLiteral("ReWritable disc")) + QStringLiteral(": ") +
+            (disc->Rewritable ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))) +
+            QStringLiteral("   ") + Tr(QStringLiteral("Disc empty")) + QStringLiteral(": ") +
+            (disc->Empty ? Tr(QStringLiteral("Yes")) : Tr(QStringLiteral("No"))));
+      },
+      false);
 }
 
 void TPageCdTools::CreateImage() {
@@ -286,11 +327,13 @@ void TPageCdTools::CreateImage() {
   if (!drive.Settings) return;
   const QString bin = CheckOutputFile(m_bin->text(), QStringLiteral("bin"));
   if (bin.isEmpty()) return;
+  const QString toc = bin.left(bin.size() - 4) + QStringLiteral(".toc");
+  if (!ConfirmOutputs({bin, toc})) return;
   auto info = std::make_shared<TCdReadInfo>();
   info->FromWriter = drive.FromWriter;
   info->NoRaw = m_raw2336->isChecked();
   info->DataFile = bin;
-  info->TocFile = bin.left(bin.size() - 4) + QStringLiteral(".toc");
+  info->TocFile = toc;
   Queue({new TCommandCdRead(nullptr, info, drive.Settings, TCommandCdRead::ReadOptions())},
         QStringLiteral("CreateBin"));
 }
@@ -300,5 +343,5 @@ void TPageCdTools::Unlock() {
   if (!writer) return;
   Queue({new TCommandCdUnlock(nullptr, std::make_shared<TCdUnlockInfo>(), writer,
                               TCommandCdUnlock::UnlockOptions(true))},
-        QStringLiteral("Unlock"));
+        QStringLiteral("Unlock"), {}, false);
 }

@@ -53,6 +53,7 @@ class TPageCdTools : public TPageToolsBase {
   QRadioButton* CreateFromReader() const { return m_createFromReader; }
 
  private:
+  QLabel* Note(const char* name, const QString& caption);
   void RefreshEnabled() override;
   std::shared_ptr<TCdrDaoSettings> DrivesOrNothing() const;
   std::shared_ptr<TCdrDaoSettings> WriterOrRefuse();
@@ -63,8 +64,13 @@ class TPageCdTools : public TPageToolsBase {
     bool FromWriter = false;
   };
   TChosenDrive ChosenDrive(const QRadioButton* fromWriter, const QRadioButton* fromReader) const;
+  // Runs the commands; without sounds for the runs that only look (disc information, unlock).
   void Queue(const QList<TCommandInterface*>& commands, const QString& runName,
-             std::function<void(bool)> done = {});
+             std::function<void(bool)> done = {}, bool sounds = true);
+  // Reads and shows what disc is in the drive.
+  void ReadDiscFacts(std::shared_ptr<TCdrDaoSettings> drives, bool fromWriter);
+  // The same once the current run is over (after a blank or a burn changed the disc).
+  void ReadDiscFactsLater(bool fromWriter);
 
   TDrives m_drives;
   bool m_devicesFound = false;
@@ -83,4 +89,6 @@ class TPageCdTools : public TPageToolsBase {
   QCheckBox* m_raw2336;
   QPushButton* m_create;
   QPushButton* m_unlock;
+  QLabel* m_unlockNote;
+  QLabel* m_createNote;
 };

@@ -1,5 +1,6 @@
 #include "pages/PageStills.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -14,14 +15,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPromise>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -31,6 +35,7 @@
 #include "exec/LogLines.h"
 #include "platform/DiscoveryResults.h"
 #include "settings/Settings.h"
+#include "stills/CaptionText.h"
 #include "stills/StillEncoding.h"
 
 namespace {
@@ -52,6 +57,25 @@ const char* const kFilterKeys[] = {"Nearest", "Linear", "Spline", "Lanczos"};
 
 QString ColourButtonStyle(const QColor& colour) {
   return QStringLiteral("background-color: %1; min-width: 40px;").arg(colour.name());
+}
+
+// The caption edit's hint: the codes shown on a picture in this system's pictures folder, with
+// the date and the time in the forms the caption draws them.
+QString CaptionHint() {
+  const QLocale locale;
+  QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (pictures.isEmpty()) pictures = QDir::homePath();
+  const QString folder = QDir(pictures).filePath(QStringLiteral("Vacations")) + QLatin1Char('/');
+  const QString d = locale.toString(QDate(2003, 9, 7), QLocale::ShortFormat);
+  const QString t = locale.toString(QTime(11, 16, 32), LongTimeFormatWithoutZone(locale));
+  return folder +
+         QStringLiteral("picture.jpg:\n%f -> picture.jpg\n%n -> picture\n%e -> .jpg\n%p -> ") +
+         folder + QStringLiteral("\n%d -> ") + d + QStringLiteral("\n%t -> ") + t +
+         QLatin1Char('\n') + Tr(QStringLiteral("EXIF 2.2 tags")) +
+         QStringLiteral(
+             ": @DateTime, @ImageDescription, @Make, ...\nex: \"%n (%e) - %d @ %t\" -> "
+             "\"picture (.jpg) - ") +
+         d + QStringLiteral(" @ ") + t + QLatin1Char('"');
 }
 
 // The copy at display proportions beside a still: its base name + "_for_pc.jpg".
@@ -233,11 +257,7 @@ void TPageMpegStills::BuildControls() {
   QVBoxLayout* captionLayout = group(captionBox, "GroupBoxCaption");
   m_caption = new QLineEdit(this);
   m_caption->setObjectName(QStringLiteral("EditTextToRender"));
-  m_caption->setToolTip(
-      QStringLiteral("C:\\Photos\\Vacations\\picture.jpg:\n%f -> picture.jpg\n%n -> picture\n"
-                     "%e -> .jpg\n%p -> C:\\Photos\\Vacations\\\n%d -> 07/09/2003\n"
-                     "%t -> 11:16:32\nEXIF: @DateTime, @ImageDescription, @Make, ...\n"
-                     "ex: \"%n (%e) - %d @ %t\" -> \"picture (.jpg) - 07/09/2003 @ 11:16:32\""));
+  m_caption->setToolTip(CaptionHint());
   connect(m_caption, &QLineEdit::textChanged, this, [this] { SettingsChanged(); });
   captionLayout->addWidget(m_caption);
   m_font = new QFontComboBox(this);
@@ -250,6 +270,10 @@ void TPageMpegStills::BuildControls() {
   captionLayout->addLayout(row({m_font, m_fontSize}));
   m_bold = check("ToolButtonBold", QStringLiteral("Bold"));
   m_italic = check("ToolButtonItalic", QStringLiteral("Italic"));
+  m_underline = check("ToolButtonUnderline", QStringLiteral("Underline"));
+  m_bold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  m_italic->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  m_underline->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
   m_textColor = new QPushButton(this);
   m_textColor->setObjectName(QStringLiteral("ToolButtonFontColor"));
   connect(m_textColor, &QPushButton::clicked, this, [this] {
@@ -258,7 +282,41 @@ void TPageMpegStills::BuildControls() {
     m_text = c;
     SettingsChanged();
   });
-  captionLayout->addLayout(row({m_bold, m_italic, m_textColor}));
+  // The box behind the caption: none, a colour of the palette or any colour.
+  m_textBackColor = new QPushButton(this);
+  m_textBackColor->setObjectName(QStringLiteral("ToolButtonFontBackColor"));
+  m_textBackColor->setToolTip(Tr(QStringLiteral("Caption background")));
+  auto* backMenu = new QMenu(m_textBackColor);
+  m_noTextBack = backMenu->addAction(Tr(QStringLiteral("No Background")));
+  m_noTextBack->setObjectName(QStringLiteral("ActionNoBackground"));
+  m_noTextBack->setCheckable(true);
+  connect(m_noTextBack, &QAction::triggered, this, [this] {
+    m_textBack = QColor();
+    SettingsChanged();
+  });
+  backMenu->addSeparator();
+  for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white), QColor(Qt::darkGray),
+                               QColor(Qt::darkBlue), QColor(Qt::darkRed)}) {
+    QAction* action = backMenu->addAction(colour.name());
+    QPixmap swatch(16, 16);
+    swatch.fill(colour);
+    action->setIcon(QIcon(swatch));
+    connect(action, &QAction::triggered, this, [this, colour] {
+      m_textBack = colour;
+      SettingsChanged();
+    });
+  }
+  backMenu->addSeparator();
+  connect(backMenu->addAction(Tr(QStringLiteral("More Colors..."))), &QAction::triggered, this,
+          [this] {
+            const QColor c =
+                QColorDialog::getColor(m_textBack.isValid() ? m_textBack : Qt::black, this);
+            if (!c.isValid()) return;
+            m_textBack = c;
+            SettingsChanged();
+          });
+  m_textBackColor->setMenu(backMenu);
+  captionLayout->addLayout(row({m_bold, m_italic, m_underline, m_textColor, m_textBackColor}));
   auto combo = [this](const char* name, const QStringList& items) {
     auto* c = new QComboBox(this);
     c->setObjectName(QLatin1String(name));
@@ -397,6 +455,8 @@ TTransformInfo TPageMpegStills::TransformInfo() const {
   info.Caption.FontSize = m_fontSize->value();
   info.Caption.Bold = m_bold->isChecked();
   info.Caption.Italic = m_italic->isChecked();
+  info.Caption.Underline = m_underline->isChecked();
+  info.Caption.BackColor = m_textBack;
   info.Caption.HAlign = static_cast<THAlign>(std::max(0, m_hAlign->currentIndex()));
   info.Caption.VAlign = m_vAlign->currentIndex() == 0 ? TVAlign::Top : TVAlign::Bottom;
   info.Caption.MarginV = m_marginV->value();
@@ -415,8 +475,15 @@ void TPageMpegStills::SettingsChanged() {
   m_43->setEnabled(m_applyCorrection->isChecked());
   m_169->setEnabled(m_applyCorrection->isChecked());
   m_marginH->setEnabled(m_hAlign->currentIndex() != 1);
-  m_backColor->setStyleSheet(ColourButtonStyle(m_back));
-  m_textColor->setStyleSheet(ColourButtonStyle(m_text));
+  // A style sheet set again restyles the button: only a change is set.
+  auto style = [](QPushButton* button, const QString& sheet) {
+    if (button->styleSheet() != sheet) button->setStyleSheet(sheet);
+  };
+  style(m_backColor, ColourButtonStyle(m_back));
+  style(m_textColor, ColourButtonStyle(m_text));
+  m_noTextBack->setChecked(!m_textBack.isValid());
+  m_textBackColor->setText(m_textBack.isValid() ? QString() : Tr(QStringLiteral("No Background")));
+  style(m_textBackColor, m_textBack.isValid() ? ColourButtonStyle(m_textBack) : QString());
   const TTransformInfo info = TransformInfo();
   m_croppingLabel->setText(Tr(QStringLiteral("TV Cropping")) + QStringLiteral(": ") +
                            QString::number(info.Cropping) + QLatin1Char('%'));
@@ -473,7 +540,8 @@ void TPageMpegStills::RequestPreview() {
   QThreadPool::globalInstance()->start([render, promise, autoRotate] {
     promise->start();
     if (render->Read && !render->Path.isEmpty()) {
-      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate));
+      // A large JPEG is decoded reduced, down to what the largest frame shows.
+      render->Source = PreviewSource(::LoadPicture(render->Path, autoRotate, QSize(768, 576)));
     }
     const TTransformResult result = Transform(render->Source, render->Path, true, render->Info);
     render->Result = result.Image;
@@ -814,6 +882,8 @@ void TPageMpegStills::RegisterDefaults() {
       {"StillsFontSize", 22},
       {"StillsIsFontBold", true},
       {"StillsIsFontItalic", false},
+      {"StillsIsFontUnderligne", false},
+      {"StillsFontBackgroundColor", QString()},
       {"StillsHorizontalAlignment", QStringLiteral("thaRight")},
       {"StillsVerticalAlignment", QStringLiteral("tvaBottom")},
       {"StillsVerticalMargin", 20},
@@ -859,6 +929,9 @@ void TPageMpegStills::ReadSettings() {
   m_fontSize->setValue(qBound(6, n("StillsFontSize"), 99));
   m_bold->setChecked(b("StillsIsFontBold"));
   m_italic->setChecked(b("StillsIsFontItalic"));
+  m_underline->setChecked(b("StillsIsFontUnderligne"));
+  // No background, or a colour the toolkit reads; anything else is no background.
+  m_textBack = QColor::fromString(s("StillsFontBackgroundColor"));
   const QString h = s("StillsHorizontalAlignment").toLower();
   m_hAlign->setCurrentIndex(h == QLatin1String("thaleft")     ? 0
                             : h == QLatin1String("thamiddle") ? 1
@@ -902,6 +975,8 @@ void TPageMpegStills::WriteSettings() {
   set("StillsFontSize", m_fontSize->value());
   set("StillsIsFontBold", m_bold->isChecked());
   set("StillsIsFontItalic", m_italic->isChecked());
+  set("StillsIsFontUnderligne", m_underline->isChecked());
+  set("StillsFontBackgroundColor", m_textBack.isValid() ? m_textBack.name() : QString());
   const char* h[] = {"thaLeft", "thaMiddle", "thaRight"};
   set("StillsHorizontalAlignment", QLatin1String(h[std::max(0, m_hAlign->currentIndex())]));
   set("StillsVerticalAlignment",

@@ -10,6 +10,7 @@
 #include "pages/PageTools.h"
 #include "stills/StillTransform.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -80,12 +81,12 @@ class TPageMpegStills : public TCorvidaTabbedForm {
   // Controls (object names are the language files' control names).
   QRadioButton *m_vcd, *m_svcd, *m_pal, *m_ntsc, *m_high, *m_low, *m_43, *m_169;
   QCheckBox *m_hacked, *m_applyCorrection, *m_noMaximize, *m_overlap, *m_deleteTemp,
-      *m_continueOnErrors, *m_recursive, *m_bold, *m_italic;
+      *m_continueOnErrors, *m_recursive, *m_bold, *m_italic, *m_underline;
   QSlider *m_cropping, *m_antiFlicker, *m_quality;
   QLabel *m_croppingLabel, *m_antiFlickerLabel, *m_qualityLabel, *m_finalSize, *m_bestSize;
   QButtonGroup* m_filters;
-  QPushButton *m_backColor, *m_textColor, *m_generate, *m_files, *m_folder, *m_reset,
-      *m_addToProject;
+  QPushButton *m_backColor, *m_textColor, *m_textBackColor, *m_generate, *m_files, *m_folder,
+      *m_reset, *m_addToProject;
   QLineEdit *m_caption, *m_inName, *m_outName, *m_outFolder;
   QFontComboBox* m_font;
   QSpinBox *m_fontSize, *m_marginV, *m_marginH;
@@ -94,6 +95,8 @@ class TPageMpegStills : public TCorvidaTabbedForm {
   QLabel* m_captionNote;
   QColor m_back = Qt::black;
   QColor m_text = QColor(166, 202, 240);
+  QColor m_textBack;  // invalid: no box behind the caption
+  QAction* m_noTextBack;
 
   // The picture shown and its preview.
   QString m_picture;

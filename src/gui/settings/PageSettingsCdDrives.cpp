@@ -62,8 +62,7 @@ TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
   m_drives = new QComboBox(box);
   m_drives->setObjectName(writer ? QStringLiteral("ComboBoxCdWriter")
                                  : QStringLiteral("ComboBoxCdReader"));
-  m_drives->addItem(writer ? QStringLiteral("CD Image File Recorder")
-                           : QStringLiteral("No CD reader"));
+  m_drives->addItem(EntryZero());
   m_drivers = new QComboBox(box);
   m_drivers->setObjectName(writer ? QStringLiteral("ComboBoxWriterDriver")
                                   : QStringLiteral("ComboBoxReaderDriver"));
@@ -81,8 +80,17 @@ TPageSettingsCdDrive::TPageSettingsCdDrive(bool writer, QWidget* parent)
   SetCaption(driveLabel, writer ? QStringLiteral("Writer") : QStringLiteral("Reader"));
   SetCaption(driverLabel, QStringLiteral("Driver"));
   connect(m_drives, &QComboBox::currentIndexChanged, this, [this](int i) { OnDriveSelected(i); });
-  connect(m_drivers, &QComboBox::currentIndexChanged, this, [this] { DriverSelected(); });
+  // A driver the user picks is remembered for the drive at once.
+  connect(m_drivers, &QComboBox::currentIndexChanged, this, [this] {
+    DriverSelected();
+    if (DriveSelected())
+      TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), m_writer);
+  });
   m_drivers->setEnabled(false);
+}
+
+QString TPageSettingsCdDrive::EntryZero() const {
+  return m_writer ? QStringLiteral("CD Image File Recorder") : QStringLiteral("No CD reader");
 }
 
 bool TPageSettingsCdDrive::DriveSelected() const { return m_drives->currentIndex() > 0; }
@@ -109,9 +117,14 @@ void TPageSettingsCdDrive::SetDevices(const QStringList& lines) {
     if (m_writer && db.IsKnownReader(key) && !db.IsKnownWriter(key)) continue;
     m_drives->addItem(line);
   }
-  int chosen = m_drives->count() > 1 ? 1 : 0;
-  for (int i = 1; i < m_drives->count(); ++i)
-    if (!m_selectedKey.isEmpty() && Base64(m_drives->itemText(i)) == m_selectedKey) chosen = i;
+  m_devicesListed = !lines.isEmpty();
+  // The remembered choice, entry 0 ("CD Image File Recorder", "No CD reader") included, in
+  // English or as the language showed it; else the first drive.
+  int chosen = -1;
+  for (int i = 0; i < m_drives->count() && chosen < 0 && !m_selectedKey.isEmpty(); ++i)
+    if (Base64(m_drives->itemText(i)) == m_selectedKey) chosen = i;
+  if (chosen < 0 && !m_selectedKey.isEmpty() && Base64(EntryZero()) == m_selectedKey) chosen = 0;
+  if (chosen < 0) chosen = m_drives->count() > 1 ? 1 : 0;
   m_drives->setCurrentIndex(chosen);
   m_lastLine.clear();
   OnDriveSelected(chosen);
@@ -151,7 +164,8 @@ void TPageSettingsCdDrive::ReadSettings() {
 
 void TPageSettingsCdDrive::WriteSettings() {
   TSettingsPage::WriteSettings();
-  if (!m_store || !m_drives->isEnabled()) return;
+  // Until a scan listed drives the list shows no choice of the user's.
+  if (!m_store || !m_devicesListed) return;
   m_store->SetValue(SelectedKey(m_writer), Base64(m_drives->currentText()));
   if (DriveSelected())
     TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), m_writer);
@@ -208,25 +222,47 @@ TPageSettingsCdWriter::TPageSettingsCdWriter(QWidget* parent) : TPageSettingsCdD
   SelectText(m_speed, QStringLiteral("4x"));
   SelectText(m_buffers, QStringLiteral("512"));
   DriverSelected();
+  Translate();
 }
 
-int TPageSettingsCdWriter::SpeedNumber(const QString& entry) {
-  const QString e = entry.trimmed().toLower();
-  if (e.isEmpty()) return -1;
-  if (e == QLatin1String("max")) return 0;
-  bool ok = false;
-  const int n = QString(e).remove(QLatin1Char('x')).toInt(&ok);
-  return ok ? n : -1;
+void TPageSettingsCdWriter::Translate() {
+  TPageSettingsCdDrive::Translate();
+  const auto hint = [](const QString& text, std::initializer_list<QWidget*> controls) {
+    for (QWidget* control : controls)
+      if (control) control->setToolTip(text);
+  };
+  hint(Tr(QStringLiteral("Force execution of writing operations")), {m_force});
+  hint(Tr(QStringLiteral("A too high speed, even if burn succeeded,^may lead to jurky audio/video "
+                         "(S)VCD playback on your DVD Player")),
+       {m_speed, findChild<QLabel*>(QStringLiteral("LabelCdWriterSpeed"))});
+  hint(FormatS(Tr(QStringLiteral("By default %s will not allow to write more data on a medium than "
+                                 "specified by the current medium.^This option allows to ignore "
+                                 "this condition.")),
+               QStringLiteral(CORVIDA_PRODUCT_NAME)),
+       {m_overburn});
+  hint(Tr(QStringLiteral("Some drivers may seem to work (burn succeeded)^but may lead to "
+                         "unreadable CDR or^jurky audio/video (S)VCD playback on your DVD Player")),
+       {m_drivers, findChild<QLabel*>(QStringLiteral("LabelWriterDriver"))});
 }
 
-void TPageSettingsCdWriter::DriverSelected() {
-  // The buffer-underrun switch exists for the generic MMC drivers only.
-  m_burnProof->setEnabled(
-      m_drivers->isEnabled() &&
-      m_drivers->currentText().contains(QLatin1String("generic-mmc"), Qt::CaseInsensitive));
-  if (DriveSelected() && m_drivers->isEnabled())
-    TDriverDatabase::RememberDriver(DeviceLine(), m_drivers->currentText(), true);
+int TPageSettingsCdWriter::SpeedNumber(const QString& entry) { return CdrdaoSpeedNumber(entry); }
+
+void TPageSettingsCdWriter::ReadSettings() {
+  TPageSettingsCdDrive::ReadSettings();
+  if (!m_store) return;
+  // An entry the lists do not hold leaves the selection as it is.
+  for (const auto& [box, key] : {std::pair{m_speed, QStringLiteral("CdWriterSpeed")},
+                                 std::pair{m_buffers, QStringLiteral("CdWriterBuffer")}})
+    if (m_store->Find(key)) SelectText(box, m_store->GetString(key));
 }
+
+bool TPageSettingsCdWriter::BurnProofApplies() const {
+  // The page's own state, not whether a locked window disables it around it (the start-up
+  // scan fills the lists while the window is locked).
+  return DriveSelected() && DriverTakesBurnProof(m_drivers->currentText());
+}
+
+void TPageSettingsCdWriter::DriverSelected() { m_burnProof->setEnabled(BurnProofApplies()); }
 
 std::shared_ptr<TCdrDaoSettings> TPageSettingsCdWriter::CdrDaoSettings(TSettings* store) const {
   auto s = std::make_shared<TCdrDaoSettings>();
@@ -235,8 +271,8 @@ std::shared_ptr<TCdrDaoSettings> TPageSettingsCdWriter::CdrDaoSettings(TSettings
   s->WriterDevice = DeviceNode();
   s->WriterDriver = DriverArgument();
   s->WriterSpeed = SpeedNumber(m_speed->currentText());
-  s->WriterBuffers = m_buffers->currentText().trimmed().toInt();
-  s->BurnProofOff = m_burnProof->isEnabled() && m_burnProof->isChecked();
+  s->WriterBuffers = CdrdaoBufferCount(m_buffers->currentText());
+  s->BurnProofOff = BurnProofApplies() && m_burnProof->isChecked();
   QString version = Discovery().CdrdaoVersionText;
   version.remove(QStringLiteral("Cdrdao"), Qt::CaseInsensitive);
   version.remove(QLatin1Char('.'));

@@ -46,12 +46,16 @@ class TPageSettingsCdDrive : public TSettingsPage {
  protected:
   void OnDriveSelected(int index);
   virtual void DriverSelected();
+  // The English text of entry 0 (no drive of this role).
+  QString EntryZero() const;
 
   bool m_writer;
   QComboBox* m_drives;
   QComboBox* m_drivers;
   QString m_lastLine;
   QString m_selectedKey;
+  // The scan listed drives: the list shows the user's choice from then on.
+  bool m_devicesListed = false;
 };
 
 class TPageSettingsCdWriter : public TPageSettingsCdDrive {
@@ -71,11 +75,17 @@ class TPageSettingsCdWriter : public TPageSettingsCdDrive {
   // The writer page's part of a burn: eject, reload, overburn, force, the blank question.
   TBurnOptions BurnChoices() const;
 
+  void ReadSettings() override;
+  void Translate() override;
+
   QComboBox* Speeds() const { return m_speed; }
+  QComboBox* Buffers() const { return m_buffers; }
   QCheckBox* BurnProof() const { return m_burnProof; }
 
  private:
   void DriverSelected() override;
+  // The BURN-Proof switch applies: a writer is chosen with a generic MMC driver.
+  bool BurnProofApplies() const;
 
   QComboBox* m_speed;
   QComboBox* m_buffers;
