@@ -441,6 +441,32 @@ class TstBurnE2e : public QObject {
     QVERIFY(read.readAll() == served.readAll());
   }
 
+  // cdrdao 1.2.4 aborts on a 255-byte cue name before it writes anything: the reason is the
+  // name, and the disc is unchanged (not "probably unusable").
+  void longImageName() {
+    const QString folder = m_dir.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = QString(251, QLatin1Char('a'));
+    QVERIFY(QFile::copy(Images() + QStringLiteral("/vcd.bin"), folder + "/" + base + ".bin"));
+    QFile cue(Images() + QStringLiteral("/vcd.cue"));
+    QVERIFY(cue.open(QIODevice::ReadOnly));
+    QFile longCue(folder + "/" + base + ".cue");
+    QVERIFY(longCue.open(QIODevice::WriteOnly));
+    longCue.write(cue.readAll().replace("vcd.bin", (base + ".bin").toUtf8()));
+    longCue.close();
+    TEmulatedWriter writer;
+    const TRun run = Cli(writer,
+                         {QStringLiteral("burn"), base + ".cue", QStringLiteral("--device"),
+                          TEmulatedWriter::Device(), QStringLiteral("--log")},
+                         folder);
+    QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("cannot take a name this long (255 bytes)")),
+             qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains(QStringLiteral("probably unusable")), qPrintable(run.Err));
+    QCOMPARE(writer.Written().size(), 0);
+    QCOMPARE(writer.Disc(), QStringLiteral("cdr-empty"));
+  }
+
   // read-cd makes BASE.bin and BASE.toc; an existing file is not replaced.
   void readCd() {
     TEmulatedWriter writer;
