@@ -64,7 +64,7 @@ QStringList OutputFiles(const QString& base, const TAuthoringInput& input) {
 }
 
 // The output base must be a plain file name in a writable folder, its files plain files;
-// existing files under a name the user did not give are replaced only when confirmed.
+// existing files are replaced only when confirmed (--yes without a terminal).
 int CheckOutputBase(const QString& base, const TAuthoringInput& input, bool suggested) {
   const QFileInfo info(base);
   const QString name = info.fileName();
@@ -92,18 +92,18 @@ int CheckOutputBase(const QString& base, const TAuthoringInput& input, bool sugg
               .arg(f));
     existing << f;
   }
-  if (!suggested || existing.isEmpty()) return kExitOk;
+  if (existing.isEmpty()) return kExitOk;
   const QString question =
-      QStringLiteral(
-          "The project's output name would replace existing files:\n  %1\nReplace "
-          "them?")
-          .arg(existing.join(QStringLiteral("\n  ")));
+      (suggested ? QStringLiteral("The project's output name would replace existing files:\n  %1\n")
+                 : QStringLiteral("The output name would replace existing files:\n  %1\n"))
+          .arg(existing.join(QStringLiteral("\n  "))) +
+      QStringLiteral("Replace them?");
   if (UserInterface().Ask(TMsgKind::Warning, question, TMsgButton::Yes | TMsgButton::No,
                           TMsgButton::No) == TMsgButton::Yes)
     return kExitOk;
   return CliProject::Fail(
-      QStringLiteral("existing files were not replaced: give an output "
-                     "name with -o, or --yes to replace them."));
+      QStringLiteral("existing files were not replaced: give another output name with -o, or "
+                     "--yes to replace them."));
 }
 
 }  // namespace
@@ -115,8 +115,9 @@ int CmdAuthor(const QStringList& arguments, TCliContext& context) {
       "description (BASE.xml) and builds the disc image (BASE.bin and BASE.cue, or BASE.toc\n"
       "and its BASE_NN.img files). Options not given are taken from the project.\n"
       "BASE defaults to the project's output name, else to the project file's path without\n"
-      "\".cpj\". Existing output files of a name given with -o are replaced: naming them is\n"
-      "the confirmation; those of the project's own output name only with --yes.\n"
+      "\".cpj\". Existing output files are replaced only with --yes (or when confirmed on a\n"
+      "terminal), and only once the new image is complete: a failed or interrupted run\n"
+      "leaves them as they were.\n"
       "A project file changed outside the program is refused, and so is a\n"
       "project one of whose MPEG files is missing or has changed."));
   parser.addHelpOption();

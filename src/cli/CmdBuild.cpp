@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "CliRunner.h"
+#include "platform/OutputStaging.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandVcdXBuild.h"
 
@@ -12,7 +13,8 @@ int CmdBuild(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Builds a disc image from a VideoCD description. Existing image files of\n"
-                     "that name are replaced."));
+                     "that name are replaced only with --yes (or when confirmed on a terminal),\n"
+                     "once the new image is complete."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("description"),
                                QStringLiteral("The VideoCD description (.xml)."));
@@ -57,6 +59,11 @@ int CmdBuild(const QStringList& arguments, TCliContext& context) {
   param->LongBinNameOnly = parser.isSet(bareBin);
   param->LogVerbose = context.Runner.Verbose;
   param->ImagerVersionText = Discovery().ImagerVersionText;
+  if (!ConfirmReplacing(
+          ExistingFiles(TCommandVcdXBuild::ImageFiles(param->OutputBase, param->ImageType)))) {
+    QTextStream(stderr) << "error: existing files were not replaced: give --yes to replace them.\n";
+    return kExitFailure;
+  }
 
   auto* command = new TCommandVcdXBuild(
       nullptr, param, TCommandVcdXBuild::AuthoringOptions({}, context.Runner.LogSink()));

@@ -10,6 +10,7 @@
 #include "CliRunner.h"
 #include "CliUserInterface.h"
 #include "exec/CommandsManager.h"
+#include "platform/OutputStaging.h"
 #include "recording/BurnSequence.h"
 #include "recording/CommandsCd.h"
 #include "recording/DriverDatabase.h"
@@ -198,7 +199,9 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Reads the disc in the drive into BASE.bin and BASE.toc (raw 2352-byte sectors unless\n"
-      "--sector-2336). A failed or interrupted read leaves no files behind."));
+      "--sector-2336); \"-o x.bin\" is \"-o x\". Existing files of those names are replaced\n"
+      "only with --yes (or when confirmed on a terminal), once the new image is complete: a\n"
+      "failed or interrupted read leaves them as they were and nothing of its own behind."));
   parser.addHelpOption();
   TDriveOptions drive;
   drive.Add(parser, false);
@@ -212,7 +215,12 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
   if (!parser.positionalArguments().isEmpty() || !parser.isSet(output))
     return Usage(QStringLiteral("read-cd needs -o BASE"));
-  const QString base = QFileInfo(parser.value(output)).absoluteFilePath();
+  QString base = QFileInfo(parser.value(output)).absoluteFilePath();
+  // A name given with the image's extension names the image: "x.bin" is the base "x".
+  for (const char* extension : {".bin", ".toc"})
+    if (base.endsWith(QLatin1String(extension), Qt::CaseInsensitive) &&
+        !QFileInfo(base).completeBaseName().isEmpty())
+      base.chop(4);
   if (!QFileInfo(QFileInfo(base).absolutePath()).isWritable()) {
     QTextStream(stderr) << "error: the folder \"" << QFileInfo(base).absolutePath()
                         << "\" does not exist or cannot be written.\n";
@@ -227,11 +235,12 @@ int CmdReadCd(const QStringList& arguments, TCliContext& context) {
   info->NoRaw = parser.isSet(sector2336);
   info->DataFile = base + QStringLiteral(".bin");
   info->TocFile = base + QStringLiteral(".toc");
-  for (const QString& f : {info->DataFile, info->TocFile})
-    if (QFileInfo::exists(f)) {
-      QTextStream(stderr) << "error: \"" << f << "\" exists: it is not replaced.\n";
-      return kExitFailure;
-    }
+  // Existing files are replaced only when confirmed (--yes without a terminal), and only once
+  // the new image is complete.
+  if (!ConfirmReplacing(ExistingFiles({info->DataFile, info->TocFile}))) {
+    QTextStream(stderr) << "error: existing files were not replaced: give --yes to replace them.\n";
+    return kExitFailure;
+  }
   auto* command = new TCommandCdRead(nullptr, info, writer,
                                      TCommandCdRead::ReadOptions(context.Runner.LogSink()));
   const bool ok = context.Runner.Run({command}, QStringLiteral("ReadCd"));

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "CliCommands.h"
+#include "base/FileNameText.h"
 #include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "startup/ToolDiscovery.h"
@@ -15,9 +16,10 @@
 namespace {
 
 // The pictures named: files as they are, folders expanded to their pictures (sorted by
-// name; sub-folders after the folder's own files when recursive).
-QStringList ExpandPictures(const QStringList& names, const QStringList& extensions,
-                           bool recursive) {
+// name; sub-folders after the folder's own files when recursive). Pictures whose names are not
+// UTF-8 text, which cannot be read under the name read, go to unusable.
+QStringList ExpandPictures(const QStringList& names, const QStringList& extensions, bool recursive,
+                           QStringList& unusable) {
   QStringList files, folders;
   for (const QString& name : names) (QFileInfo(name).isDir() ? folders : files) << name;
   QStringList result;
@@ -28,6 +30,9 @@ QStringList ExpandPictures(const QStringList& names, const QStringList& extensio
       const QString suffix = QLatin1Char('.') + info.suffix().toLower();
       if (extensions.contains(suffix)) result << info.absoluteFilePath();
     }
+    for (const QString& path : FileNameText::NotUtf8Entries(dir.absolutePath()))
+      if (extensions.contains(QLatin1Char('.') + QFileInfo(path).suffix().toLower()))
+        unusable << path;
     if (!recursive) return;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
       scan(info.absoluteFilePath());
@@ -175,8 +180,14 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
     return kExitFailure;
   }
   const QStringList extensions = PictureFilter(QStringLiteral("Pictures")).Extensions;
+  QStringList unusable;
   const QStringList pictures = DistinctPictures(
-      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive)));
+      ExpandPictures(parser.positionalArguments(), extensions, parser.isSet(recursive), unusable));
+  for (const QString& path : unusable)
+    QTextStream(stderr) << "error: " << path
+                        << ": this file name holds bytes that are not UTF-8 text (shown as "
+                        << QChar(QChar::ReplacementCharacter)
+                        << "), so the picture cannot be read under this name: rename it.\n";
   if (pictures.isEmpty()) {
     QTextStream(stderr) << "error: no picture to encode.\n";
     return kExitFailure;
@@ -240,5 +251,5 @@ int CmdStills(const QStringList& arguments, TCliContext& context) {
   }
   const bool all =
       context.Runner.Run(commands, QStringLiteral("MpegStills.Generate"), false, jobCount);
-  return all ? kExitOk : kExitFailure;
+  return all && unusable.isEmpty() ? kExitOk : kExitFailure;
 }

@@ -479,7 +479,8 @@ class TestAuthoring : public QObject {
     answer = "yes";
     QVERIFY(f.Run());
     QCOMPARE(asked, 2);
-    QVERIFY(!QFileInfo::exists(f.dir.filePath("disc.bin")));  // prepared: deleted
+    // Prepared, not deleted: the image replaces it only once it is complete.
+    QVERIFY(QFileInfo::exists(f.dir.filePath("disc.bin")));
     QFile again(f.dir.filePath("disc.bin"));
     QVERIFY(again.open(QIODevice::WriteOnly));
     again.close();

@@ -325,12 +325,81 @@ class TestBuildFilter : public QObject {
     }
   }
 
+  // The image of a name that already holds one is built beside it: a build that fails (or
+  // exits 0 without its image) leaves the previous image as it was, and only a complete one
+  // replaces it, its table of contents naming the data files where they are.
+  void existingImageKeptUntilComplete_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("succeeds");
+    const QString report = QStringLiteral(
+        "echo '<log level=\"information\">finished ok, image created with 10 sectors "
+        "[00:00:10]</log>'\n");
+    QTest::newRow("cue, builder fails half way")
+        << "cue"
+        << "head -c 5000 /dev/zero > \"$bin\"; echo '**ERROR: disk full'; exit 1\n"
+        << false;
+    QTest::newRow("cue, exit 0 without a cue sheet")
+        << "cue"
+        << "head -c 23520 /dev/zero > \"$bin\"\n" + report + "exit 0\n"
+        << false;
+    QTest::newRow("cue, complete")
+        << "cue"
+        << "head -c 23520 /dev/zero > \"$bin\"; printf 'FILE \"%s\" BINARY\\n' \"$bin\" > "
+           "\"$cue\"\n" +
+               report + "exit 0\n"
+        << true;
+    QTest::newRow("toc, complete")
+        << "toc"
+        << "printf 'TRACK MODE2_RAW\\n DATAFILE \"%s_01.img\"\\n' \"$img\" > \"$toc\"\n"
+           "head -c 23520 /dev/zero > \"${img}_01.img\"\n" +
+               report + "exit 0\n"
+        << true;
+  }
+  void existingImageKeptUntilComplete() {
+    QFETCH(QString, type);
+    QFETCH(QString, script);
+    QFETCH(bool, succeeds);
+    TStandInBuild run;
+    TScriptedUserInterface ui;
+    const QStringList names = type == "toc" ? QStringList{"disc.toc", "disc_01.img"}
+                                            : QStringList{"disc.bin", "disc.cue"};
+    for (const QString& name : names) {
+      QFile f(run.dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("precious " + name.toUtf8());
+    }
+    RunStandIn(run, type, script);
+    QCOMPARE(run.ok, succeeds);
+    for (const QString& name : names) {
+      QFile f(run.dir.filePath(name));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll() == "precious " + name.toUtf8(), !succeeds);
+    }
+    // Nothing of the run is left beside the image.
+    QCOMPARE(QDir(run.dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .filter(".corvida"),
+             QStringList{});
+    if (!succeeds) return;
+    const QString sheet = run.dir.filePath(type == "toc" ? "disc.toc" : "disc.cue");
+    QFile f(sheet);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    // The bare name of the bin in the cue sheet; the data file's place in the toc.
+    QVERIFY2(text.contains(type == "toc" ? "\"" + run.dir.filePath("disc_01.img") + "\""
+                                         : QString("FILE \"disc.bin\"")),
+             qPrintable(text));
+  }
+
   // The watchdog: a builder silent for longer than its limit is stopped and the run fails
   // naming it; one that keeps writing lines is left to finish however long it takes.
   void silentBuilderIsTakenAsHung_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("silent") << "echo $$ > \"$bin.pid\"\nexec sleep 60\n" << false;
+    // The image is written in a staging folder that goes with the builder: the pid is noted in
+    // the folder the builder runs in.
+    QTest::newRow("silent") << "echo $$ > disc.bin.pid\nexec sleep 60\n" << false;
     QTest::newRow("slow but talking")
         << "for i in 1 2 3 4 5 6; do sleep 0.4; echo \"<progress operation=\\\"write\\\" "
            "position=\\\"$i\\\" size=\\\"6\\\"/>\"; done\n"

@@ -400,6 +400,73 @@ class TstBurnE2e : public QObject {
     QCOMPARE(writer.Disc(), QStringLiteral("cdr-written"));
   }
 
+  // rip --device: the disc in the drive is read into an image beside the description, then
+  // taken apart; the MPEG files are those the served image was made of. A disc that is no
+  // VideoCD leaves neither a description nor an image behind.
+  void ripFromDisc_data() {
+    QTest::addColumn<bool>("videoCd");
+    QTest::newRow("VideoCD") << true;
+    QTest::newRow("not a VideoCD") << false;
+  }
+  void ripFromDisc() {
+    QFETCH(bool, videoCd);
+    TEmulatedWriter writer;
+    if (videoCd)
+      writer.ServeImage(Images() + QStringLiteral("/vcd.bin"),
+                        Images() + QStringLiteral("/vcd.cue"));
+    else
+      writer.SetDisc(QStringLiteral("cdr-written"));
+    const QString folder = m_dir.filePath(QStringLiteral("rip-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const TRun run =
+        Cli(writer,
+            {QStringLiteral("rip"), QStringLiteral("--device"), TEmulatedWriter::Device(),
+             QStringLiteral("-o"), QStringLiteral("disc.xml")},
+            folder);
+    if (!videoCd) {
+      QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+      QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+      return;
+    }
+    QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/disc.xml")));
+    QFile ripped(folder + QStringLiteral("/avseq01.mpg"));
+    QFile source(Images() + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    // The image read from the disc is the one served, and is kept.
+    QFile read(folder + QStringLiteral("/disc.bin"));
+    QFile served(Images() + QStringLiteral("/vcd.bin"));
+    QVERIFY(read.open(QIODevice::ReadOnly) && served.open(QIODevice::ReadOnly));
+    QVERIFY(read.readAll() == served.readAll());
+  }
+
+  // cdrdao 1.2.4 aborts on a 255-byte cue name before it writes anything: the reason is the
+  // name, and the disc is unchanged (not "probably unusable").
+  void longImageName() {
+    const QString folder = m_dir.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = QString(251, QLatin1Char('a'));
+    QVERIFY(QFile::copy(Images() + QStringLiteral("/vcd.bin"), folder + "/" + base + ".bin"));
+    QFile cue(Images() + QStringLiteral("/vcd.cue"));
+    QVERIFY(cue.open(QIODevice::ReadOnly));
+    QFile longCue(folder + "/" + base + ".cue");
+    QVERIFY(longCue.open(QIODevice::WriteOnly));
+    longCue.write(cue.readAll().replace("vcd.bin", (base + ".bin").toUtf8()));
+    longCue.close();
+    TEmulatedWriter writer;
+    const TRun run = Cli(writer,
+                         {QStringLiteral("burn"), base + ".cue", QStringLiteral("--device"),
+                          TEmulatedWriter::Device(), QStringLiteral("--log")},
+                         folder);
+    QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("cannot take a name this long (255 bytes)")),
+             qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains(QStringLiteral("probably unusable")), qPrintable(run.Err));
+    QCOMPARE(writer.Written().size(), 0);
+    QCOMPARE(writer.Disc(), QStringLiteral("cdr-empty"));
+  }
+
   // read-cd makes BASE.bin and BASE.toc; an existing file is not replaced.
   void readCd() {
     TEmulatedWriter writer;
@@ -422,6 +489,70 @@ class TstBurnE2e : public QObject {
     QCOMPARE(run.Code, 1);
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".bin")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".toc")));
+  }
+
+  // read-cd's outputs: a name given with the image's extension is the base; files of those
+  // names are replaced only with --yes, and only by a complete read, whose table of contents
+  // names the data file where it is; a failed read leaves them as they were (cdrdao never
+  // sees them, and the clean-up removes only what the read wrote).
+  void readCdOutputs_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("output");  // -o, below the case's folder
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("existing");  // mine.bin and mine.toc are there before
+    QTest::addColumn<int>("code");
+    QTest::newRow("name with the extension") << "cdrw-written"
+                                             << "mine.bin" << QStringList{} << false << 0;
+    QTest::newRow("existing files, no --yes") << "cdrw-written"
+                                              << "mine" << QStringList{} << true << 1;
+    QTest::newRow("existing files, --yes") << "cdrw-written"
+                                           << "mine" << QStringList{"--yes"} << true << 0;
+    QTest::newRow("existing files, --yes, no disc") << "none"
+                                                    << "mine" << QStringList{"--yes"} << true << 1;
+  }
+  void readCdOutputs() {
+    QFETCH(QString, disc);
+    QFETCH(QString, output);
+    QFETCH(QStringList, extra);
+    QFETCH(bool, existing);
+    QFETCH(int, code);
+    static int cases = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("readcd%1").arg(++cases));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = folder + QStringLiteral("/mine");
+    if (existing) {
+      for (const char* ext : {".bin", ".toc"}) {
+        QFile f(base + QLatin1String(ext));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+      }
+    }
+    TEmulatedWriter writer;
+    writer.SetDisc(disc);
+    const TRun run =
+        Cli(writer, QStringList{QStringLiteral("read-cd"), QStringLiteral("-o"),
+                                folder + QLatin1Char('/') + output, QStringLiteral("--device"),
+                                TEmulatedWriter::Device()} +
+                        extra);
+    QVERIFY2(run.Code == code, qPrintable(run.Err));
+    const auto bytes = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QStringList expected{QStringLiteral("mine.bin"), QStringLiteral("mine.toc")};
+    if (code == 0) {
+      QCOMPARE(run.Out, base + QStringLiteral(".bin\n") + base + QStringLiteral(".toc\n"));
+      QCOMPARE(QFileInfo(base + QStringLiteral(".bin")).size(), qint64(897) * 2352);
+      QVERIFY(
+          bytes(base + QStringLiteral(".toc")).contains("\"" + QFile::encodeName(base) + ".bin\""));
+    } else if (existing) {
+      QCOMPARE(bytes(base + QStringLiteral(".bin")), QByteArray("precious"));
+      QCOMPARE(bytes(base + QStringLiteral(".toc")), QByteArray("precious"));
+    } else {
+      expected.clear();
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expected);
   }
 
   // The whole chain: a project authored and burned by "author --burn", the disc holding

@@ -70,15 +70,15 @@ TRun CliWith(const QStringList& environment, const QStringList& args) {
 }
 
 // A stand-in for vcdxbuild that answers the version probe like 2.0.1, then, asked to build,
-// writes the start of the image and its cue sheet, records its pid beside them and keeps
-// working: a build still running when the test wants it.
+// writes the start of the image and its cue sheet, records its pid in the folder it runs in
+// (the description's) and keeps working: a build still running when the test wants it.
 const char* const kSlowBuilder = R"(#!/bin/sh
 case "$1" in -V|--version) echo "vcdxbuild (GNU VCDImager) 2.0.1"; exit 0;; esac
 bin=; cue=
 for a in "$@"; do case "$a" in bin=*) bin="${a#bin=}";; cue=*) cue="${a#cue=}";; esac; done
 printf 'partial' > "$bin"
 printf 'FILE "x.bin" BINARY\n' > "$cue"
-echo $$ > "$bin.pid"
+echo $$ > "${bin##*/}.pid"
 echo '<progress operation="write" position="1" size="10"/>'
 exec sleep 300
 )";
@@ -1038,8 +1038,8 @@ class TestCliEndToEnd : public QObject {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/p.xml")));
   }
 
-  // An output name stored in a project is a suggestion: files there are not replaced without
-  // --yes, and a name with a control character or in a folder that cannot be written is
+  // Existing files are not replaced without --yes, whether the project's stored output name
+  // or -o names them; a name with a control character or in a folder that cannot be written is
   // refused before anything is built.
   void projectOutputName_data() {
     QTest::addColumn<QString>("stored");  // the value as written in the project (XML text)
@@ -1050,8 +1050,10 @@ class TestCliEndToEnd : public QObject {
     QTest::newRow("existing files, no --yes")
         << "victim" << QStringList{} << 1 << "were not replaced" << true;
     QTest::newRow("existing files, --yes") << "victim" << QStringList{"--yes"} << 0 << "" << false;
-    QTest::newRow("existing files, -o names them")
-        << "elsewhere" << QStringList{"-o", "@/victim"} << 0 << "" << false;
+    QTest::newRow("existing files, -o names them, no --yes")
+        << "elsewhere" << QStringList{"-o", "@/victim"} << 1 << "were not replaced" << true;
+    QTest::newRow("existing files, -o names them, --yes")
+        << "elsewhere" << QStringList{"-o", "@/victim", "--yes"} << 0 << "" << false;
     QTest::newRow("line break") << "vic&#10;tim" << QStringList{} << 1 << "control character"
                                 << true;
     QTest::newRow("folder that does not exist") << "/nonexistent-corvida/x" << QStringList{} << 1
@@ -1146,7 +1148,10 @@ class TestCliEndToEnd : public QObject {
     QVERIFY(cli.waitForStarted(30000));
     const QString pidFile = folder + QStringLiteral("/p.bin.pid");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
-    QVERIFY(QFile::exists(folder + QStringLiteral("/p.bin")));
+    // The partial image is written beside its place, never under its name.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/p.bin")));
+    QVERIFY(
+        !QDir(folder).entryList(QDir::Dirs | QDir::Hidden).filter(".corvida-staging-").isEmpty());
     const qint64 builderPid = ReadAll(pidFile).trimmed().toLongLong();
     QVERIFY(builderPid > 0);
     QVERIFY(!ProcessGone(builderPid));
@@ -1159,6 +1164,8 @@ class TestCliEndToEnd : public QObject {
     QVERIFY2(err.contains("execution cancelled"), qPrintable(err));
     QVERIFY(ProcessGone(builderPid));
     QCOMPARE(ImageFilesIn(folder), QStringList{});
+    QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden).filter(".corvida-staging-"),
+             QStringList{});
   }
 
   // A corvida-cli that is killed outright (no chance to stop anything) takes its tools along:

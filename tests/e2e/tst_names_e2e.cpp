@@ -337,6 +337,30 @@ class TestNamesEndToEnd : public QObject {
     QVERIFY2(info.Out.contains(QLatin1String("AVSEQ01.DAT;1")), qPrintable(info.Out + info.Err));
   }
 
+  // A folder of pictures given to stills: a picture whose name is not UTF-8 text is named with
+  // the reason (a folder listing would leave it out without a word), the others are encoded.
+  void stillsFolderNotUtf8() {
+    const QString folder = m_dir.filePath(QStringLiteral("case%1").arg(++m_cases));
+    const QString out = folder + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/in")));
+    QVERIFY(QFile::copy(m_picture, folder + QStringLiteral("/in/ok.jpg")));
+    const QByteArray raw = QFile::encodeName(folder) + "/in/x\xE9y.jpg";
+    QVERIFY(QFile::copy(m_picture, folder + QStringLiteral("/in/tmp.jpg")));
+    QVERIFY(::rename(QFile::encodeName(folder + QStringLiteral("/in/tmp.jpg")).constData(),
+                     raw.constData()) == 0);
+    // Qt cannot remove the file by its name: it goes here.
+    const auto remove = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    const TRun stills = Cli({QStringLiteral("stills"), QStringLiteral("-t"), QStringLiteral("vcd"),
+                             QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("-o"), out,
+                             folder + QStringLiteral("/in")});
+    QCOMPARE(stills.Code, 1);
+    QVERIFY2(stills.Err.contains(QFile::decodeName(raw) +
+                                 QStringLiteral(": this file name holds bytes that are not UTF-8")),
+             qPrintable(stills.Err));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("ok.mpg")});
+  }
+
   // A name in bytes that are not UTF-8 text cannot be kept in a project or a description, and
   // read as text it names another file: refused with the bytes shown, nothing made.
   void namesNotUtf8_data() {

@@ -421,6 +421,51 @@ class TestProjectWindow : public QObject {
     QVERIFY(QString::fromUtf8(ReadAll(project)).contains("WINTER"));
   }
 
+  // The ISO tree's root is the disc: it shows the volume label from the start and follows it;
+  // after the project is reopened the root and the names the user gave read the same.
+  void isoRootAndNamesRoundTrip() {
+    const QString folder = dir.filePath("isonames");
+    TIsoTree& tree = window->IsoTree();
+    QCOMPARE(tree.RootNode()->Text(), window->VolumeLabel());
+    NewVcd20();
+    QCOMPARE(tree.RootNode()->Text(), QStringLiteral("VIDEOCD"));
+    auto* edit = window->findChild<QLineEdit*>("EditVolumeLabel");
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("SUMMER"));
+    QCOMPARE(tree.RootNode()->Text(), QStringLiteral("SUMMER"));
+    window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_6s.mpg")});
+    WaitIdle();
+    TIsoTreeNode* typed =
+        tree.AddVirtualFolder(tree.RootNode(), QStringLiteral("isofolder"), false, false);
+    QVERIFY(typed);
+    QCOMPARE(typed->Text(), QStringLiteral("ISOFOLDE"));
+    WriteText(folder + "/notes.txt", "notes\n");
+    TIsoTreeNode* file = tree.AddFile(typed, folder + "/notes.txt", false, false, false);
+    QVERIFY(file);
+    QVERIFY(tree.Rename(file, QStringLiteral("Read me first.txt")));
+    QVERIFY(tree.AddFile(tree.RootNode(), folder + "/notes.txt", false, false, false));
+    const QString first = folder + "/first.cpj";
+    QVERIFY(window->SaveProjectAs(first));
+
+    QVERIFY(window->NewProject());
+    QCOMPARE(tree.RootNode()->Text(), QStringLiteral("VIDEOCD"));
+    QVERIFY(window->OpenProject(first));
+    WaitIdle();
+    QCOMPARE(tree.RootNode()->Text(), QStringLiteral("SUMMER"));
+    const TIsoTreeNode* folderBack = tree.FindChild(tree.RootNode(), QStringLiteral("ISOFOLDE"));
+    QVERIFY(folderBack);
+    QCOMPARE(folderBack->Name(), QStringLiteral("isofolder"));
+    const TIsoTreeNode* fileBack = tree.FindChild(folderBack, QStringLiteral("READ_ME_.TXT"));
+    QVERIFY(fileBack);
+    QCOMPARE(fileBack->Name(), QStringLiteral("Read me first.txt"));
+    QCOMPARE(tree.FindChild(tree.RootNode(), QStringLiteral("NOTES.TXT"))->Name(),
+             QStringLiteral("notes.txt"));
+    const QString second = folder + "/second.cpj";
+    QVERIFY(window->SaveProjectAs(second));
+    QCOMPARE(ReadAll(second), ReadAll(first));
+  }
+
   // The label rules: without "fill in the label", the first item leaves it alone and a typed
   // label is kept (as d-characters); the bin file's bare name goes into the cue sheet.
   void labelRulesAndBareBinName() {

@@ -284,6 +284,75 @@ class TestToolsPages : public QObject {
     QVERIFY(m_memo.lines.isEmpty());
   }
 
+  // An existing output is replaced only when the user confirms it, asked before anything runs;
+  // confirmed, it is still replaced only by a complete result: a failed run leaves it as it
+  // was.
+  void existingOutputs_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("existing");  // in the case's folder
+    QTest::addColumn<int>("answer");            // to the question
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("conversion, declined")
+        << "ButtonConvert" << QStringList{"keep.mpg"} << int(TMsgButton::No) << false;
+    QTest::newRow("conversion, confirmed, fails")
+        << "ButtonConvert" << QStringList{"keep.mpg"} << int(TMsgButton::Yes) << true;
+    QTest::newRow("image build, declined")
+        << "ButtonExecuteXml" << QStringList{"keepimg.bin", "keepimg.cue"} << int(TMsgButton::No)
+        << false;
+    QTest::newRow("image build, confirmed, fails")
+        << "ButtonExecuteXml" << QStringList{"keepimg.bin", "keepimg.cue"} << int(TMsgButton::Yes)
+        << true;
+  }
+  void existingOutputs() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, existing);
+    QFETCH(int, answer);
+    QFETCH(bool, runs);
+    static int cases = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("keep%1").arg(++cases));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : existing) {
+      QFile f(folder + "/" + name);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("precious");
+    }
+    // Inputs that make the run fail: a plain MPEG is no CD-XA file, a description names a
+    // video that is not there.
+    const QString xml = folder + "/broken.xml";
+    {
+      QFile f(xml);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(BuilderDescription({folder + "/gone.mpg"}, "KEEP", "1.000").toUtf8());
+    }
+    TPageToolsBuildRip rip(Host());
+    TPageToolsMpeg mpeg(Host());
+    const bool convert = button == "ButtonConvert";
+    QWidget* page = convert ? static_cast<QWidget*>(&mpeg) : &rip;
+    Child<QLineEdit>(page, convert ? "EditDatFile" : "EditXmlFile")
+        ->setText(convert ? TestMediaPath("pal_vcd.mpg") : xml);
+    Child<QLineEdit>(page, convert ? "EditMpgOutput" : "EditImageFile")
+        ->setText(folder + "/" + existing.first());
+    m_ui->Answers = {static_cast<TMsgButton>(answer)};
+    Child<QPushButton>(page, qPrintable(button))->click();
+    QVERIFY(WaitForRun());
+    QVERIFY(!m_ui->Requests.isEmpty());
+    QCOMPARE(m_ui->Requests[0].Kind, TMsgKind::Warning);
+    for (const QString& name : existing)
+      QVERIFY2(m_ui->Requests[0].Text.contains(folder + "/" + name),
+               qPrintable(m_ui->Requests[0].Text));
+    QCOMPARE(m_memo.lines.isEmpty(), !runs);
+    if (runs) QCOMPARE(m_ui->Requests.last().Kind, TMsgKind::Error);
+    for (const QString& name : existing) {
+      QFile f(folder + "/" + name);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), QByteArray("precious"));
+    }
+    QStringList left = existing;
+    left << "broken.xml";
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
+  }
+
   // The conversion through the page (the conversion itself is checked on real CD-XA files in
   // tst_rip): a plain MPEG is no CD-XA file, refused with nothing left.
   void convertPlainMpeg() {

@@ -22,6 +22,7 @@
 #include "app/CorvidaForm.h"
 #include "pages/PageCdTools.h"
 #include "pages/PageMain.h"
+#include "pages/PageTools.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/CommandsCd.h"
 #include "settings/Language.h"
@@ -451,6 +452,45 @@ class TstBurnWindow : public QObject {
     QVERIFY(m_window->SessionMayEnd(true));
     m_ui->Answers.clear();
     QVERIFY(m_window->close());
+  }
+
+  // The Tools page rips a disc from the reader: cdrdao reads it beside the description, then
+  // vcdxrip takes it apart; the MPEG files are those the disc's image was made of. The source
+  // chosen comes back once drives are found.
+  void ripFromDisc() {
+    const QString images = m_dir.filePath(QStringLiteral("ripdisc"));
+    QDir().mkpath(images + QStringLiteral("/out"));
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_writer->ServeImage(images + QStringLiteral("/vcd.bin"), images + QStringLiteral("/vcd.cue"));
+    m_writer->Apply();
+    const int variant = DiscoveryForStartup().ImagerVariant;
+    DiscoveryForStartup().ImagerVariant = 1;
+    TPageToolsBuildRip* page = m_window->ToolsBuildRipPage();
+    auto* fromReader = page->findChild<QRadioButton*>(QStringLiteral("RadioRipReader"));
+    QVERIFY(!fromReader->isEnabled());
+    GuiSettings().SetValue(QStringLiteral("RipFrom"), QStringLiteral("reader"));
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(fromReader->isEnabled() && fromReader->isChecked());
+    page->findChild<QLineEdit*>(QStringLiteral("EditRipXml"))
+        ->setText(images + QStringLiteral("/out/disc.xml"));
+    page->Rip();
+    WaitIdle(300000);
+    QFile ripped(images + QStringLiteral("/out/avseq01.mpg"));
+    QFile source(images + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    QVERIFY(QFileInfo::exists(images + QStringLiteral("/out/disc.xml")));
+    // No reader chosen: the writer serves.
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(0);
+    QVERIFY(!fromReader->isEnabled());
+    QVERIFY(page->findChild<QRadioButton*>(QStringLiteral("RadioRipWriter"))->isChecked());
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(1);
+    DiscoveryForStartup().ImagerVariant = variant;
   }
 
   // The CD Tools page reads from the drive chosen: the writer or the reader, each choice

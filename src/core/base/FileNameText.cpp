@@ -1,7 +1,11 @@
 #include "base/FileNameText.h"
 
+#include <dirent.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -45,6 +49,22 @@ QString NotUtf8Text(const QString& path) {
                      "cannot be used under this name. Please rename it")),
                  QString(QChar(QChar::ReplacementCharacter))) +
          QLatin1Char(':') + Blanks(3) + CR + CR + Blanks(2) + path + CR;
+}
+
+QStringList NotUtf8Entries(const QString& folder) {
+  QList<QByteArray> names;
+  if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray name(entry->d_name);
+      if (!IsUtf8(name)) names << name;
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  QStringList paths;
+  const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  for (const QByteArray& name : names) paths << base + QFile::decodeName(name);
+  return paths;
 }
 
 }  // namespace FileNameText

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // File names are held as UTF-8 text throughout: in projects, in descriptions and on the tools'
 // command lines. A name the file system holds in other bytes cannot be held that way: each
@@ -17,5 +18,8 @@ QString Spelt(const QByteArray& bytes);
 bool IsLostName(const QString& path);
 // The error box text for such a path: why the file cannot be used, and the path.
 QString NotUtf8Text(const QString& path);
+// The paths of the entries of a folder whose names are not UTF-8 text, as read (a folder
+// listing leaves them out: they name no file once read), in the order of their bytes.
+QStringList NotUtf8Entries(const QString& folder);
 
 }  // namespace FileNameText

@@ -101,12 +101,9 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
   if (!m_console) m_console = new TGUI2Console(this);
   DetachConsole();
   m_console->Stop();
-  const QString folder = WithTrailingSlash(GetWorkingDirectory());
   m_console->AutoTerminate = false;
   m_console->TimeOutDelay = 100;
-  m_console->HomeDirectory = folder;
   m_console->Application = GetExecutable();
-  m_console->Arguments = GetParameters();
   m_console->OnDone = [this](TGUI2Console* sender, quint32 code) { Finished(sender, code); };
   m_console->OnError = [this](TGUI2Console*, const QString& message) { ConsoleError(message); };
   if (HangSeconds > 0 && !m_watchdog) {
@@ -128,6 +125,10 @@ void TCommandGui2Console::Launch(TCommandMemo* memo, TCompletionHandler completi
     Complete();
     return;
   }
+  // The folder and the arguments name what Prepare settled (a staging folder, a checked name).
+  const QString folder = WithTrailingSlash(GetWorkingDirectory());
+  m_console->HomeDirectory = folder;
+  m_console->Arguments = GetParameters();
   if (m_memo) {
     if (m_memo->LineCount() > 200) m_memo->Clear();
     m_memo->AddLine(QStringLiteral("cd ") + ShellQuote(folder));

@@ -175,7 +175,6 @@ void RebuildAll(TIsoTree& tree, const TMpegFiles& items, const TIsoDiscOptions& 
 }
 
 void ResetTree(TIsoTree& tree, const TMpegFiles& items, const TIsoDiscOptions& options) {
-  tree.SetTitle(QStringLiteral("CDROM"));
   tree.SetHasCdromRoot(true);
   RebuildAll(tree, items, options);
 }

@@ -43,7 +43,7 @@ void RebuildSegmentFolder(TIsoTree& tree, const TMpegFiles& items, const TIsoDis
 void RebuildCdiFolder(TIsoTree& tree, const TIsoDiscOptions& options);
 // All four: special folders, CDI, SEGMENT and the video folder.
 void RebuildAll(TIsoTree& tree, const TMpegFiles& items, const TIsoDiscOptions& options);
-// A fresh tree: new root titled "CDROM", then all four.
+// A fresh tree: a new root with the tree's title (the volume label), then all four.
 void ResetTree(TIsoTree& tree, const TMpegFiles& items, const TIsoDiscOptions& options);
 // A change of disc type drops EXT (with what the user put in it) and rebuilds the special
 // folders.

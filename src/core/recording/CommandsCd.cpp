@@ -270,7 +270,8 @@ QStringList TCommandCdRead::GetParameters() {
   QStringList args = DriveCommand(QStringLiteral("read-cd"), m_info->FromWriter);
   if (args.isEmpty()) return {};
   if (!m_info->NoRaw) args << QStringLiteral("--read-raw");
-  args << QStringLiteral("--datafile") << m_info->DataFile << m_info->TocFile;
+  args << QStringLiteral("--datafile") << m_staging.Staged(m_info->DataFile)
+       << m_staging.Staged(m_info->TocFile);
   return args;
 }
 
@@ -281,6 +282,18 @@ QString TCommandCdRead::GetWorkingDirectory() {
 void TCommandCdRead::Prepare(bool& ok) {
   m_lengthSeconds = 0;
   m_lengthText.clear();
+  QString reason;
+  if (ok && !m_info->TocFile.isEmpty() &&
+      !m_staging.Begin(QFileInfo(m_info->TocFile).absolutePath(), &reason)) {
+    const QString text = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") +
+                         m_info->TocFile + QStringLiteral(" (") + reason + QLatin1Char(')');
+    Log(this, QStringLiteral("ERROR: ") + text);
+    m_status.Errors << text;
+    m_status.SetFailed();
+    Failed = true;
+    ok = false;
+    return;
+  }
   TCommandCd::Prepare(ok);
 }
 
@@ -313,15 +326,11 @@ void TCommandCdRead::OnSucceeded() {
   m_status.Infos << done;
 }
 
-std::function<void()> TCommandCdRead::CleanupAfterStop() {
-  const QStringList files = {m_info->DataFile, m_info->TocFile, m_info->CueFile};
-  return [files] {
-    for (const QString& f : files) {
-      const QFileInfo fi(f);
-      if (!f.isEmpty() && fi.isFile() && fi.isWritable()) QFile::remove(f);
-    }
-  };
-}
+// Only what this read wrote goes: files of the image's names that were there before it are
+// never touched.
+std::function<void()> TCommandCdRead::CleanupAfterStop() { return m_staging.Remover(); }
+
+void TCommandCdRead::OnFailed() { m_staging.Discard(); }
 
 namespace {
 
@@ -405,43 +414,56 @@ QByteArray TCommandCdRead::CueSheet(const QByteArray& toc, const QString& tocFol
 }
 
 QStringList TCommandCdRead::MissingResult() {
+  // The evidence is read where cdrdao wrote: in the staging folder, under the final names.
+  const QString dataFile = m_staging.Staged(m_info->DataFile);
+  const QString tocFile = m_staging.Staged(m_info->TocFile);
+  const auto named = [this](QString text) {
+    return text.replace(m_staging.Folder() + QLatin1Char('/'),
+                        m_staging.Destination() + QLatin1Char('/'));
+  };
   QStringList reasons;
-  for (const QString& f : {m_info->DataFile, m_info->TocFile})
+  for (const QString& f : {dataFile, tocFile})
     if (!QFileInfo(f).isFile())
-      reasons << FormatS(Tr(QStringLiteral("cdrdao ended without writing %s")), Quoted(f));
+      reasons << named(FormatS(Tr(QStringLiteral("cdrdao ended without writing %s")), Quoted(f)));
   if (!reasons.isEmpty()) return reasons;
-  QFile toc(m_info->TocFile);
+  QFile toc(tocFile);
   const qint64 expected =
       toc.open(QIODevice::ReadOnly)
-          ? TocDataSize(toc.read(1024 * 1024 + 1), QFileInfo(m_info->TocFile).absolutePath(),
-                        m_info->DataFile)
+          ? TocDataSize(toc.read(1024 * 1024 + 1), QFileInfo(tocFile).absolutePath(), dataFile)
           : -1;
-  const qint64 size = QFileInfo(m_info->DataFile).size();
+  const qint64 size = QFileInfo(dataFile).size();
   if (expected < 0)
-    return {FormatS(Tr(QStringLiteral("The table of contents %s does not describe %s")),
-                    {Quoted(m_info->TocFile), Quoted(m_info->DataFile)})};
+    return {named(FormatS(Tr(QStringLiteral("The table of contents %s does not describe %s")),
+                          {Quoted(tocFile), Quoted(dataFile)}))};
   if (size != expected)
-    return {FormatS(Tr(QStringLiteral("%s holds %s bytes where its table of contents gives %s")),
-                    {Quoted(m_info->DataFile), QString::number(size), QString::number(expected)})};
-  if (m_info->CueFile.isEmpty()) return {};
-  // A cue sheet for the image, which the VideoCD tools read it through.
-  toc.seek(0);
-  const QByteArray cue = CueSheet(toc.read(1024 * 1024 + 1),
-                                  QFileInfo(m_info->TocFile).absolutePath(), m_info->DataFile);
-  QFile file(m_info->CueFile);
-  if (cue.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(cue) != cue.size() || !file.flush())
-    return {FormatS(Tr(QStringLiteral("The cue sheet %s could not be written")),
-                    Quoted(m_info->CueFile))};
-  return {};
-}
-
-void TCommandCdRead::OnFailed() {
-  if (auto cleanup = CleanupAfterStop()) cleanup();
+    return {
+        named(FormatS(Tr(QStringLiteral("%s holds %s bytes where its table of contents gives %s")),
+                      {Quoted(dataFile), QString::number(size), QString::number(expected)}))};
+  if (!m_info->CueFile.isEmpty()) {
+    // A cue sheet for the image, which the VideoCD tools read it through.
+    toc.seek(0);
+    const QByteArray cue =
+        CueSheet(toc.read(1024 * 1024 + 1), QFileInfo(tocFile).absolutePath(), dataFile);
+    const QString cueFile = QFileInfo(m_info->CueFile).absolutePath() == m_staging.Destination()
+                                ? m_staging.Staged(m_info->CueFile)
+                                : m_info->CueFile;
+    QFile file(cueFile);
+    if (cue.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(cue) != cue.size() || !file.flush())
+      return {FormatS(Tr(QStringLiteral("The cue sheet %s could not be written")),
+                      Quoted(m_info->CueFile))};
+  }
+  // Complete: the table of contents names the data file where it goes, then the image
+  // replaces the files of its names.
+  QString reason;
+  if (!m_staging.RewriteNames(tocFile)) reason = m_info->TocFile;
+  if (reason.isEmpty() && m_staging.Commit({}, &reason)) return {};
+  m_staging.Discard();
+  return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
 }
 
 void TCommandCdRead::OnCancelled() {
-  // The files are removed once cdrdao is really gone (CleanupAfterStop).
+  // The staging folder goes once cdrdao is really gone (CleanupAfterStop).
 }
 
 // --- unlock --------------------------------------------------------------------------
@@ -530,6 +552,7 @@ void TCommandCdWrite::Prepare(bool& ok) {
   }
   m_writing = false;
   m_finished = false;
+  m_overflow = false;
   TCommandCd::Prepare(ok);
 }
 
@@ -582,6 +605,8 @@ void TCommandCdWrite::FilterLine(QString& line) {
   }
   if (Has(line, "Writing track") || Has(line, "Writing lead-in") || Has(line, "power calibration"))
     m_writing = true;
+  // The C library's word when cdrdao overruns a buffer, a file name too long for it.
+  if (Has(line, "buffer overflow detected")) m_overflow = true;
   if (line.startsWith(QLatin1String("Wrote"), Qt::CaseInsensitive) &&
       line.contains(QLatin1String(" of "))) {
     const TCdProgress p = WriteProgress(line);
@@ -626,6 +651,20 @@ QStringList TCommandCdWrite::ImageFiles(const QString& imageFile) {
 void TCommandCdWrite::OnFailed() {
   const bool crashed = m_console && m_console->CrashSignal() != 0;
   if (!m_writing && !crashed) return;
+  if (!m_writing) {
+    // Ended before it wrote anything: the disc is as it was, and the reason is not the disc.
+    const QString message =
+        m_overflow
+            ? FormatS(Tr(QStringLiteral("cdrdao stopped before writing anything: it cannot "
+                                        "take a name this long (%s bytes). Give the image "
+                                        "a shorter name; the disc is unchanged.")),
+                      QString::number(QFileInfo(m_info->ImageFile).fileName().toUtf8().size()))
+            : Tr(QStringLiteral("cdrdao stopped before writing anything: the disc is "
+                                "unchanged."));
+    Log(this, QStringLiteral("ERROR: ") + message);
+    m_status.Errors.prepend(message);
+    return;
+  }
   const QString message =
       m_info->Simulate
           ? Tr(QStringLiteral("The write simulation stopped before its end."))

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/OutputStaging.h"
 #include "recording/CommandCd.h"
 
 // --- parameter objects ----------------------------------------------------------------
@@ -151,6 +152,9 @@ class TCommandCdRead : public TCommandCd {
 
  private:
   std::shared_ptr<TCdReadInfo> m_info;
+  // cdrdao writes the image beside its place; it replaces files of its names only when whole,
+  // and a failed read removes only what it wrote.
+  TOutputStaging m_staging;
   int m_lengthSeconds = 0;
   QString m_lengthText;
 };
@@ -198,4 +202,5 @@ class TCommandCdWrite : public TCommandCd {
   std::shared_ptr<TCdWriteInfo> m_info;
   bool m_writing = false;
   bool m_finished = false;
+  bool m_overflow = false;
 };

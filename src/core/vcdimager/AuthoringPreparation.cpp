@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include "base/TextHelpers.h"
 #include "base/Translate.h"
@@ -343,35 +344,31 @@ QString TAuthoringPreparation::CheckOutputName(const QString& name, const QStrin
   return full;
 }
 
+void TAuthoringPreparation::ShowUnableToCreate(const QString& path, const QString& reason) {
+  UserInterface().ShowMessage(
+      TMsgKind::Error,
+      Tr(QStringLiteral("Unable to create")) + QLatin1Char(':') + CR + CR + Blanks(2) + path + CR +
+          CR + Tr(QStringLiteral("Please check the filename")) + QStringLiteral("...") + Blanks(3) +
+          (reason.isEmpty() ? QString() : CR + CR + QLatin1Char('(') + reason + QLatin1Char(')')));
+}
+
 bool TAuthoringPreparation::PrepareOutputFile(const QString& path) {
   const QFileInfo info(path);
-  if (info.exists()) {
-    bool removed = false;
-    if (info.isWritable() || info.isSymLink()) {
-      for (int attempt = 0; attempt < 1000 && QFileInfo::exists(path); ++attempt)
-        QFile::remove(path);
-      removed = !QFileInfo::exists(path);
-    }
-    if (!removed) {
-      UserInterface().ShowMessage(
-          TMsgKind::Error, Tr(QStringLiteral("Unable to overwrite")) + QLatin1Char(':') + CR + CR +
-                               Blanks(2) + path + CR + CR +
-                               Tr(QStringLiteral("Please be sure that this file is not ReadOnly")) +
-                               QStringLiteral("...") + Blanks(3));
-      return false;
-    }
-  }
-  QFile probe(path);
-  if (!probe.open(QIODevice::WriteOnly)) {
+  // An existing file is replaced only once its successor is complete; it is not touched here.
+  if ((info.exists() && !info.isSymLink() && (!info.isFile() || !info.isWritable()))) {
     UserInterface().ShowMessage(
-        TMsgKind::Error, Tr(QStringLiteral("Unable to create")) + QLatin1Char(':') + CR + CR +
+        TMsgKind::Error, Tr(QStringLiteral("Unable to overwrite")) + QLatin1Char(':') + CR + CR +
                              Blanks(2) + path + CR + CR +
-                             Tr(QStringLiteral("Please check the filename")) +
+                             Tr(QStringLiteral("Please be sure that this file is not ReadOnly")) +
                              QStringLiteral("...") + Blanks(3));
     return false;
   }
-  probe.close();
-  probe.remove();
+  // A file can be made in the folder: a name of its own, removed at once.
+  QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.corvida-probe-XXXXXX"));
+  if (!probe.open()) {
+    ShowUnableToCreate(path, probe.errorString());
+    return false;
+  }
   return true;
 }
 

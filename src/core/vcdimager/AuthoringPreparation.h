@@ -90,9 +90,12 @@ class TAuthoringPreparation {
   // The output-name check (shared with project file names): the checked full name, or empty
   // when refused (a box was shown) or cancelled.
   QString CheckOutputName(const QString& name, const QString& extension, bool askOverwrite = true);
-  // Deletes an existing output file and makes sure it can be created; shows the box and
-  // returns false when it cannot.
+  // Makes sure an output file can be written: an existing one must be a writable file (it is
+  // not touched: the run replaces it once its successor is complete), and a file can be made
+  // in its folder. Shows the box and returns false when not.
   static bool PrepareOutputFile(const QString& path);
+  // The "Unable to create" box for an output, with the system's reason when there is one.
+  static void ShowUnableToCreate(const QString& path, const QString& reason = {});
   // Free space of the output's file system; 0 bytes is 0 (a full disk must fail the check),
   // a reading that fails is unknown.
   void RefreshFreeSpace();

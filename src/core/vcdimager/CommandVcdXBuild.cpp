@@ -116,7 +116,7 @@ QString TCommandVcdXBuild::DescriptionForTool() {
 }
 
 QStringList TCommandVcdXBuild::GetParameters() {
-  const QString base = VcdImagerTools::ToolPath(m_param->OutputBase);
+  const QString base = VcdImagerTools::ToolPath(StagedBase());
   const QString xml = VcdImagerTools::ToolPath(DescriptionForTool());
   // Never "-q": it hides the line that reports the finished image.
   QStringList p{QStringLiteral("-v"), QStringLiteral("--gui"), QStringLiteral("-p")};
@@ -142,6 +142,19 @@ void TCommandVcdXBuild::Prepare(bool& ok) {
   m_pendingAssertion.clear();
   m_param->ChaptersMerged = false;
   for (bool& flag : m_param->ShowOnceFlags) flag = true;
+  // The image is built beside its place and replaces files of its names only when whole.
+  QString reason;
+  if (ok && !m_param->OutputBase.isEmpty() &&
+      !m_staging.Begin(QFileInfo(m_param->OutputBase).absolutePath(), &reason)) {
+    const QString text = Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") +
+                         m_param->OutputBase + QStringLiteral(" (") + reason + QLatin1Char(')');
+    Log(this, MakeLogTag({}, LogLevel::Error, text));
+    m_status.Errors << text;
+    m_status.SetFailed();
+    Failed = true;
+    ok = false;
+    return;
+  }
   if (ok && !m_param->ImagerVersionText.isEmpty())
     Log(this, MakeLogTag({}, LogLevel::Information, m_param->ImagerVersionText));
   TCommandVcd::Prepare(ok);
@@ -318,10 +331,7 @@ void TCommandVcdXBuild::OnSucceeded() {
   QStringList named;
   switch (m_param->ImageType) {
     case CdImageType::Cue:
-    case CdImageType::AdvCue:
-      PostProcessCue(base + QStringLiteral(".cue"), m_param->ImageType == CdImageType::Cue,
-                     m_param->LongBinNameOnly);
-      break;
+    case CdImageType::AdvCue: break;
     case CdImageType::Toast: {
       // The files the table of contents names are read before it goes.
       named = ImageFiles(base, m_param->ImageType);
@@ -350,7 +360,7 @@ void TCommandVcdXBuild::OnSucceeded() {
 }
 
 QStringList TCommandVcdXBuild::MissingResult() {
-  const QString base = m_param->OutputBase;
+  const QString base = StagedBase();
   QStringList reasons;
   const auto missing = [&](const QString& file) {
     reasons << FormatS(Tr(QStringLiteral("%s ended without error, but the image file %s was "
@@ -386,7 +396,22 @@ QStringList TCommandVcdXBuild::MissingResult() {
     reasons << Tr(QStringLiteral("The last lines of the tool were:"));
     for (const QString& line : m_lastLines) reasons << QStringLiteral("  ") + line;
   }
-  return reasons;
+  if (!reasons.isEmpty()) {
+    // The staged names mean nothing to the user: the image is named where it was to go.
+    for (QString& r : reasons) r.replace(base, m_param->OutputBase);
+    return reasons;
+  }
+  // Complete: the cue sheet or table of contents names the files where they go, then the
+  // image replaces the files of its names.
+  const bool cue =
+      m_param->ImageType == CdImageType::Cue || m_param->ImageType == CdImageType::AdvCue;
+  const QString sheet = base + (cue ? QStringLiteral(".cue") : QStringLiteral(".toc"));
+  if (cue) PostProcessCue(sheet, m_param->ImageType == CdImageType::Cue, m_param->LongBinNameOnly);
+  QString reason;
+  if (!m_staging.RewriteNames(sheet)) reason = sheet;
+  if (reason.isEmpty() && m_staging.Commit({}, &reason)) return {};
+  m_staging.Discard();
+  return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
 }
 
 bool TCommandVcdXBuild::PostProcessCue(const QString& cueFile, bool simpleCue, bool bareBinName) {
@@ -489,19 +514,18 @@ void TCommandVcdXBuild::DeleteImage(const QString& outputBase, CdImageType type)
   for (const QString& f : files) QFile::remove(f);
 }
 
+// A failed or cancelled build leaves the files of the image's names as they were: only the
+// staging folder, which holds what the builder wrote, goes.
 void TCommandVcdXBuild::OnFailed() {
   m_plainCopy.reset();
-  DeleteImage(m_param->OutputBase, m_param->ImageType);
+  m_staging.Discard();
 }
 
-void TCommandVcdXBuild::OnCancelled() {
-  m_plainCopy.reset();
-  DeleteImage(m_param->OutputBase, m_param->ImageType);
-}
+void TCommandVcdXBuild::OnCancelled() { m_plainCopy.reset(); }
 
 std::function<void()> TCommandVcdXBuild::CleanupAfterStop() {
-  // The builder may still write for a moment after a cancel: delete again once it is gone.
-  return [base = m_param->OutputBase, type = m_param->ImageType] { DeleteImage(base, type); };
+  // The builder may still write for a moment after a cancel: its folder goes once it is gone.
+  return m_staging.Remover();
 }
 
 void TCommandVcdXBuild::AfterRun() { DeleteImage(m_param->OutputBase, m_param->ImageType); }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/VcdTypesAndConsts.h"
+#include "platform/OutputStaging.h"
 #include "vcdimager/CommandVcd.h"
 
 struct TBuildParam : TVcdImagerParam {
@@ -88,7 +89,11 @@ class TCommandVcdXBuild : public TCommandVcd {
 
   std::unique_ptr<QTemporaryFile> m_plainCopy;
 
+  // The image as the builder writes it: in the staging folder until it is complete.
+  QString StagedBase() const { return m_staging.Staged(m_param->OutputBase); }
+
   std::shared_ptr<TBuildParam> m_param;
+  TOutputStaging m_staging;
   QString m_lastEntryKey;
   QString m_pendingAssertion;
   // The sectors of the finished image the builder reported (-1: none), and its last lines.

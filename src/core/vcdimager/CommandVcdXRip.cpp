@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "base/TextHelpers.h"
@@ -22,19 +21,6 @@ bool Has(const QString& text, const char* what) {
 bool IsSectorModeSymptom(const QString& text) {
   return Has(text, "unexpected descriptor type") || Has(text, "unexcected descriptor type") ||
          Has(text, "unexpected PVD type") || Has(text, "unexpected ID signature encountered");
-}
-
-// How vcdxrip names what it extracts: "avseq01.mpg", "item0001.mpg", and the other files
-// with a leading "_" ("_extras_readme.txt").
-bool IsRipperName(const QString& name) {
-  static const QRegularExpression form(QStringLiteral("^(avseq\\d+\\.mpg|item\\d+\\.mpg|_.+)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  return form.match(name).hasMatch();
-}
-
-void DeleteFiles(const QStringList& files) {
-  for (const QString& f : files)
-    if (QFileInfo(f).isFile()) QFile::remove(f);
 }
 
 }  // namespace
@@ -73,7 +59,7 @@ QString TCommandVcdXRip::GetExecutable() {
 }
 
 QString TCommandVcdXRip::GetWorkingDirectory() {
-  return QFileInfo(m_param->XmlFile).absolutePath();
+  return m_staging.IsActive() ? m_staging.Folder() : QFileInfo(m_param->XmlFile).absolutePath();
 }
 
 QStringList TCommandVcdXRip::GetParameters() {
@@ -88,7 +74,7 @@ QStringList TCommandVcdXRip::GetParameters() {
     if (p.NoSegments) a << QStringLiteral("--nosegments");
     if (p.NoFiles) a << QStringLiteral("--nofiles");
   }
-  a << QStringLiteral("-o") << VcdImagerTools::ToolPath(p.XmlFile);
+  a << QStringLiteral("-o") << VcdImagerTools::ToolPath(m_staging.Staged(p.XmlFile));
   const QString suffix = QFileInfo(p.Image).suffix().toLower();
   QString source = QStringLiteral("--bin-file=");
   if (suffix == QLatin1String("nrg"))
@@ -118,24 +104,15 @@ QStringList TCommandVcdXRip::DescribedFiles(const QString& xmlFile) {
   return files;
 }
 
-QStringList TCommandVcdXRip::MadeFiles(const QString& folder, const QSet<QString>& before,
-                                       const QStringList& progressFiles) {
-  QStringList files = progressFiles;
-  const QDir dir(folder);
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-    const QString path = dir.filePath(name);
-    if (!before.contains(name) && IsRipperName(name) && !files.contains(path)) files << path;
-  }
-  return files;
-}
-
 void TCommandVcdXRip::Prepare(bool& ok) {
   m_param->ExtractedFiles.clear();
-  m_progressFiles.clear();
-  const QStringList before =
-      QDir(QFileInfo(m_param->XmlFile).absolutePath()).entryList(QDir::Files | QDir::Hidden);
-  m_filesBefore = QSet<QString>(before.cbegin(), before.cend());
+  m_committed.clear();
   if (ok && !TAuthoringPreparation::PrepareOutputFile(m_param->XmlFile)) ok = false;
+  QString reason;
+  if (ok && !m_staging.Begin(QFileInfo(m_param->XmlFile).absolutePath(), &reason)) {
+    TAuthoringPreparation::ShowUnableToCreate(m_param->XmlFile, reason);
+    ok = false;
+  }
   if (ok && !m_param->ImagerVersionText.isEmpty())
     Log(this, MakeLogTag({}, LogLevel::Information, m_param->ImagerVersionText));
   if (ok && m_param->Sector2336) {
@@ -151,16 +128,6 @@ void TCommandVcdXRip::FilterLine(QString& line) {
   line = line.trimmed();
   const bool logElement = IsTag(line, QStringLiteral("log"));
   if (!logElement && Has(line, "done")) m_status.Infos.append(line);
-  // The extracted files are named by the progress ids: they are the files this run made.
-  if (IsTag(line, QStringLiteral("progress")) &&
-      TagAttribute(line, QStringLiteral("operation")) == QLatin1String("extract")) {
-    const QString id = TagAttribute(line, QStringLiteral("id"));
-    if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String("..") &&
-        id != QLatin1String(".")) {
-      const QString path = QDir(GetWorkingDirectory()).filePath(id);
-      if (!m_progressFiles.contains(path)) m_progressFiles << path;
-    }
-  }
   TCommandVcd::FilterLine(line);
   // vcdxrip reports a description it cannot write as a bare libxml2 I/O error and exits 0.
   if (!IsTag(line, QStringLiteral("log")) && line.startsWith(QLatin1String("I/O error"))) {
@@ -193,7 +160,7 @@ void TCommandVcdXRip::FilterLine(QString& line) {
 
 void TCommandVcdXRip::Finished(QObject* sender, quint32 exitCode) {
   if (!Cancelled) {
-    const QFileInfo xml(m_param->XmlFile);
+    const QFileInfo xml(m_staging.Staged(m_param->XmlFile));
     if (!xml.isFile() || xml.size() == 0) {
       Failed = true;
       m_status.Errors.append(
@@ -205,8 +172,37 @@ void TCommandVcdXRip::Finished(QObject* sender, quint32 exitCode) {
   TCommandVcd::Finished(sender, exitCode);
 }
 
+QStringList TCommandVcdXRip::MissingResult() {
+  // Files of the rip's names already in the folder (another disc's rip, the user's) are
+  // replaced only when the user says so; the description itself was asked for by name.
+  QStringList replaced = m_staging.WouldReplace();
+  replaced.removeAll(m_param->XmlFile);
+  if (!replaced.isEmpty() && !ConfirmReplacing(replaced)) {
+    m_staging.Discard();
+    return {Tr(QStringLiteral("The rip was not put in place: files of the same names are in the "
+                              "folder and were kept")) +
+            QStringLiteral(": ") + replaced.join(QStringLiteral(", "))};
+  }
+  const QString staged = m_staging.Staged(m_param->XmlFile);
+  const QStringList names = m_staging.StagedNames();
+  QString reason;
+  if (!m_staging.RewriteNames(staged)) reason = m_param->XmlFile;
+  if (reason.isEmpty() && m_staging.Commit({}, &reason)) {
+    m_committed = names;
+    return {};
+  }
+  m_staging.Discard();
+  return {Tr(QStringLiteral("Unable to create")) + QStringLiteral(": ") + reason};
+}
+
 void TCommandVcdXRip::OnSucceeded() {
-  m_param->ExtractedFiles = DescribedFiles(m_param->XmlFile);
+  // What the description names and this run wrote: a description-only rip names files it
+  // never extracted.
+  m_param->ExtractedFiles.clear();
+  const QString folder = QDir::cleanPath(QFileInfo(m_param->XmlFile).absolutePath());
+  for (const QString& f : DescribedFiles(m_param->XmlFile))
+    if (m_committed.contains(QFileInfo(f).fileName()) && QFileInfo(f).path() == folder)
+      m_param->ExtractedFiles << f;
   WithdrawOverwriteConfirmation(m_param->XmlFile, {QStringLiteral("xml"), QStringLiteral("bin"),
                                                    QStringLiteral("toc"), QStringLiteral("cue")});
   const QString text = Tr(QStringLiteral("VideoCD description")) + QStringLiteral(": ") +
@@ -225,13 +221,14 @@ void TCommandVcdXRip::OnSucceeded() {
 }
 
 void TCommandVcdXRip::RemoveOutputs() {
-  DeleteFiles(MadeFiles(GetWorkingDirectory(), m_filesBefore, m_progressFiles));
-  QFile::remove(m_param->XmlFile);
+  m_staging.Discard();
   if (m_param->DeleteImageOnFailure) {
     QFile::remove(m_param->Image);
     const QFileInfo image(m_param->Image);
-    QFile::remove(image.absolutePath() + QLatin1Char('/') + image.completeBaseName() +
-                  QStringLiteral(".toc"));
+    for (const char* ext : {".toc", ".cue"})
+      if (image.suffix().compare(QLatin1String(ext + 1), Qt::CaseInsensitive) != 0)
+        QFile::remove(image.absolutePath() + QLatin1Char('/') + image.completeBaseName() +
+                      QLatin1String(ext));
   }
 }
 
@@ -240,11 +237,6 @@ void TCommandVcdXRip::OnFailed() { RemoveOutputs(); }
 void TCommandVcdXRip::OnCancelled() { RemoveOutputs(); }
 
 std::function<void()> TCommandVcdXRip::CleanupAfterStop() {
-  // The ripper may still write for a moment after a cancel; the files it had named then are
-  // deleted once it is gone, and so is the description.
-  return [folder = GetWorkingDirectory(), before = m_filesBefore, named = m_progressFiles,
-          xml = m_param->XmlFile] {
-    DeleteFiles(MadeFiles(folder, before, named));
-    QFile::remove(xml);
-  };
+  // The ripper may still write for a moment after a cancel: its folder goes once it is gone.
+  return m_staging.Remover();
 }

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "platform/OutputStaging.h"
 #include "vcdimager/CommandVcd.h"
 
 // What a rip extracts and from where.
@@ -19,8 +20,8 @@ struct TRipParam : TVcdImagerParam {
   bool DeleteImageOnFailure = false;
   // The VCDImager version text logged when the rip starts.
   QString ImagerVersionText;
-  // After a successful rip: the files the description names (segments, sequences, then the
-  // other files), full paths.
+  // After a successful rip: the files the description names that the rip wrote (segments,
+  // sequences, then the other files), full paths.
   QStringList ExtractedFiles;
 };
 
@@ -46,6 +47,7 @@ class TCommandVcdXRip : public TCommandVcd {
   QStringList GetParameters() override;
   QString GetWorkingDirectory() override;
   void Finished(QObject* sender, quint32 exitCode) override;
+  QStringList MissingResult() override;
   void OnSucceeded() override;
   void OnFailed() override;
   void OnCancelled() override;
@@ -55,12 +57,11 @@ class TCommandVcdXRip : public TCommandVcd {
 
  private:
   void RemoveOutputs();
-  // The files this run made so far: those the progress named, and the new files of the
-  // folder that are named as the ripper names its files.
-  static QStringList MadeFiles(const QString& folder, const QSet<QString>& before,
-                               const QStringList& progressFiles);
 
   std::shared_ptr<TRipParam> m_param;
-  QStringList m_progressFiles;
-  QSet<QString> m_filesBefore;
+  // Everything the ripper writes goes to the staging folder (its working folder) and is moved
+  // into the description's folder only when the rip is complete.
+  TOutputStaging m_staging;
+  // The names of the files this run put in place.
+  QStringList m_committed;
 };

@@ -308,6 +308,7 @@ class TProjectParser {
     node.IsFolder = m_xml.name() == QLatin1String("folder");
     node.Src = Attr("src");
     node.Mixed = Attr("format") == QLatin1String("mixed");
+    node.LongName = Attr("long-name");
     while (m_xml.readNextStartElement()) {
       if (m_xml.name() == QLatin1String("name"))
         node.Name = m_xml.readElementText();
@@ -589,11 +590,17 @@ void RestoreFsNode(TIsoTree& tree, TIsoTreeNode* parent, const TProjectFsNode& n
     if (top && upper == QLatin1String("CDI") && p.DefaultCdiApplication &&
         p.VideoCdType != VideoCdType::Svcd10)
       return;
-    TIsoTreeNode* folder = tree.AddVirtualFolder(target, name, true, false);
+    // The name the user typed, when the file keeps it; the disc name is made from it again.
+    TIsoTreeNode* folder =
+        tree.AddVirtualFolder(target, node.LongName.isEmpty() ? name : node.LongName, true, false);
     if (!folder) return;
     for (const TProjectFsNode& child : node.Children) RestoreFsNode(tree, folder, child, false, p);
   } else {
-    tree.AddFile(target, node.Src, node.Mixed, true, false);
+    TIsoTreeNode* file = tree.AddFile(target, node.Src, node.Mixed, true, false);
+    // A file the user renamed.
+    if (file && !node.LongName.isEmpty() &&
+        file->Origin() == QFileInfo(node.Src).absoluteFilePath())
+      tree.Rename(file, node.LongName);
   }
 }
 

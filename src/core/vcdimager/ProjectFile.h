@@ -128,6 +128,8 @@ struct TProjectItem {
 struct TProjectFsNode {
   bool IsFolder = false;
   QString Name;
+  // The name the user gave, when it is neither the disc name nor the source file's name.
+  QString LongName;
   QString Src;
   bool Mixed = false;
   QList<TProjectFsNode> Children;

@@ -174,6 +174,8 @@ class TXmlLines {
 struct TFsEntry {
   bool Folder = false;
   QString Name;
+  // The name the user gave, when the disc name or the source file's name does not tell it.
+  QString LongName;
   QString Src;
   bool Mixed = false;
   QList<TFsEntry> Children;
@@ -212,6 +214,7 @@ QList<TFsEntry> CollectEntries(const TIsoTreeNode* node, bool top, bool inCdi,
       TFsEntry folder;
       folder.Folder = true;
       folder.Name = prefix + child->Text();
+      if (child->Name() != child->Text()) folder.LongName = child->Name();
       if (!segment)
         folder.Children = CollectEntries(child, false, cdi || inCdi, emptySegmentFolder);
       folders << folder;
@@ -219,6 +222,7 @@ QList<TFsEntry> CollectEntries(const TIsoTreeNode* node, bool top, bool inCdi,
       if (child->BuiltIn() && !(inCdi && !child->Origin().isEmpty())) continue;
       TFsEntry file;
       file.Name = prefix + child->Text();
+      if (child->Name() != QFileInfo(child->Origin()).fileName()) file.LongName = child->Name();
       file.Src = child->Origin();
       file.Mixed = child->MixedMode();
       files << file;
@@ -227,16 +231,21 @@ QList<TFsEntry> CollectEntries(const TIsoTreeNode* node, bool top, bool inCdi,
   return folders + files;
 }
 
-void WriteEntries(TXmlLines& x, int level, const QList<TFsEntry>& entries) {
+// A project keeps the names the user gave (the disc has only their ISO 9660 form); a
+// description for the image builder has no place for them.
+void WriteEntries(TXmlLines& x, int level, const QList<TFsEntry>& entries, bool project) {
   for (const TFsEntry& e : entries) {
+    const bool longName = project && !e.LongName.isEmpty();
     if (e.Folder) {
-      x.Open(level, QStringLiteral("folder"));
+      x.Open(level, QStringLiteral("folder"),
+             longName ? TAttrs{{QStringLiteral("long-name"), e.LongName}} : TAttrs{});
       x.Text(level + 1, QStringLiteral("name"), e.Name);
-      WriteEntries(x, level + 1, e.Children);
+      WriteEntries(x, level + 1, e.Children, project);
       x.Close(level, QStringLiteral("folder"));
     } else {
       TAttrs attrs{{QStringLiteral("src"), e.Src}};
       if (e.Mixed) attrs << TAttr{QStringLiteral("format"), QStringLiteral("mixed")};
+      if (longName) attrs << TAttr{QStringLiteral("long-name"), e.LongName};
       x.Open(level, QStringLiteral("file"), attrs);
       x.Text(level + 1, QStringLiteral("name"), e.Name);
       x.Close(level, QStringLiteral("file"));
@@ -385,7 +394,7 @@ class TDescriptionWriter {
     const QList<TFsEntry> entries = CollectEntries(root, true, false, m_p.EmptySegmentFolder);
     if (entries.isEmpty()) return;
     m_x.Open(1, QStringLiteral("filesystem"));
-    WriteEntries(m_x, 2, entries);
+    WriteEntries(m_x, 2, entries, m_project);
     m_x.Close(1, QStringLiteral("filesystem"));
   }
 

@@ -66,6 +66,13 @@
 
 namespace {
 
+// The volume label the disc gets for the text of the label box.
+QString LabelOnDisc(const QString& label) {
+  TVcdProperties disc;
+  disc.VolumeId = label;
+  return disc.EffectiveVolumeId();
+}
+
 const QString kProduct = QStringLiteral(CORVIDA_PRODUCT_NAME);
 TLogKind KindOf(TLogEntry::Kind kind) {
   switch (kind) {
@@ -189,6 +196,9 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
             });
           });
   connect(m_main, &TPageMain::ProjectChanged, this, [this] { SetProjectModified(true); });
+  // The disc's root in the ISO tree shows the label the disc gets.
+  connect(m_main, &TPageMain::VolumeLabelChanged, this,
+          [this](const QString& label) { m_isoTree.SetTitle(LabelOnDisc(label)); });
   connect(m_main, &TPageMain::InteractivityChanged, this, [this] {
     m_options->SetDiscState(CurrentType(), PbcOn());
     m_isoFiles->SetDiscState(CurrentType(), PbcOn());
@@ -343,7 +353,7 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
 #endif
 
   m_isoTree.SetHasCdromRoot(true);
-  m_isoTree.SetTitle(m_main->VolumeLabel());
+  m_isoTree.SetTitle(LabelOnDisc(m_main->VolumeLabel()));
   RebuildIsoFolders();
   m_authoring.OutputName = TempFolder() + QStringLiteral("videocd.bin");
   m_main->ShowOutputName(m_authoring.OutputName);

@@ -442,7 +442,6 @@ void TCorvidaForm::ApplyDiscOptions(const TDiscOptions& options) {
   SetXmlOnly(options.XmlOnly);
   SetImageType(options.CdImageType);
   SetVolumeLabel(options.VolumeId);
-  m_isoTree.SetTitle(options.VolumeId);
 }
 
 void TCorvidaForm::RebuildIsoFolders() {

@@ -327,11 +327,13 @@ void TPageCdTools::CreateImage() {
   if (!drive.Settings) return;
   const QString bin = CheckOutputFile(m_bin->text(), QStringLiteral("bin"));
   if (bin.isEmpty()) return;
+  const QString toc = bin.left(bin.size() - 4) + QStringLiteral(".toc");
+  if (!ConfirmOutputs({bin, toc})) return;
   auto info = std::make_shared<TCdReadInfo>();
   info->FromWriter = drive.FromWriter;
   info->NoRaw = m_raw2336->isChecked();
   info->DataFile = bin;
-  info->TocFile = bin.left(bin.size() - 4) + QStringLiteral(".toc");
+  info->TocFile = toc;
   Queue({new TCommandCdRead(nullptr, info, drive.Settings, TCommandCdRead::ReadOptions())},
         QStringLiteral("CreateBin"));
 }

@@ -242,7 +242,6 @@ void TPageIsoFiles::SetDiscState(VideoCdType type, bool pbcEnabled) {
 
 void TPageIsoFiles::ResetTree() {
   m_rebuilding = true;
-  m_tree.SetTitle(QStringLiteral("CDROM"));
   IsoDiscFolders::ResetTree(m_tree, m_files, IsoOptions());
   m_rebuilding = false;
   ApplyExpansion(m_tree.RootNode());
@@ -279,8 +278,8 @@ void TPageIsoFiles::Select(const TIsoTreeNode* node) {
 
 bool TPageIsoFiles::AddFiles(const QStringList& paths) {
   if (paths.isEmpty()) return false;
-  m_tree.Skipped.clear();
   m_tree.Conflicts.clear();
+  m_tree.Skipped.clear();
   const int before = m_tree.NodeCount();
   TIsoTreeNode* target = m_tree.AddFiles(SelectedFolder(), paths, false, false);
   const bool added = m_tree.NodeCount() != before;
@@ -295,8 +294,8 @@ bool TPageIsoFiles::AddFiles(const QStringList& paths) {
 
 bool TPageIsoFiles::AddFolder(const QString& folder, bool contentOnly) {
   if (folder.isEmpty()) return false;
-  m_tree.Skipped.clear();
   m_tree.Conflicts.clear();
+  m_tree.Skipped.clear();
   const int before = m_tree.NodeCount();
   TIsoTreeNode* target = SelectedFolder();
   TIsoTreeNode* node = contentOnly ? m_tree.AddFolderContent(target, folder, false, false)
@@ -368,17 +367,17 @@ void TPageIsoFiles::ChooseAndAdd(int kind) {
   AddFolder(folder, kind == AddKindContent);
 }
 
-// What the add left out, in one box: a folder may hold many such entries.
-const QStringList skipped = m_tree.Skipped;
-m_tree.Skipped.clear();
-if (!skipped.isEmpty()) {
-  constexpr int kShown = 12;
-  QStringList lines = skipped.mid(0, kShown);
-  if (skipped.size() > kShown)
-    lines << FormatS(Tr(QStringLiteral("and %s more")), QString::number(skipped.size() - kShown));
-  UserInterface().ShowMessage(TMsgKind::Warning, lines.join(CR + CR) + Blanks(3));
-}
 void TPageIsoFiles::ShowConflicts() {
+  // What the add left out, in one box: a folder may hold many such entries.
+  const QStringList skipped = m_tree.Skipped;
+  m_tree.Skipped.clear();
+  if (!skipped.isEmpty()) {
+    constexpr int kShown = 12;
+    QStringList lines = skipped.mid(0, kShown);
+    if (skipped.size() > kShown)
+      lines << FormatS(Tr(QStringLiteral("and %s more")), QString::number(skipped.size() - kShown));
+    UserInterface().ShowMessage(TMsgKind::Warning, lines.join(CR + CR) + Blanks(3));
+  }
   const QStringList conflicts = m_tree.Conflicts;
   m_tree.Conflicts.clear();
   const int n = int(conflicts.size());

@@ -219,6 +219,7 @@ void TPageMain::Build() {
     if (!m_updatingControls) emit ProjectChanged();
   });
   connect(m_volume, &QLineEdit::textEdited, this, [this] { emit ProjectChanged(); });
+  connect(m_volume, &QLineEdit::textChanged, this, &TPageMain::VolumeLabelChanged);
   // A typed label is kept as the user meant it, in the d-characters a disc label is made of.
   connect(m_volume, &QLineEdit::editingFinished, this, [this] {
     const QString typed = ::VolumeLabel::ToDCharacters(m_volume->text());

@@ -116,6 +116,8 @@ class TPageMain : public TCorvidaTabbedForm {
   // The interactivity or the type changed: the shell shows or hides its dependent tabs.
   void InteractivityChanged();
   void WriterChosen(int index);
+  // The volume label's text changed, typed or set.
+  void VolumeLabelChanged(const QString& label);
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -21,12 +21,14 @@
 #include "base/UserInterface.h"
 #include "exec/CommandsManager.h"
 #include "platform/DiscoveryResults.h"
+#include "platform/OutputStaging.h"
 #include "settings/Settings.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/CommandVcdXRip.h"
+#include "vcdimager/DiscRip.h"
 #include "vcdimager/ParseMpegAnalysis.h"
 
 namespace {
@@ -114,6 +116,10 @@ QString TPageToolsBase::CheckOutputFile(const QString& name, const QString& exte
   return QDir::cleanPath(info.absoluteFilePath());
 }
 
+bool TPageToolsBase::ConfirmOutputs(const QStringList& files) {
+  return ConfirmReplacing(ExistingFiles(files));
+}
+
 QLineEdit* TPageToolsBase::FileBox(const char* name) {
   auto* edit = new QLineEdit(this);
   edit->setObjectName(QLatin1String(name));
@@ -135,11 +141,15 @@ QCheckBox* TPageToolsBase::CheckBox(const char* name, const QString& caption) {
 }
 
 void TPageToolsBase::RunCommand(TCommandInterface* command, TToolRun run) {
+  RunCommands({command}, std::move(run));
+}
+
+void TPageToolsBase::RunCommands(const QList<TCommandInterface*>& commands, TToolRun run) {
   if (!m_host.Manager) {
-    delete command;
+    qDeleteAll(commands);
     return;
   }
-  m_host.Manager->Add(command);
+  for (TCommandInterface* command : commands) m_host.Manager->Add(command);
   TRunOptions options;
   options.RunName = run.Name;
   options.StopOnFailure = true;
@@ -298,6 +308,23 @@ void TPageToolsBuildRip::WriteSettings() {
                                                    : QStringLiteral("image"));
 }
 
+std::shared_ptr<TCdrDaoSettings> TPageToolsBuildRip::DrivesOrNothing() const {
+  if (!m_devicesFound || !Drives) return nullptr;
+  return Drives();
+}
+
+void TPageToolsBuildRip::SetDevicesFound(bool found) {
+  m_devicesFound = found;
+  if (found && m_store && m_store->Find(QStringLiteral("RipFrom"))) {
+    const QString from = m_store->GetString(QStringLiteral("RipFrom")).trimmed().toLower();
+    (from == QLatin1String("reader")   ? m_fromReader
+     : from == QLatin1String("writer") ? m_fromWriter
+                                       : m_fromImage)
+        ->setChecked(true);
+  }
+  RefreshEnabled();
+}
+
 void TPageToolsBuildRip::RefreshEnabled() {
   const bool ready = ImagerFound() && !Running();
   m_execute->setEnabled(ready);
@@ -306,6 +333,15 @@ void TPageToolsBuildRip::RefreshEnabled() {
   m_noSequences->setEnabled(details);
   m_noSegments->setEnabled(details);
   m_noFiles->setEnabled(details);
+  // A disc source is offered while its drive is chosen; a chosen source that cannot be used
+  // any more gives way to the other drive, else to the image.
+  const auto drives = DrivesOrNothing();
+  const bool reader = drives && !drives->ReaderDevice.isEmpty();
+  const bool writer = drives && !drives->WriterDevice.isEmpty();
+  m_fromReader->setEnabled(reader);
+  m_fromWriter->setEnabled(writer);
+  if (m_fromReader->isChecked() && !reader) (writer ? m_fromWriter : m_fromImage)->setChecked(true);
+  if (m_fromWriter->isChecked() && !writer) (reader ? m_fromReader : m_fromImage)->setChecked(true);
   const bool image = m_fromImage->isChecked();
   m_ripImage->setEnabled(image);
   m_ripImageButton->setEnabled(image);
@@ -377,8 +413,10 @@ void TPageToolsBuildRip::ExecuteXml() {
   param->ImageType = type;
   param->As2336 = m_build2336->isChecked();
   param->ImagerVersionText = Discovery().ImagerVersionText;
+  const QStringList outputs = TCommandVcdXBuild::ImageFiles(param->OutputBase, type);
+  if (!ConfirmOutputs(outputs)) return;
   // The files the build writes must be writable, as Go checks them.
-  for (const QString& f : TCommandVcdXBuild::ImageFiles(param->OutputBase, type)) {
+  for (const QString& f : outputs) {
     if (f.endsWith(QLatin1String(".img"))) continue;
     if (!TAuthoringPreparation::PrepareOutputFile(f)) return;
   }
@@ -397,10 +435,30 @@ void TPageToolsBuildRip::Rip() {
   const QString xml = CheckOutputFile(m_ripXml->text(), QStringLiteral("xml"));
   if (xml.isEmpty()) return;
   m_ripXml->setText(xml);
-  const QString image = CheckInputFile(
-      m_ripImage->text(), {QStringLiteral("bin"), QStringLiteral("nrg"), QStringLiteral("cue")});
-  if (image.isEmpty()) return;
-  m_ripImage->setText(image);
+  // From a disc: the reader or the writer reads it into an image beside the description
+  // first; an image already there is not replaced.
+  const bool fromDisc = !m_fromImage->isChecked();
+  const auto drives = fromDisc ? DrivesOrNothing() : nullptr;
+  if (fromDisc && !drives) return;
+  QString image;
+  if (fromDisc) {
+    for (const QString& f : DiscRipImage(xml).Files())
+      if (QFileInfo::exists(f)) {
+        UserInterface().ShowMessage(
+            TMsgKind::Error,
+            CR +
+                FormatS(Tr(QStringLiteral("The file %s exists already: it is not replaced")),
+                        Quoted(f)) +
+                Blanks(4) + CR);
+        return;
+      }
+  } else {
+    image = CheckInputFile(m_ripImage->text(),
+                           {QStringLiteral("bin"), QStringLiteral("nrg"), QStringLiteral("cue")});
+    if (image.isEmpty()) return;
+    m_ripImage->setText(image);
+  }
+  if (!ConfirmOutputs({xml})) return;
   auto param = std::make_shared<TRipParam>();
   param->Image = image;
   param->XmlFile = xml;
@@ -413,8 +471,12 @@ void TPageToolsBuildRip::Rip() {
     param->NoFiles = m_noFiles->isChecked();
   }
   param->ImagerVersionText = Discovery().ImagerVersionText;
-  auto* command =
-      new TCommandVcdXRip(nullptr, param, TCommandVcdXRip::RipOptions(xml, m_host.LogSink));
+  const QList<TCommandInterface*> commands =
+      fromDisc ? DiscRipCommands(param, drives, m_fromWriter->isChecked(), m_host.LogSink)
+               : QList<TCommandInterface*>{new TCommandVcdXRip(
+                     nullptr, param, TCommandVcdXRip::RipOptions(xml, m_host.LogSink))};
+  if (commands.isEmpty()) return;
+  if (fromDisc) m_ripImage->setText(param->Image);
   TToolRun run{QStringLiteral("ButtonExecuteRipClick"),
                TRunSound::RipFailure,
                TRunSound::RipSuccess,
@@ -430,7 +492,7 @@ void TPageToolsBuildRip::Rip() {
                             TMsgButton::Yes | TMsgButton::No, TMsgButton::No) == TMsgButton::Yes)
       emit OpenDescriptionRequested(param->XmlFile);
   };
-  RunCommand(command, std::move(run));
+  RunCommands(commands, std::move(run));
 }
 
 // ---- MPEG Tools -------------------------------------------------------------------------------
@@ -601,6 +663,7 @@ void TPageToolsMpeg::Convert() {
     ErrorBox(Tr(QStringLiteral("The files must be different")));
     return;
   }
+  if (!ConfirmOutputs({output})) return;
   m_mpgOutput->setText(output);
   auto param = std::make_shared<TDatToMpgParam>();
   param->InputFile = input;
