@@ -26,6 +26,7 @@
 #include "platform/DiscoveryResults.h"
 #include "recording/CommandsCd.h"
 #include "settings/Language.h"
+#include "settings/PageSettingsAuthoring.h"
 #include "settings/PageSettingsCdDrives.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -361,6 +362,62 @@ class TstBurnWindow : public QObject {
     qobject_cast<QStackedWidget*>(tabs->parentWidget())->setCurrentWidget(tabs);
     m_window->resize(1000, 700);
     Shot(m_window, QStringLiteral("tools-cd.png"));
+  }
+
+  // Go + Burn outside expert mode: after a burn the temporary image is gone and the window
+  // offers no folder; with no disc the burn fails, the box gives the plain advice instead of
+  // cdrdao's words and says where the image is kept.
+  void goOutsideExpertModeOffersWhatExists() {
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QTemporaryDir temp;
+    auto* authoring = m_window->findChild<TPageSettingsAuthoring*>();
+    QVERIFY(authoring);
+    authoring->SetTempFolder(temp.path());
+    GuiSettings().SetValue(QStringLiteral("LastTempFolder"), authoring->TempFolder());
+    m_window->SetExpertMode(false, false);
+    QStringList opened;
+    m_window->OpenFolder = [&opened](const QString& folder) {
+      opened << folder;
+      return true;
+    };
+    QTemporaryDir project;
+    m_window->MpegFilesVcdAddRequest({Copy(project, QStringLiteral("pal_vcd_6s.mpg"))});
+    WaitIdle();
+    auto* burn = m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurn"));
+    QVERIFY(burn->isEnabled());
+    burn->setChecked(true);
+
+    // No disc in the drive.
+    m_writer->SetDisc(QStringLiteral("none"));
+    m_ui->Requests.clear();
+    m_window->ButtonGoCancelClick();
+    WaitIdle(300000);
+    QStringList texts;
+    for (const TDialogRequest& r : m_ui->Requests) texts << r.Text;
+    const QString all = texts.join(QStringLiteral("\n---\n"));
+    QVERIFY2(!all.contains(QStringLiteral("Unit not ready")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("A CD is required")), qPrintable(all));
+    const QStringList kept = QDir(temp.path()).entryList({QStringLiteral("*.cue")}, QDir::Files);
+    QVERIFY2(kept.size() == 1, qPrintable(all));
+    QVERIFY2(all.contains(QDir(temp.path()).filePath(kept.first())), qPrintable(all));
+    QVERIFY(opened.isEmpty());
+
+    // A disc: the burn succeeds, the temporary image is removed, and no folder is offered.
+    m_writer->SetDisc(QStringLiteral("cdr-empty"));
+    m_ui->Requests.clear();
+    m_window->ButtonGoCancelClick();
+    WaitIdle(300000);
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    texts.clear();
+    for (const TDialogRequest& r : m_ui->Requests) texts << r.Text;
+    QVERIFY2(!texts.join('\n').contains(QStringLiteral("open this folder")),
+             qPrintable(texts.join('\n')));
+    QTest::qWait(200);
+    QVERIFY(opened.isEmpty());
+    // The image of the failed burn only.
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.cue")}, QDir::Files), kept);
   }
 
   // The CD Tools tab shows once drives are found; its notes follow their buttons; a blank

@@ -120,11 +120,18 @@ void TCommandCdDiskInfo::FilterLine(QString& line) {
   CommonFilter(line);
   if (line.isEmpty()) return;
   if (Has(line, "Unit not ready, giving up")) {
-    Log(this, QStringLiteral("ERROR: ") +
-                  Tr(QStringLiteral("A CD is required (if there is one, then you may have a bad "
-                                    "\"Driver\" in the \"CD Writer/Reader\" settings page)")));
+    const QString advice =
+        Tr(QStringLiteral("A CD is required (if there is one, then you may have a bad "
+                          "\"Driver\" in the \"CD Writer/Reader\" settings page)"));
+    Log(this, QStringLiteral("ERROR: ") + advice);
     m_info->NoDisc = true;
+    // The result box gives the advice, not cdrdao's words.
+    m_status.Errors.removeIf([](const QString& e) { return Has(e, "Unit not ready"); });
+    m_status.Errors << advice;
   }
+  // Without a disc, cdrdao's closing "Cannot setup device" says nothing more.
+  if (m_info->NoDisc && Has(line, "Cannot setup device"))
+    m_status.Errors.removeIf([](const QString& e) { return Has(e, "Cannot setup device"); });
   if (Has(line, "blocks, 308/353")) {
     line = m_filter.BadDiscLine();
     return;

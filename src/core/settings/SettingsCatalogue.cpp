@@ -85,6 +85,7 @@ void DeclareCorvidaSettings(TSettings& settings) {
       // Seconds a tool may stay silent (no output, no progress) before it is taken as hung.
       {"AnalysisHangSeconds", T::stInteger, File, 300},
       {"BuildHangSeconds", T::stInteger, File, 600},
+      {"StillHangSeconds", T::stInteger, File, 120},
       {"LogWarnings", T::stBoolean, File, false},
       {"SaveLog", T::stBoolean, File, false},
       {"SaveLogFilename", T::stString, File, none},

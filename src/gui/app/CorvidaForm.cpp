@@ -323,8 +323,10 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(&m_run, &TAuthoringRun::XmlGenerated, this,
           [this](const QString& text) { m_xml->ShowXml(text); });
   connect(&m_run, &TAuthoringRun::Finished, this, [this](const TAuthoringResult& result) {
-    // After the success box of an image build, the window offers to open the image's folder.
-    if (result.Succeeded && !result.ImageFiles.isEmpty()) {
+    // After the success box of an image build, the window offers to open the image's folder,
+    // when the image is still there (a burn outside expert mode removes its temporary image).
+    if (result.Succeeded && !result.ImageFiles.isEmpty() &&
+        QFileInfo::exists(result.ImageFiles.first())) {
       const QString image = result.ImageFiles.first();
       QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
     }
