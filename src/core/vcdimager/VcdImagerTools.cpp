@@ -2,6 +2,7 @@
 
 #include "platform/ToolLocator.h"
 #include "settings/Settings.h"
+#include "stills/StillEncoding.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
@@ -41,6 +42,7 @@ void ApplyHangSettings(const TSettings& settings) {
   read("BuildHangSeconds", TCommandVcdXBuild::DefaultHangSeconds);
   read("RipHangSeconds", TCommandVcdXRip::DefaultHangSeconds);
   read("DatToMpgHangSeconds", TCommandCdxaToMpeg::DefaultHangSeconds);
+  read("StillHangSeconds", TCommandStillEncode::DefaultHangSeconds);
 }
 
 }  // namespace VcdImagerTools

@@ -20,8 +20,9 @@ QString Executable(TVcdTool tool, int flavour = StandardFlavour);
 // A network path is passed with every backslash turned into "/".
 QString ToolPath(const QString& path);
 // Takes the watchdog limits of the analysis and the image build from the settings
-// ("AnalysisHangSeconds", "BuildHangSeconds", "RipHangSeconds", "DatToMpgHangSeconds"; a
-// negative value counts as 0, no limit).
+// ("AnalysisHangSeconds", "BuildHangSeconds", "RipHangSeconds", "DatToMpgHangSeconds", and
+// "StillHangSeconds" for the mjpegtools steps of a still; a negative value counts as 0, no
+// limit).
 void ApplyHangSettings(const TSettings& settings);
 
 }  // namespace VcdImagerTools
