@@ -7,7 +7,6 @@
 
 #include "CliCommands.h"
 #include "CliProject.h"
-#include "base/BoundedFile.h"
 #include "chapters/ChapterCreation.h"
 #include "chapters/ChapterImport.h"
 #include "chapters/ChapterTime.h"
@@ -123,19 +122,15 @@ int CmdChapters(const QStringList& arguments, TCliContext& context) {
   QStringList imported;
   if (parser.isSet(import)) {
     const QString file = parser.value(import);
-    imported = ChapterImport::ParseDroppedFile(file);
-    if (imported.isEmpty()) {
-      const BoundedFile::TRead read = BoundedFile::Read(file, ChapterImport::MaxDroppedFileBytes);
-      if (!read.Ok())
-        return CliProject::Fail(QStringLiteral("\"%1\" cannot be read: %2").arg(file, read.Reason));
-      const ChapterImport::TParse plain =
-          ChapterImport::ParsePlainList(QString::fromUtf8(read.Bytes));
-      if (plain.Problem != ChapterImport::ParseProblem::None)
-        QTextStream(stderr) << "warning: " << ChapterImport::ProblemText(plain.Problem) << "\n";
-      imported = plain.Times;
-    }
-    if (imported.isEmpty())
+    // The same reading as a file dropped on the window's chapter list.
+    const ChapterImport::TChapterFile read = ChapterImport::ReadChapterFile(file);
+    if (read.Refusal == ChapterImport::FileRefusal::Unreadable)
+      return CliProject::Fail(QStringLiteral("\"%1\" cannot be read: %2").arg(file, read.Reason));
+    if (read.Refusal == ChapterImport::FileRefusal::NoTimes)
       return CliProject::Fail(QStringLiteral("\"%1\" holds no chapter time").arg(file));
+    if (read.Problem != ChapterImport::ParseProblem::None)
+      QTextStream(stderr) << "warning: " << ChapterImport::ProblemText(read.Problem) << "\n";
+    imported = read.Times;
   }
 
   auto project = Open(positional.at(0), context);

@@ -11,6 +11,7 @@
 #include "model/PbcSelection.h"
 #include "model/VolumeLabel.h"
 #include "settings/Settings.h"
+#include "settings/TypedSettings.h"
 #include "vcdimager/AuthoringPreparation.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/ProjectFile.h"
@@ -226,8 +227,10 @@ int CmdNew(const QStringList& arguments, TCliContext& context) {
   p.UpdateScanOffsets = parser.isSet(scanOffsets);
   p.DefaultCdiApplication = parser.isSet(cdi);
   if (p.DefaultCdiApplication) p.ApplicationId = CdiFiles::ApplicationId();
-  p.VolumeId = VolumeLabel::AfterFirstItem(VolumeLabel::DefaultFor(discType),
-                                           items.Item(0)->FileName(), true);
+  // As the window names a disc: after its first item only when FillVolumeLabel asks for it.
+  p.VolumeId =
+      VolumeLabel::AfterFirstItem(VolumeLabel::DefaultFor(discType), items.Item(0)->FileName(),
+                                  TypedSettings::FillVolumeLabel(GuiSettings()));
   p.MadeWithText = CliProject::MadeWithText();
   p.ImagerVariant = VcdImagerTools::StandardFlavour;
   p.MpegFiles = &items;

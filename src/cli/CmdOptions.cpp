@@ -12,7 +12,7 @@
 namespace {
 
 // The limits of the Options page's controls.
-constexpr int kMaxAlbumLength = 16;
+constexpr int kMaxAlbumLength = AlbumId::MaxLength;
 constexpr int kMaxApplicationIdLength = 20;
 constexpr int kMaxVolumes = 65534;
 constexpr int kMaxWait = 65534;
@@ -106,8 +106,15 @@ const std::vector<TOptionEntry>& Entries() {
        [](const QString& v, TVcdProperties& p) {
          return Text(v, Vcd::MaxVolumeLabelLength, p.VolumeId);
        }},
-      {"album", "TEXT", "The album name (up to 16 characters).", TNeeds::Any,
-       [](const QString& v, TVcdProperties& p) { return Text(v, kMaxAlbumLength, p.AlbumId); }},
+      {"album", "TEXT",
+       "The album name (up to 16 characters; letters are stored upper-case without\n"
+       "accents, other characters as \"_\", as the Options page stores them).",
+       TNeeds::Any,
+       [](const QString& v, TVcdProperties& p) {
+         const QString refusal = Text(v, kMaxAlbumLength, p.AlbumId);
+         if (refusal.isEmpty()) p.AlbumId = AlbumId::Normalised(p.AlbumId);
+         return refusal;
+       }},
       {"volumes", "N/M", "This disc is volume N of an album of M discs.", TNeeds::Any,
        [](const QString& v, TVcdProperties& p) {
          static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*/\\s*(\\d+)\\s*$"));
@@ -135,9 +142,10 @@ const std::vector<TOptionEntry>& Entries() {
       {"numeric-keys", "on|off", "Numeric keys select the items.", TNeeds::Vcd20OrSvcd,
        Flag(&TDiscOptions::PbcUseNumericKeys)},
       {"next-volume-sequence2", "on|off",
-       "Next volume: start with the second sequence (volume 2 on, with PBC).", TNeeds::Vcd20OrSvcd,
-       Flag(&TDiscOptions::NextVolumeUseSequence2)},
-      {"next-volume-lid2", "on|off", "Next volume: start with the second list (volume 2 on, PBC).",
+       "Next volume: start with the second sequence (an album, not its last volume, PBC).",
+       TNeeds::Vcd20OrSvcd, Flag(&TDiscOptions::NextVolumeUseSequence2)},
+      {"next-volume-lid2", "on|off",
+       "Next volume: start with the second list (an album, not its last volume, PBC).",
        TNeeds::Vcd20OrSvcd, Flag(&TDiscOptions::NextVolumeUseLid2)},
       {"gaps", "default|custom", "The gaps and margins: the defaults, or the values given.",
        TNeeds::Any,
@@ -205,6 +213,15 @@ const std::vector<TOptionEntry>& Entries() {
   };
   return entries;
 }
+
+// The place of an option in Entries().
+std::size_t EntryIndex(const char* name) {
+  for (std::size_t i = 0; i < Entries().size(); ++i)
+    if (qstrcmp(Entries()[i].Name, name) == 0) return i;
+  return 0;
+}
+std::size_t WaitOption() { return EntryIndex("wait"); }
+std::size_t NumericKeysOption() { return EntryIndex("numeric-keys"); }
 
 QString Shown(bool value) { return value ? QStringLiteral("on") : QStringLiteral("off"); }
 
@@ -283,11 +300,16 @@ int CmdOptions(const QStringList& arguments, TCliContext& context) {
     Print(p);
     return kExitOk;
   }
+  // As on the Options page: the defaults reach every selection that follows them.
+  if (parser.isSet(options[WaitOption()])) project.Items.ApplyDefaultWait(p.PbcDefaultWait);
+  if (parser.isSet(options[NumericKeysOption()]))
+    project.Items.ApplyDefaultNumericKeys(p.PbcUseNumericKeys);
   const bool nextVolume = p.NextVolumeUseSequence2 || p.NextVolumeUseLid2;
   p.SetOptions(p.Options().Normalised());
   if (nextVolume && !p.NextVolumeUseSequence2 && !p.NextVolumeUseLid2)
     return Usage(QStringLiteral(
-        "--next-volume-sequence2 and --next-volume-lid2 need volume 2 or later and PBC"));
+        "--next-volume-sequence2 and --next-volume-lid2 need an album, a volume before the "
+        "last one (--volumes N/M with N < M) and PBC"));
   if (!CliProject::Save(project)) return kExitFailure;
   Print(p);
   return kExitOk;

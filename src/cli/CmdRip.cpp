@@ -4,11 +4,13 @@
 #include <QTextStream>
 
 #include "CliCommands.h"
+#include "CliDisc.h"
 #include "CliRunner.h"
 #include "platform/OutputStaging.h"
 #include "startup/ToolDiscovery.h"
 #include "vcdimager/CommandCdxaToMpeg.h"
 #include "vcdimager/CommandVcdXRip.h"
+#include "vcdimager/DiscRip.h"
 
 namespace {
 
@@ -27,10 +29,14 @@ int CmdRip(const QStringList& arguments, TCliContext& context) {
       "Takes a VideoCD image apart: a description and the extracted MPEG files and other\n"
       "files, written into the description's folder. Existing files of those names are\n"
       "replaced only with --yes (or when confirmed on a terminal); the previous files stay\n"
-      "as they were when the rip fails or is interrupted."));
+      "as they were when the rip fails or is interrupted. With --device instead of an image,\n"
+      "the disc in that drive is read first into DESCRIPTION's name with .bin, .toc and .cue\n"
+      "(kept after a rip, deleted after a failure; an image already there is not replaced)."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("image"),
                                QStringLiteral("The image (.cue, .bin, .toc or .nrg)."));
+  TDriveOptions drive;
+  drive.Add(parser, false);
   QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                             QStringLiteral("The description to write (.xml)."),
                             QStringLiteral("DESCRIPTION"));
@@ -51,14 +57,15 @@ int CmdRip(const QStringList& arguments, TCliContext& context) {
   AddCommonOptions(parser);
   if (!ParseOrUsage(parser, arguments, context)) return kExitUsage;
   const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1 || !parser.isSet(output))
-    return Usage(QStringLiteral("rip needs one image and -o DESCRIPTION"));
-  if (!QFileInfo(positional.first()).isFile()) {
+  const bool fromDisc = parser.isSet(drive.Device);
+  if (positional.size() != (fromDisc ? 0 : 1) || !parser.isSet(output))
+    return Usage(QStringLiteral("rip needs one image (or --device NODE) and -o DESCRIPTION"));
+  if (!fromDisc && !QFileInfo(positional.first()).isFile()) {
     QTextStream(stderr) << "error: the image \"" << positional.first() << "\" does not exist.\n";
     return kExitFailure;
   }
   auto param = std::make_shared<TRipParam>();
-  param->Image = QFileInfo(positional.first()).absoluteFilePath();
+  if (!fromDisc) param->Image = QFileInfo(positional.first()).absoluteFilePath();
   param->XmlFile = QFileInfo(parser.value(output)).absoluteFilePath();
   param->XmlOnly = parser.isSet(xmlOnly);
   param->NoSequences = parser.isSet(noSequences);
@@ -68,9 +75,24 @@ int CmdRip(const QStringList& arguments, TCliContext& context) {
   param->Sector2336 = parser.isSet(sector2336);
   param->ImagerVersionText = Discovery().ImagerVersionText;
   if (!MayReplace({param->XmlFile})) return kExitFailure;
-  auto* command = new TCommandVcdXRip(
-      nullptr, param, TCommandVcdXRip::RipOptions(param->XmlFile, context.Runner.LogSink()));
-  const bool ok = context.Runner.Run({command}, QStringLiteral("Rip"));
+  QList<TCommandInterface*> commands;
+  if (fromDisc) {
+    // The disc's image is made beside the description; an image already there stays.
+    for (const QString& f : DiscRipImage(param->XmlFile).Files())
+      if (QFileInfo::exists(f)) {
+        QTextStream(stderr) << "error: \"" << f << "\" exists: it is not replaced.\n";
+        return kExitFailure;
+      }
+    int code = kExitOk;
+    const auto drives = Writer(parser, drive, context, &code);
+    if (!drives) return code;
+    commands = DiscRipCommands(param, drives, false, context.Runner.LogSink());
+    if (commands.isEmpty()) return kExitFailure;
+  } else {
+    commands << new TCommandVcdXRip(
+        nullptr, param, TCommandVcdXRip::RipOptions(param->XmlFile, context.Runner.LogSink()));
+  }
+  const bool ok = context.Runner.Run(commands, QStringLiteral("Rip"));
   if (ok) {
     QTextStream out(stdout);
     out << param->XmlFile << "\n";

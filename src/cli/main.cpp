@@ -77,7 +77,7 @@ const TCommandEntry kCommands[] = {
     {"settings", "settings [--list | --get NAME | --set NAME=VALUE | --reset NAME]", &CmdSettings,
      false},
     {"rip",
-     "rip IMAGE.cue|IMAGE.bin -o DESCRIPTION.xml [--xml-only] [--no-sequences]\n"
+     "rip IMAGE.cue|IMAGE.bin|--device NODE -o DESCRIPTION.xml [--xml-only] [--no-sequences]\n"
      "      [--no-segments] [--no-files] [--no-ext-psd] [--sector-2336]",
      &CmdRip},
     {"dat2mpg", "dat2mpg IN.dat OUT.mpg", &CmdDatToMpg},

@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -98,6 +100,49 @@ QStringList DiscPsd(const QString& info) {
   return lines;
 }
 
+// The frame number a numbered clip's picture carries in its bottom bars.
+int PrintedNumber(const QImage& picture) {
+  int number = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int x = (2 * bit + 1) * picture.width() / 16;
+    if (qGreen(picture.pixel(x, picture.height() - 24)) > 128) number |= 1 << bit;
+  }
+  return number;
+}
+
+// A clip whose pictures carry their frame number (as the test media's numbered clips), long
+// enough for a disc (those are 4 s, just under a disc's shortest sequence).
+bool MakeNumberedClip(const QString& path, const QString& size, const QString& target) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=%1:rate=25").arg(size), "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=44100", "-t", "6", "-vf",
+                "format=yuv420p,geq=lum='if(lt(Y,H-48),lum(X,Y),if(bitand(N,pow(2,floor(X*8/"
+                "W))),235,16))':cb='if(lt(Y,H-48),cb(X,Y),128)':cr='if(lt(Y,H-48),cr(X,Y),128)'",
+                "-target", target, path});
+  return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+// The numbers of the frames ffmpeg's decoder reports as key (I) frames, in display order.
+QList<int> KeyFrames(const QString& clip) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
+                 "csv=p=0", clip});
+  if (!ffprobe.waitForFinished(60000)) return {};
+  // One line per frame ("I,"), with empty lines between some of them.
+  QList<int> frames;
+  int frame = 0;
+  for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
+    const QByteArray type = line.trimmed();
+    if (type.isEmpty()) continue;
+    if (type.startsWith('I')) frames << frame;
+    ++frame;
+  }
+  return frames;
+}
+
 }  // namespace
 
 class TestChaptersWindow : public QObject {
@@ -171,6 +216,220 @@ class TestChaptersWindow : public QObject {
   void cleanupTestCase() {
     delete window;
     delete ui;
+  }
+
+  // The player's ">|" and "Generate Pictures" land on the frame of each possible entry point:
+  // the frames ffmpeg's decoder takes for key frames, whose pictures carry those numbers. The
+  // analysis and the player count time from the same origin although the first picture comes
+  // after the first sound.
+  void entryPointFrames_data() {
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("PAL VCD") << "pal-vcd" << int(VideoCdType::Vcd20) << "352x288";
+    QTest::newRow("PAL SVCD") << "pal-svcd" << int(VideoCdType::Svcd10) << "480x576";
+  }
+  void entryPointFrames() {
+    QFETCH(QString, clip);
+    QFETCH(int, type);
+    QFETCH(QString, size);
+    const QString folder = m_dir.filePath(QStringLiteral("frames_") + clip);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/numbered.mpg");
+    QVERIFY(MakeNumberedClip(path, size, clip));
+    ui->Answers.prepend(TMsgButton::No);
+    QVERIFY(window->NewProject());
+    ui->Answers.clear();
+    window->SetVideoCdType(VideoCdType(type));
+    window->SetTvSystem(TvSystem::Pal);
+    window->SetPbc(false);
+    window->MpegFilesVcdAddRequest({path});
+    WaitIdle();
+    QVERIFY2(window->MpegFiles().Count() == 1,
+             qPrintable(ui->Requests.isEmpty() ? QString() : ui->Requests.last().Text));
+    TMpegFile* item = window->MpegFiles().Item(0);
+    const QList<int> keyFrames = KeyFrames(path);
+    QVERIFY2(keyFrames.size() >= 4, qPrintable(QString::number(keyFrames.size())));
+    QCOMPARE(keyFrames.first(), 0);
+
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    QVERIFY(page->ChooseItem(item));
+    page->LoadPlayer();
+    TMediaPlayer* player = page->Player();
+    QTRY_VERIFY_WITH_TIMEOUT(player->IsOpen(), 15000);
+    auto* next = page->findChild<QPushButton*>(QStringLiteral("BitBtnNextPoint"));
+    QVERIFY(next);
+    for (int k = 1; k < 4; ++k) {
+      QSignalSpy landed(player, &TMediaPlayer::seekFinished);
+      next->click();
+      QVERIFY2(landed.wait(10000) || !landed.isEmpty(), "the seek did not land");
+      QCOMPARE(PrintedNumber(player->GrabFrame()), keyFrames[k]);
+      QTRY_COMPARE_WITH_TIMEOUT(page->FrameAt()->text(), QString::number(keyFrames[k]), 5000);
+      // A chapter here is at this entry point.
+      page->ChapterAtPlayer();
+    }
+    QCOMPARE(item->EntryPoints()->Count(), 4);
+
+    const QString pictures = folder + QStringLiteral("/pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(page->GeneratePictures(pictures), 4);
+    QStringList saved = QDir(pictures).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(saved.size(), 4);
+    for (int k = 0; k < 4; ++k)
+      QCOMPARE(PrintedNumber(QImage(pictures + QLatin1Char('/') + saved[k])), keyFrames[k]);
+  }
+
+  // The selection helpers: each helper's label is enabled with its button, the list's pop-up
+  // menu offers the same marks (Ctrl+A selects all), and Ok and Cancel have a row of their own.
+  void selectionHelpersDialog() {
+    const QString folder = m_dir.filePath(QStringLiteral("helpers"));
+    ui->Answers.prepend(TMsgButton::No);
+    QVERIFY(window->NewProject());
+    ui->Answers.clear();
+    window->SetVideoCdType(VideoCdType::Vcd20);
+    window->SetTvSystem(TvSystem::Pal);
+    window->SetPbc(true);
+    window->MpegFilesVcdAddRequest(
+        {Copy(folder, "pal_vcd_6s.mpg"), Copy(folder, "still_vcd_352.mpg")});
+    WaitIdle();
+    QCOMPARE(window->MpegFiles().Count(), 2);
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    QVERIFY(page->ChooseItem(window->MpegFiles().Item(0)));
+    page->TimeAt()->setText(QStringLiteral("0:00:02.000"));
+    page->findChild<QPushButton*>(QStringLiteral("ButtonChapterAt"))->click();
+    QCOMPARE(window->MpegFiles().Item(0)->EntryPoints()->Count(), 2);
+
+    window->ShowPage(TCorvidaForm::PageNavigationCode);
+    TPerformOnSelectionsDialog* helpers = window->NavigationPage()->HelpersDialog();
+    helpers->Prepare(QStringLiteral("Also apply to"), nullptr, true);
+    helpers->show();
+    QVERIFY(QTest::qWaitForWindowExposed(helpers));
+    QListWidget* list = helpers->List();
+    QCOMPARE(list->count(), 3);
+    const auto enabled = [&](const char* name) {
+      auto* button = helpers->findChild<QPushButton*>(QLatin1String(name));
+      auto* label = helpers->findChild<QLabel*>(QStringLiteral("Label") + QLatin1String(name));
+      return button && label && button->isEnabled() == label->isEnabled()
+                 ? QString::number(button->isEnabled())
+                 : QStringLiteral("label and button differ");
+    };
+    const auto states = [&] {
+      return QStringList{enabled("SelectionsSelectAll"), enabled("SelectionsDeselectAll"),
+                         enabled("SelectionsSelectAllSequences"),
+                         enabled("SelectionsSelectAllStills"),
+                         enabled("SelectionsSelectSequenceAndChapters")};
+    };
+    QCOMPARE(states(), (QStringList{"1", "0", "1", "1", "1"}));
+
+    QStringList menu;
+    for (const QAction* action : list->actions()) menu << action->text();
+    QCOMPARE(menu, (QStringList{"Select All", "Select all sequences", "Select all segments",
+                                "Inverse selection", "Deselect All"}));
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->selectedItems().size(), 3);
+    QCOMPARE(states(), (QStringList{"0", "1", "0", "0", "1"}));
+    const auto trigger = [&](const char* name) {
+      auto* action = list->findChild<QAction*>(QLatin1String(name));
+      QVERIFY(action && action->isEnabled());
+      action->trigger();
+    };
+    trigger("PopupSelectInverseSelection");
+    QCOMPARE(list->selectedItems().size(), 0);
+    trigger("PopupSelectAllStills");
+    QCOMPARE(helpers->Chosen().size(), 1);
+    QCOMPARE(helpers->Chosen().first()->Kind(), SelectionKind::Segment);
+    trigger("PopupDeselectAll");
+    QCOMPARE(list->selectedItems().size(), 0);
+
+    // Ok and Cancel below the list and every helper.
+    auto* box = helpers->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    for (const QWidget* w : helpers->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (w == box || !w->isVisible()) continue;
+      QVERIFY2(w->geometry().bottom() < box->geometry().top(), qPrintable(w->objectName()));
+    }
+    helpers->reject();
+  }
+
+  // A chapter file dragged on the page: the cursor takes one file that holds chapter times
+  // (ChapterXtractor, SmartRipper or a plain list) and refuses anything else; a file that is
+  // dropped all the same is named in a message with the reason, and a plain list is taken.
+  void chapterFileDrop_data() {
+    QTest::addColumn<QStringList>("files");  // in the test's folder
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain list") << QStringList{"plain.txt"} << true << QString();
+    QTest::newRow("ChapterXtractor") << QStringList{"xtractor.txt"} << true << QString();
+    QTest::newRow("no time") << QStringList{"words.txt"} << false
+                             << "words.txt\" holds no chapter time";
+    QTest::newRow("missing") << QStringList{"missing.txt"} << false
+                             << "missing.txt\" cannot be read";
+    QTest::newRow("a folder") << QStringList{"sub"} << false << "sub\" cannot be read";
+    QTest::newRow("two files") << QStringList{"plain.txt", "xtractor.txt"} << false << QString();
+  }
+  void chapterFileDrop() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, taken);
+    QFETCH(QString, message);
+    const QString folder = m_dir.filePath(QStringLiteral("drops"));
+    if (!QFileInfo::exists(folder + QStringLiteral("/plain.txt"))) {
+      QDir().mkpath(folder + QStringLiteral("/sub"));
+      const auto write = [&](const char* name, const char* text) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+      };
+      write("plain.txt", "00:00:01.000\n00:00:03.000\n");
+      write("xtractor.txt", "Chapter 01 = 00:00:00:00\nChapter 02 = 00:00:02:00\n");
+      write("words.txt", "nothing to see here\n");
+      ui->Answers.prepend(TMsgButton::No);
+      QVERIFY(window->NewProject());
+      ui->Answers.clear();
+      window->SetVideoCdType(VideoCdType::Vcd20);
+      window->SetTvSystem(TvSystem::Pal);
+      window->MpegFilesVcdAddRequest({Copy(folder, "pal_vcd_6s.mpg")});
+      WaitIdle();
+    }
+    window->ShowPage(TCorvidaForm::PageChaptersCode);
+    TPageChapters* page = window->ChaptersPage();
+    TMpegFile* item = window->MpegFiles().Item(0);
+    QVERIFY(page->ChooseItem(item));
+    page->ClearAll();
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& name : files) urls << QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(page, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (files.size() != 1) return;
+
+    // Dropped all the same (or taken): the import dialog for what is taken, a message naming
+    // the file for what is not.
+    ui->Requests.clear();
+    bool dialogSeen = false;
+    if (taken)
+      QTimer::singleShot(0, this, [&] {
+        dialogSeen = page->ImportDialog()->isVisible();
+        page->ImportDialog()->Compute()->click();
+        page->ImportDialog()->OkButton()->click();
+      });
+    page->DropFile(folder + QLatin1Char('/') + files.first());
+    QCOMPARE(dialogSeen, taken);
+    if (taken) {
+      QVERIFY(item->EntryPoints()->Count() > 1);
+      QVERIFY(ui->Requests.isEmpty());
+    } else {
+      QCOMPARE(item->EntryPoints()->Count(), 1);
+      QCOMPARE(ui->Requests.size(), 1);
+      QVERIFY2(ui->Requests.first().Text.contains(message), qPrintable(ui->Requests.first().Text));
+    }
   }
 
   void chaptersPbcSaveAuthorReopen() {

@@ -400,6 +400,73 @@ class TstBurnE2e : public QObject {
     QCOMPARE(writer.Disc(), QStringLiteral("cdr-written"));
   }
 
+  // rip --device: the disc in the drive is read into an image beside the description, then
+  // taken apart; the MPEG files are those the served image was made of. A disc that is no
+  // VideoCD leaves neither a description nor an image behind.
+  void ripFromDisc_data() {
+    QTest::addColumn<bool>("videoCd");
+    QTest::newRow("VideoCD") << true;
+    QTest::newRow("not a VideoCD") << false;
+  }
+  void ripFromDisc() {
+    QFETCH(bool, videoCd);
+    TEmulatedWriter writer;
+    if (videoCd)
+      writer.ServeImage(Images() + QStringLiteral("/vcd.bin"),
+                        Images() + QStringLiteral("/vcd.cue"));
+    else
+      writer.SetDisc(QStringLiteral("cdr-written"));
+    const QString folder = m_dir.filePath(QStringLiteral("rip-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const TRun run =
+        Cli(writer,
+            {QStringLiteral("rip"), QStringLiteral("--device"), TEmulatedWriter::Device(),
+             QStringLiteral("-o"), QStringLiteral("disc.xml")},
+            folder);
+    if (!videoCd) {
+      QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+      QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+      return;
+    }
+    QVERIFY2(run.Code == 0, qPrintable(run.Out + run.Err));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/disc.xml")));
+    QFile ripped(folder + QStringLiteral("/avseq01.mpg"));
+    QFile source(Images() + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    // The image read from the disc is the one served, and is kept.
+    QFile read(folder + QStringLiteral("/disc.bin"));
+    QFile served(Images() + QStringLiteral("/vcd.bin"));
+    QVERIFY(read.open(QIODevice::ReadOnly) && served.open(QIODevice::ReadOnly));
+    QVERIFY(read.readAll() == served.readAll());
+  }
+
+  // cdrdao 1.2.4 aborts on a 255-byte cue name before it writes anything: the reason is the
+  // name, and the disc is unchanged (not "probably unusable").
+  void longImageName() {
+    const QString folder = m_dir.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = QString(251, QLatin1Char('a'));
+    QVERIFY(QFile::copy(Images() + QStringLiteral("/vcd.bin"), folder + "/" + base + ".bin"));
+    QFile cue(Images() + QStringLiteral("/vcd.cue"));
+    QVERIFY(cue.open(QIODevice::ReadOnly));
+    QFile longCue(folder + "/" + base + ".cue");
+    QVERIFY(longCue.open(QIODevice::WriteOnly));
+    longCue.write(cue.readAll().replace("vcd.bin", (base + ".bin").toUtf8()));
+    longCue.close();
+    TEmulatedWriter writer;
+    const TRun run = Cli(writer,
+                         {QStringLiteral("burn"), base + ".cue", QStringLiteral("--device"),
+                          TEmulatedWriter::Device(), QStringLiteral("--log")},
+                         folder);
+    QVERIFY2(run.Code == 1, qPrintable(run.Out + run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("cannot take a name this long (255 bytes)")),
+             qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains(QStringLiteral("probably unusable")), qPrintable(run.Err));
+    QCOMPARE(writer.Written().size(), 0);
+    QCOMPARE(writer.Disc(), QStringLiteral("cdr-empty"));
+  }
+
   // read-cd makes BASE.bin and BASE.toc; an existing file is not replaced.
   void readCd() {
     TEmulatedWriter writer;

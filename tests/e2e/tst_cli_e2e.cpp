@@ -1015,7 +1015,7 @@ class TestCliEndToEnd : public QObject {
     QVERIFY2(made.Code == 0, qPrintable(made.Err));
     if (change == QLatin1String("edit")) {
       QByteArray text = ReadAll(project);
-      text.replace("<volume-id>PAL_VCD_6S</volume-id>", "<volume-id>pal_vcd_6s</volume-id>");
+      text.replace("<volume-id>VIDEOCD</volume-id>", "<volume-id>videocd</volume-id>");
       QVERIFY(text != ReadAll(project));
       WriteFile(project, text);
     } else if (change == QLatin1String("remove")) {

@@ -296,6 +296,61 @@ class TestCliProject : public QObject {
     QVERIFY2(changed.Code == 0, qPrintable(Describe(changed)));
     QCOMPARE(Read(project).Properties.AlbumId, QStringLiteral("X"));
   }
+
+  // options changes the project as the Options page does: the default wait and the numeric
+  // keys reach every selection that follows the defaults, the next-volume options follow the
+  // page's rule, and the album is stored as the page stores it.
+  void optionsAsTheOptionsPage() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made =
+        Cli({QStringLiteral("new"), QStringLiteral("-t"), QStringLiteral("vcd20"),
+             QStringLiteral("-s"), QStringLiteral("pal"), QStringLiteral("--pbc"),
+             Copy(folder, QStringLiteral("pal_vcd_6s.mpg")),
+             Copy(folder, QStringLiteral("still_vcd_352.mpg")), QStringLiteral("-o"), project});
+    QVERIFY2(made.Code == 0, qPrintable(Describe(made)));
+    // The label stays the disc type's: FillVolumeLabel is off by default, as in the window.
+    QCOMPARE(Read(project).Properties.VolumeId, QStringLiteral("VIDEOCD"));
+
+    TRun run = Cli({QStringLiteral("options"), QStringLiteral("--wait"), QStringLiteral("7"),
+                    QStringLiteral("--numeric-keys"), QStringLiteral("off"), project});
+    QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
+    TProjectDocument doc = Read(project);
+    QCOMPARE(doc.Selections.size(), 2);
+    for (const TProjectSelection& s : doc.Selections) {
+      if (s.HasWait) QCOMPARE(s.Wait, 7);
+      QVERIFY(!s.Keys);
+    }
+    QVERIFY(doc.Selections[0].HasWait);
+
+    run = Cli({QStringLiteral("options"), QString::fromUtf8("--album"),
+               QString::fromUtf8("\u00c9T\u00c9 \u00e9t\u00e9"), QStringLiteral("--volumes"),
+               QStringLiteral("1/3"), QStringLiteral("--next-volume-sequence2"),
+               QStringLiteral("on"), project});
+    QVERIFY2(run.Code == 0, qPrintable(Describe(run)));
+    doc = Read(project);
+    QCOMPARE(doc.Properties.AlbumId, QStringLiteral("ETE_ETE"));
+    QVERIFY(doc.Properties.NextVolumeUseSequence2);
+
+    const QByteArray before = ReadAll(project);
+    run = Cli({QStringLiteral("options"), QStringLiteral("--volumes"), QStringLiteral("3/3"),
+               QStringLiteral("--next-volume-lid2"), QStringLiteral("on"), project});
+    QVERIFY2(run.Code == 2, qPrintable(Describe(run)));
+    QCOMPARE(ReadAll(project), before);
+  }
+
+  // With FillVolumeLabel on, new names the disc after its first item, as the window does.
+  void newNamesTheDiscAsTheWindow() {
+    const QString folder = Folder();
+    const QString project = folder + QStringLiteral("/p.cpj");
+    const TRun made = Cli(
+        {QStringLiteral("new"), QStringLiteral("--set"), QStringLiteral("FillVolumeLabel=1"),
+         QStringLiteral("-t"), QStringLiteral("vcd20"), QStringLiteral("-s"), QStringLiteral("pal"),
+         Copy(folder, QStringLiteral("pal_vcd_6s.mpg")), QStringLiteral("-o"), project});
+    QVERIFY2(made.Code == 0, qPrintable(Describe(made)));
+    QVERIFY2(Read(project).Properties.VolumeId != QStringLiteral("VIDEOCD"),
+             qPrintable(Read(project).Properties.VolumeId));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCliProject)

@@ -286,6 +286,7 @@ class TestOptionPages : public QObject {
   // Leaving the expert mode puts the expert options back to their defaults.
   void leavingExpertModeResetsExpertOptions() {
     Control<QCheckBox>("CheckBoxEmptySegment")->setChecked(false);
+    Control<QCheckBox>("CheckBoxUpdateScanData")->setChecked(false);
     Control<QSpinBox>("ImprovedSpinEditRestriction")->setValue(3);
     Control<QCheckBox>("CheckBoxCustomizeGaps")->setChecked(true);
     Control<QLineEdit>("DCharacterEditAlbumName")->setText("KEPT");
@@ -296,6 +297,9 @@ class TestOptionPages : public QObject {
     QCOMPARE(o.Gaps.CustomizeGaps, false);
     QCOMPARE(o.AlbumId, QString("KEPT"));
     QCOMPARE(Control<QSpinBox>("ImprovedSpinEditRestriction")->value(), 0);
+    // A new SVCD updates the scan data offsets by default.
+    QVERIFY(o.UpdateScanOffsets);
+    QCOMPARE(GuiSettings().GetDefault(QStringLiteral("SvcdUpdateScanData")), QVariant(true));
   }
 
   // The album name keeps A-Z, 0-9 and "_".

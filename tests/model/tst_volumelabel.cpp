@@ -87,6 +87,8 @@ class TestVolumeLabel : public QObject {
     TDiscOptions o;
     o.VideoCdType = VideoCdType::Vcd11;
     o.SvcdVcd30Mpegav = o.UpdateScanOffsets = true;
+    o.AlbumId = QStringLiteral("SERIES");
+    o.VolumeCount = 3;
     o.VolumeNumber = 2;
     o.NextVolumeUseLid2 = o.NextVolumeUseSequence2 = true;
     o.VolumeId = QString(40, QLatin1Char('A'));
@@ -99,6 +101,43 @@ class TestVolumeLabel : public QObject {
     const TDiscOptions s = o.Normalised();
     QVERIFY(s.PbcEnabled && s.SvcdVcd30Mpegav && s.UpdateScanOffsets);
     QVERIFY(s.NextVolumeUseLid2 && s.NextVolumeUseSequence2);
+  }
+
+  // The next-volume options are kept as the Options page offers them: on a volume before the
+  // last of an album of several, with PlayBack Control, on a VCD 2.0 or SVCD.
+  void nextVolumeFollowsTheOptionsPage_data() {
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("pbc");
+    QTest::addColumn<bool>("kept");
+    const int vcd20 = int(VideoCdType::Vcd20), vcd11 = int(VideoCdType::Vcd11);
+    QTest::newRow("first of three") << "SERIES" << 3 << 1 << vcd20 << true << true;
+    QTest::newRow("second of three") << "SERIES" << 3 << 2 << vcd20 << true << true;
+    QTest::newRow("last volume") << "SERIES" << 3 << 3 << vcd20 << true << false;
+    QTest::newRow("one volume") << "SERIES" << 1 << 1 << vcd20 << true << false;
+    QTest::newRow("no album") << " " << 3 << 1 << vcd20 << true << false;
+    QTest::newRow("no PBC") << "SERIES" << 3 << 1 << vcd20 << false << false;
+    QTest::newRow("VCD 1.1") << "SERIES" << 3 << 1 << vcd11 << true << false;
+  }
+  void nextVolumeFollowsTheOptionsPage() {
+    QFETCH(QString, album);
+    QFETCH(int, count);
+    QFETCH(int, number);
+    QFETCH(int, type);
+    QFETCH(bool, pbc);
+    QFETCH(bool, kept);
+    TDiscOptions o;
+    o.VideoCdType = static_cast<VideoCdType>(type);
+    o.PbcEnabled = pbc;
+    o.AlbumId = album;
+    o.VolumeCount = count;
+    o.VolumeNumber = number;
+    o.NextVolumeUseLid2 = o.NextVolumeUseSequence2 = true;
+    const TDiscOptions n = o.Normalised();
+    QCOMPARE(n.NextVolumeUseSequence2, kept);
+    QCOMPARE(n.NextVolumeUseLid2, kept);
   }
 };
 

@@ -796,6 +796,29 @@ class TestProjectFile : public QObject {
     QCOMPARE(ReadAll(again), text);
   }
 
+  // The album name is stored as the Options page stores it: a raw one (from an older file,
+  // or set without the page) is normalised when read and when saved.
+  void albumNormalisedWhenStored() {
+    const QString file = SaveStandardProject(QStringLiteral("album.cpj"));
+    Rewrite(file, QStringLiteral("<album-id>SUMMER</album-id>"),
+            QStringLiteral("<album-id>\u00e9t\u00e9 x</album-id>"));
+    TScriptedUserInterface ui;
+    TLoaded loaded(file);
+    QVERIFY(loaded.Result.Loaded());
+    QCOMPARE(loaded.Properties->AlbumId, QStringLiteral("ETE_X"));
+
+    TTestProject t;
+    TDiscOptions options = t.Properties->Options();
+    options.AlbumId = QStringLiteral("\u00c9t\u00e9 2024");
+    TVcdProperties p =
+        ProjectFile::Snapshot(options, &t.Files, QString(), QStringLiteral("Corvida v1.0"));
+    p.IsoTree = &t.Tree;
+    p.IsoRootNode = t.Tree.RootNode();
+    const QString saved = dir.filePath(QStringLiteral("album2.cpj"));
+    QVERIFY(ProjectFile::SaveProject(saved, p));
+    QVERIFY(ReadAll(saved).contains("<album-id>ETE_2024</album-id>"));
+  }
+
   // What the reader would refuse is never written: a save past the size a project file may
   // have is refused, saying so, and the previous file stays as it was.
   void saveTooLargeToReopenRefused() {

@@ -22,9 +22,11 @@
 #include "app/CorvidaForm.h"
 #include "pages/PageCdTools.h"
 #include "pages/PageMain.h"
+#include "pages/PageTools.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/CommandsCd.h"
 #include "settings/Language.h"
+#include "settings/PageSettingsAuthoring.h"
 #include "settings/PageSettingsCdDrives.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
@@ -362,6 +364,62 @@ class TstBurnWindow : public QObject {
     Shot(m_window, QStringLiteral("tools-cd.png"));
   }
 
+  // Go + Burn outside expert mode: after a burn the temporary image is gone and the window
+  // offers no folder; with no disc the burn fails, the box gives the plain advice instead of
+  // cdrdao's words and says where the image is kept.
+  void goOutsideExpertModeOffersWhatExists() {
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QTemporaryDir temp;
+    auto* authoring = m_window->findChild<TPageSettingsAuthoring*>();
+    QVERIFY(authoring);
+    authoring->SetTempFolder(temp.path());
+    GuiSettings().SetValue(QStringLiteral("LastTempFolder"), authoring->TempFolder());
+    m_window->SetExpertMode(false, false);
+    QStringList opened;
+    m_window->OpenFolder = [&opened](const QString& folder) {
+      opened << folder;
+      return true;
+    };
+    QTemporaryDir project;
+    m_window->MpegFilesVcdAddRequest({Copy(project, QStringLiteral("pal_vcd_6s.mpg"))});
+    WaitIdle();
+    auto* burn = m_window->findChild<QCheckBox*>(QStringLiteral("CheckBoxBurn"));
+    QVERIFY(burn->isEnabled());
+    burn->setChecked(true);
+
+    // No disc in the drive.
+    m_writer->SetDisc(QStringLiteral("none"));
+    m_ui->Requests.clear();
+    m_window->ButtonGoCancelClick();
+    WaitIdle(300000);
+    QStringList texts;
+    for (const TDialogRequest& r : m_ui->Requests) texts << r.Text;
+    const QString all = texts.join(QStringLiteral("\n---\n"));
+    QVERIFY2(!all.contains(QStringLiteral("Unit not ready")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("A CD is required")), qPrintable(all));
+    const QStringList kept = QDir(temp.path()).entryList({QStringLiteral("*.cue")}, QDir::Files);
+    QVERIFY2(kept.size() == 1, qPrintable(all));
+    QVERIFY2(all.contains(QDir(temp.path()).filePath(kept.first())), qPrintable(all));
+    QVERIFY(opened.isEmpty());
+
+    // A disc: the burn succeeds, the temporary image is removed, and no folder is offered.
+    m_writer->SetDisc(QStringLiteral("cdr-empty"));
+    m_ui->Requests.clear();
+    m_window->ButtonGoCancelClick();
+    WaitIdle(300000);
+    QCOMPARE(m_writer->Disc(), QStringLiteral("cdr-written"));
+    texts.clear();
+    for (const TDialogRequest& r : m_ui->Requests) texts << r.Text;
+    QVERIFY2(!texts.join('\n').contains(QStringLiteral("open this folder")),
+             qPrintable(texts.join('\n')));
+    QTest::qWait(200);
+    QVERIFY(opened.isEmpty());
+    // The image of the failed burn only.
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.cue")}, QDir::Files), kept);
+  }
+
   // The CD Tools tab shows once drives are found; its notes follow their buttons; a blank
   // reads the disc's facts again; looking at the disc and unlocking play no sound; the
   // writer page's hints are there.
@@ -451,6 +509,45 @@ class TstBurnWindow : public QObject {
     QVERIFY(m_window->SessionMayEnd(true));
     m_ui->Answers.clear();
     QVERIFY(m_window->close());
+  }
+
+  // The Tools page rips a disc from the reader: cdrdao reads it beside the description, then
+  // vcdxrip takes it apart; the MPEG files are those the disc's image was made of. The source
+  // chosen comes back once drives are found.
+  void ripFromDisc() {
+    const QString images = m_dir.filePath(QStringLiteral("ripdisc"));
+    QDir().mkpath(images + QStringLiteral("/out"));
+    QVERIFY(QFile::copy(TestMediaPath(QStringLiteral("pal_vcd.mpg")),
+                        images + QStringLiteral("/clip.mpg")));
+    const QString error = MakeVcdImage(images, {QStringLiteral("clip.mpg")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_writer->ServeImage(images + QStringLiteral("/vcd.bin"), images + QStringLiteral("/vcd.cue"));
+    m_writer->Apply();
+    const int variant = DiscoveryForStartup().ImagerVariant;
+    DiscoveryForStartup().ImagerVariant = 1;
+    TPageToolsBuildRip* page = m_window->ToolsBuildRipPage();
+    auto* fromReader = page->findChild<QRadioButton*>(QStringLiteral("RadioRipReader"));
+    QVERIFY(!fromReader->isEnabled());
+    GuiSettings().SetValue(QStringLiteral("RipFrom"), QStringLiteral("reader"));
+    m_window->StartDeviceScan();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->DeviceScanDone(), 30000);
+    WaitIdle();
+    QVERIFY(fromReader->isEnabled() && fromReader->isChecked());
+    page->findChild<QLineEdit*>(QStringLiteral("EditRipXml"))
+        ->setText(images + QStringLiteral("/out/disc.xml"));
+    page->Rip();
+    WaitIdle(300000);
+    QFile ripped(images + QStringLiteral("/out/avseq01.mpg"));
+    QFile source(images + QStringLiteral("/clip.mpg"));
+    QVERIFY(ripped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY(ripped.readAll() == source.readAll());
+    QVERIFY(QFileInfo::exists(images + QStringLiteral("/out/disc.xml")));
+    // No reader chosen: the writer serves.
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(0);
+    QVERIFY(!fromReader->isEnabled());
+    QVERIFY(page->findChild<QRadioButton*>(QStringLiteral("RadioRipWriter"))->isChecked());
+    m_window->findChild<TPageSettingsCdReader*>()->Drives()->setCurrentIndex(1);
+    DiscoveryForStartup().ImagerVariant = variant;
   }
 
   // The CD Tools page reads from the drive chosen: the writer or the reader, each choice

@@ -16,6 +16,8 @@
  *   FAKESG_SWAP_ON_EJECT=1  an eject replaces the disc by a new one of FAKESG_DISC's kind
  *   FAKESG_KBPS      the drive writes at this many kilobytes per second (default: at once)
  *   FAKESG_GONE_AFTER  number of WRITE(10) commands after which the drive stops answering
+ *   FAKESG_IMAGE     a raw image (2352-byte sectors) the written disc holds: reads return its
+ *                    sectors; FAKESG_TRACKS gives the start blocks of its tracks ("0 1050")
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -158,8 +160,70 @@ static int check(sg_io_hdr_t* h, int key, int asc, int ascq) {
   return 1;
 }
 
-/* The written disc: two data tracks, 450 and 447 blocks, as a Video CD image of 897 blocks. */
-static const long kTrack2 = 450, kLeadOut = 897;
+/* The written disc: by default two data tracks, 450 and 447 blocks, as a Video CD image of 897
+ * blocks; with FAKESG_IMAGE the image's tracks. */
+#define MAX_TRACKS 99
+static long g_starts[MAX_TRACKS + 1];
+static int g_tracks = 0;
+static FILE* g_image = NULL;
+
+static void load_layout(void) {
+  if (g_tracks) return;
+  const char* image = getenv("FAKESG_IMAGE");
+  long leadOut = 897;
+  if (image && *image) {
+    g_image = fopen(image, "rb");
+    if (g_image && fseek(g_image, 0, SEEK_END) == 0) leadOut = ftell(g_image) / 2352;
+    const char* p = env("FAKESG_TRACKS", "0");
+    char* end;
+    while (*p && g_tracks < MAX_TRACKS) {
+      long start = strtol(p, &end, 10);
+      if (end == p) break;
+      g_starts[g_tracks++] = start;
+      p = end;
+      while (*p == ' ' || *p == ',') ++p;
+    }
+  }
+  if (!g_tracks) {
+    g_starts[0] = 0;
+    g_starts[1] = 450;
+    g_tracks = 2;
+  }
+  g_starts[g_tracks] = leadOut;
+}
+
+static int track_count(void) { load_layout(); return g_tracks; }
+/* Start block of a track (1-based); the track after the last is the lead-out. */
+static long track_start(int track) { load_layout(); return g_starts[track - 1]; }
+static long lead_out(void) { load_layout(); return g_starts[g_tracks]; }
+
+/* One 2352-byte sector of the image (zeros without one). */
+static void image_sector(long lba, unsigned char* sector) {
+  memset(sector, 0, 2352);
+  if (!g_image || lba < 0 || lba >= lead_out()) return;
+  if (fseek(g_image, lba * 2352L, SEEK_SET) == 0) {
+    size_t got = fread(sector, 1, 2352, g_image);
+    (void)got;
+  }
+}
+
+/* READ CD and READ(10): each block the caller asked for, cut to its size (the whole raw
+ * sector, the 2336 bytes after the header, or the 2048 bytes of form 1 data). */
+static int read_blocks(sg_io_hdr_t* h, long lba, long count) {
+  if (!h->dxferp || !h->dxfer_len || count <= 0) return reply(h, NULL, 0);
+  size_t block = h->dxfer_len / (size_t)count;
+  unsigned char* out = h->dxferp;
+  unsigned char sector[2352];
+  memset(out, 0, h->dxfer_len);
+  for (long i = 0; i < count; ++i) {
+    image_sector(lba + i, sector);
+    size_t offset = block >= 2352 ? 0 : block >= 2336 ? 16 : 24;
+    size_t n = block >= 2352 ? 2352 : block >= 2336 ? 2336 : (block < 2048 ? block : 2048);
+    memcpy(out + (size_t)i * block, sector + offset, n);
+  }
+  h->resid = 0;
+  return 0;
+}
 
 static int inquiry(sg_io_hdr_t* h) {
   unsigned char d[36] = {0};
@@ -257,24 +321,26 @@ static int read_toc(sg_io_hdr_t* h, const unsigned char* cdb) {
   }
   if (is_empty() || g_disc == DiscNone) return check(h, 5, 0x24, 0);
   if (format == 0) {
-    long starts[3] = {0, kTrack2, kLeadOut};
-    int nums[3] = {1, 2, 0xaa};
+    unsigned char toc[4 + 8 * (MAX_TRACKS + 1)];
+    memset(toc, 0, sizeof toc);
+    int tracks = track_count();
     int first = cdb[6] ? cdb[6] : 1;
     int n = 0;
-    unsigned char* p = d + 4;
-    for (int i = 0; i < 3; ++i) {
-      if (nums[i] != 0xaa && nums[i] < first) continue;
+    unsigned char* p = toc + 4;
+    for (int i = 1; i <= tracks + 1; ++i) {
+      int number = i <= tracks ? i : 0xaa;
+      if (number != 0xaa && number < first) continue;
       p[1] = 0x14;
-      p[2] = (unsigned char)nums[i];
-      if (useMsf) msf(p + 4, starts[i]);
-      else put32(p + 4, (uint32_t)starts[i]);
+      p[2] = (unsigned char)number;
+      if (useMsf) msf(p + 4, track_start(i));
+      else put32(p + 4, (uint32_t)track_start(i));
       p += 8;
       ++n;
     }
-    put16(d, (unsigned)(2 + 8 * n));
-    d[2] = 1;
-    d[3] = 2;
-    return reply(h, d, (size_t)(4 + 8 * n));
+    put16(toc, (unsigned)(2 + 8 * n));
+    toc[2] = 1;
+    toc[3] = (unsigned char)tracks;
+    return reply(h, toc, (size_t)(4 + 8 * n));
   }
   if (format == 1) {
     put16(d, 10);
@@ -297,12 +363,12 @@ static int track_information(sg_io_hdr_t* h, const unsigned char* cdb) {
     put32(d + 16, (uint32_t)capacity());
     put32(d + 24, (uint32_t)capacity());
   } else {
-    int track = number == 2 ? 2 : 1;
+    int track = number >= 1 && number <= track_count() ? (int)number : 1;
     d[2] = (unsigned char)track;
     d[5] = 0x04;
     d[6] = 0x02;
-    put32(d + 8, (uint32_t)(track == 1 ? 0 : kTrack2));
-    put32(d + 24, (uint32_t)(track == 1 ? kTrack2 : kLeadOut - kTrack2));
+    put32(d + 8, (uint32_t)track_start(track));
+    put32(d + 24, (uint32_t)(track_start(track + 1) - track_start(track)));
   }
   return reply(h, d, sizeof d);
 }
@@ -390,7 +456,7 @@ static int scsi(sg_io_hdr_t* h) {
       switch (op) {
         case 0x25: {
           unsigned char d[8] = {0};
-          put32(d, (uint32_t)(is_empty() ? 0 : kLeadOut - 1));
+          put32(d, (uint32_t)(is_empty() ? 0 : lead_out() - 1));
           put32(d + 4, 2048);
           reply(h, d, sizeof d);
           break;
@@ -423,7 +489,15 @@ static int scsi(sg_io_hdr_t* h) {
           g_disc = DiscCdrwEmpty;
           store_disc();
           break;
-        case 0xbe: case 0x28: case 0x42: case 0xb9: {
+        case 0xbe:
+          read_blocks(h, (long)cdb[2] << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5],
+                      (long)cdb[6] << 16 | cdb[7] << 8 | cdb[8]);
+          break;
+        case 0x28:
+          read_blocks(h, (long)cdb[2] << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5],
+                      (long)cdb[7] << 8 | cdb[8]);
+          break;
+        case 0x42: case 0xb9: {
           reply(h, NULL, 0);
           break;
         }

@@ -126,6 +126,27 @@ QStringList ParseDroppedFile(const QString& path) {
   return times;
 }
 
+TChapterFile ReadChapterFile(const QString& path) {
+  TChapterFile file;
+  const BoundedFile::TRead read = BoundedFile::Read(path, MaxDroppedFileBytes);
+  if (!read.Ok()) {
+    file.Refusal = FileRefusal::Unreadable;
+    file.Reason = read.Reason;
+    return file;
+  }
+  const QString text = QString::fromUtf8(read.Bytes);
+  const QStringList lines = SplitLines(text);
+  file.Times = ParseChapterXtractor(lines);
+  if (file.Times.isEmpty()) file.Times = ParseSmartRipper(lines, true).Times;
+  if (file.Times.isEmpty()) {
+    const TParse plain = ParsePlainList(text);
+    file.Times = plain.Times;
+    file.Problem = plain.Problem;
+  }
+  if (file.Times.isEmpty()) file.Refusal = FileRefusal::NoTimes;
+  return file;
+}
+
 QStringList SortedValidTimes(const QStringList& times) {
   QStringList valid;
   for (const QString& t : times) {

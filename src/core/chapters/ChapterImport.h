@@ -45,6 +45,23 @@ inline constexpr qint64 MaxDroppedFileBytes = 4 * 1024 * 1024;
 // A dropped text file: ChapterXtractor first, SmartRipper otherwise. Nothing for a missing,
 // unreadable, special or too large file.
 QStringList ParseDroppedFile(const QString& path);
+// A dropped or imported chapter file as the page and corvida-cli take it: ChapterXtractor,
+// SmartRipper, or else a plain list of times. Refusal says why nothing is taken.
+enum class FileRefusal {
+  None,
+  // The file cannot be read (Reason says why: missing, not a regular file, too large...).
+  Unreadable,
+  // The file holds no chapter time in any of the three forms.
+  NoTimes,
+};
+struct TChapterFile {
+  QStringList Times;
+  // Some lines of a plain list were no time.
+  ParseProblem Problem = ParseProblem::None;
+  FileRefusal Refusal = FileRefusal::None;
+  QString Reason;
+};
+TChapterFile ReadChapterFile(const QString& path);
 
 // The import dialog's ">>": every valid time B with start <= B <= end becomes B - start. An end
 // before the start is dropped (EndDropped) and 9:59:59.999 used instead.

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 #include "base/Translate.h"
 #include "base/UserInterface.h"
@@ -88,6 +89,7 @@ void TCommandsManager::Run(TRunOptions options) {
   m_stopOnFailure = options.StopOnFailure;
   m_callAfterRun = options.CallAfterRun;
   m_onAllDone = std::move(options.OnAllDone);
+  m_beforeResults = std::move(options.BeforeResults);
   m_onRunStarting = std::move(options.OnRunStarting);
   m_memo = options.CommandLines;
   m_failureSound = options.FailureSound;
@@ -207,6 +209,8 @@ void TCommandsManager::FinishRun() {
         QLatin1Char('[') + FormatElapsed(m_runTimer.elapsed()) + QStringLiteral(" (") +
             Tr(QStringLiteral("All tasks, and user interactions if any")) + QStringLiteral(")]"));
   }
+  if (TAllDone beforeResults = std::exchange(m_beforeResults, nullptr))
+    beforeResults(this, allSucceeded);
   bool problem = false;
   for (TCommandInterface* command : m_commands) {
     if (command->Skipped || !command->ReportResult()) continue;

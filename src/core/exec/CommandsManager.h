@@ -39,6 +39,9 @@ struct TRunOptions {
   TRunSound FailureSound = TRunSound::None;
   TRunSound SuccessSound = TRunSound::None;
   TAllDone OnAllDone;
+  // Once the last command has ended, before the result boxes: the run adds to its commands'
+  // statuses what the boxes should say besides the tools' own words.
+  TAllDone BeforeResults;
   TRunStarting OnRunStarting;
   // Receives the command lines of the tools (the log page's "Command Lines").
   TCommandMemo* CommandLines = nullptr;
@@ -144,6 +147,7 @@ class TCommandsManager : public QObject {
   TRunSound m_failureSound = TRunSound::None;
   TRunSound m_successSound = TRunSound::None;
   TAllDone m_onAllDone;
+  TAllDone m_beforeResults;
   TRunStarting m_onRunStarting;
 
   int m_slots = 1;

@@ -7,6 +7,18 @@
 class TIsoTree;
 class TIsoTreeNode;
 
+// The album name of a disc (its "album id"): at most 16 characters A-Z, 0-9 and "_".
+namespace AlbumId {
+inline constexpr int MaxLength = 16;
+// The plain upper-case letter an accented Latin or lower-case letter folds to; other
+// characters are left as they are.
+QChar Folded(QChar c);
+// Whether a character may stand in an album name.
+bool Allowed(QChar c);
+// The name with every letter folded and every other character (a blank) as "_".
+QString Normalised(const QString& text);
+}  // namespace AlbumId
+
 // Every option of one disc, as the main page, the option pages, a project file and corvida-cli
 // hold it. The defaults below are those of a new project; nothing else in the program states
 // them again.
@@ -58,8 +70,9 @@ struct TDiscOptions {
   TIsoTreeNode* IsoRootNode = nullptr;
 
   // The options as a disc of this type can carry them: no PlayBack Control on VCD 1.1, the
-  // SVCD-only options only on an SVCD, the next-volume flags only from the second volume on
-  // with PlayBack Control, and a label of at most 32 characters.
+  // SVCD-only options only on an SVCD, the next-volume flags only as the Options page offers
+  // them (an album, a volume before the last, PlayBack Control), a label of at most 32
+  // characters and the album name normalised (AlbumId::Normalised, at most 16 characters).
   TDiscOptions Normalised() const;
   // The gaps and margins written for this disc.
   TEffectiveGaps WrittenGaps(int imagerVariant) const;

@@ -1,6 +1,7 @@
 #include "model/MpegFiles.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <limits>
 
 #include "platform/Folders.h"
@@ -204,6 +205,32 @@ TDiscSize TMpegFiles::EstimateDiscSize(const TDiscSizeInput& in) const {
   const qint64 sectorBytes = in.ImageAs2336 ? Vcd::RawSectorSizeNoSync : Vcd::RawSectorSize;
   size.MegaBytes = qint64(size.Sectors) * sectorBytes / 1048576 + 1;
   return size;
+}
+
+namespace {
+
+void ForEachSelection(const std::vector<TMpegFile*>& items,
+                      const std::function<void(TPbcSelection*)>& apply) {
+  TPbcUpdateBracket bracket;
+  for (TMpegFile* item : items)
+    if (const TEntryPointsList* entries = item->EntryPoints())
+      for (int e = 0; e < entries->Count(); ++e)
+        if (TPbcSelection* selection = entries->Selection(e)) apply(selection);
+}
+
+}  // namespace
+
+void TMpegFiles::ApplyDefaultWait(int seconds) {
+  TPbcSelection::SetDefaultWait(seconds);
+  ForEachSelection(m_items, [seconds](TPbcSelection* s) { s->SetWaitAuto(seconds); });
+}
+
+void TMpegFiles::ApplyDefaultNumericKeys(bool use) {
+  TPbcSelection::SetDefaultUseNumericKeys(use);
+  ForEachSelection(m_items, [use](TPbcSelection* s) {
+    if (!s->IsKeysCustom())
+      s->SetNumericKeysMode(use ? NumericKeysMode::Auto : NumericKeysMode::None);
+  });
 }
 
 void TMpegFiles::DeriveLinks() {

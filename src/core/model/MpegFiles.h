@@ -83,6 +83,11 @@ class TMpegFiles : public QObject {
 
   // Derives the automatic Previous, Next and Timeout links of every selection now.
   void DeriveLinks();
+  // The project's default wait, and whether numeric keys select the chapters, as the disc
+  // options set them: the new default for the selections made from now on, and the value of
+  // every selection that follows the default (a wait not set by hand; keys not custom).
+  void ApplyDefaultWait(int seconds);
+  void ApplyDefaultNumericKeys(bool use);
   // Links and keys of every selection of the project that point to `target` lose it.
   void RemoveReferencesTo(const TPbcSelection* target);
 

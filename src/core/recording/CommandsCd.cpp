@@ -118,11 +118,18 @@ void TCommandCdDiskInfo::FilterLine(QString& line) {
   CommonFilter(line);
   if (line.isEmpty()) return;
   if (Has(line, "Unit not ready, giving up")) {
-    Log(this, QStringLiteral("ERROR: ") +
-                  Tr(QStringLiteral("A CD is required (if there is one, then you may have a bad "
-                                    "\"Driver\" in the \"CD Writer/Reader\" settings page)")));
+    const QString advice =
+        Tr(QStringLiteral("A CD is required (if there is one, then you may have a bad "
+                          "\"Driver\" in the \"CD Writer/Reader\" settings page)"));
+    Log(this, QStringLiteral("ERROR: ") + advice);
     m_info->NoDisc = true;
+    // The result box gives the advice, not cdrdao's words.
+    m_status.Errors.removeIf([](const QString& e) { return Has(e, "Unit not ready"); });
+    m_status.Errors << advice;
   }
+  // Without a disc, cdrdao's closing "Cannot setup device" says nothing more.
+  if (m_info->NoDisc && Has(line, "Cannot setup device"))
+    m_status.Errors.removeIf([](const QString& e) { return Has(e, "Cannot setup device"); });
   if (Has(line, "blocks, 308/353")) {
     line = m_filter.BadDiscLine();
     return;
@@ -552,6 +559,7 @@ void TCommandCdWrite::Prepare(bool& ok) {
   }
   m_writing = false;
   m_finished = false;
+  m_overflow = false;
   TCommandCd::Prepare(ok);
 }
 
@@ -604,6 +612,8 @@ void TCommandCdWrite::FilterLine(QString& line) {
   }
   if (Has(line, "Writing track") || Has(line, "Writing lead-in") || Has(line, "power calibration"))
     m_writing = true;
+  // The C library's word when cdrdao overruns a buffer, a file name too long for it.
+  if (Has(line, "buffer overflow detected")) m_overflow = true;
   if (line.startsWith(QLatin1String("Wrote"), Qt::CaseInsensitive) &&
       line.contains(QLatin1String(" of "))) {
     const TCdProgress p = WriteProgress(line);
@@ -648,6 +658,20 @@ QStringList TCommandCdWrite::ImageFiles(const QString& imageFile) {
 void TCommandCdWrite::OnFailed() {
   const bool crashed = m_console && m_console->CrashSignal() != 0;
   if (!m_writing && !crashed) return;
+  if (!m_writing) {
+    // Ended before it wrote anything: the disc is as it was, and the reason is not the disc.
+    const QString message =
+        m_overflow
+            ? FormatS(Tr(QStringLiteral("cdrdao stopped before writing anything: it cannot "
+                                        "take a name this long (%s bytes). Give the image "
+                                        "a shorter name; the disc is unchanged.")),
+                      QString::number(QFileInfo(m_info->ImageFile).fileName().toUtf8().size()))
+            : Tr(QStringLiteral("cdrdao stopped before writing anything: the disc is "
+                                "unchanged."));
+    Log(this, QStringLiteral("ERROR: ") + message);
+    m_status.Errors.prepend(message);
+    return;
+  }
   const QString message =
       m_info->Simulate
           ? Tr(QStringLiteral("The write simulation stopped before its end."))

@@ -202,4 +202,5 @@ class TCommandCdWrite : public TCommandCd {
   std::shared_ptr<TCdWriteInfo> m_info;
   bool m_writing = false;
   bool m_finished = false;
+  bool m_overflow = false;
 };

@@ -1,6 +1,7 @@
 #include "vcdimager/AuthoringRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "base/TextHelpers.h"
 #include "exec/CommandsManager.h"
@@ -93,6 +94,9 @@ bool TAuthoringRun::Start(TMpegFiles& files, const TAuthoringInput& input) {
   m_deleteTemporaryImage = burning && !snapshot->ExpertMode && !Settings.KeepImage;
   options.FailureSound = TRunSound::AuthoringFailure;
   options.SuccessSound = TRunSound::AuthoringSuccess;
+  options.BeforeResults = [this](TCommandsManager* manager, bool allSucceeded) {
+    if (!allSucceeded) NoteKeptImage(*manager);
+  };
   options.OnAllDone = [this](TCommandsManager*, bool allSucceeded) { RunEnded(allSucceeded); };
   options.CommandLines = Settings.CommandLines;
   m_manager.Run(std::move(options));
@@ -138,6 +142,22 @@ bool TAuthoringRun::QueueBurn(const TVcdProperties& p) {
   burn.DeleteImages = !Settings.KeepImage && m_preparation.DeleteImages;
   burn.DeleteXml = burn.DeleteImages && m_preparation.DeleteXml;
   return QueueBurnSequence(m_manager, burn, Settings.Writer, Settings.LogSink) > 0;
+}
+
+void TAuthoringRun::NoteKeptImage(TCommandsManager& manager) {
+  // Only a temporary image, which a successful burn would have removed, needs naming: the
+  // user chose the name of any other.
+  if (!m_deleteTemporaryImage || !m_build || m_build->WrittenFiles.isEmpty()) return;
+  const QString image = m_build->WrittenFiles.first();
+  if (!QFileInfo::exists(image)) return;
+  for (int i = manager.Count() - 1; i >= 0; --i) {
+    TCommandInterface* command = manager.Get(i);
+    const TExecuteStatus& s = command->Status();
+    if (command->Skipped || !command->ReportResult() || !s.Finished || !s.IsFailed()) continue;
+    command->Status().Errors << FormatS(Tr(QStringLiteral("The CD image is kept: %s")),
+                                        QDir::toNativeSeparators(image));
+    return;
+  }
 }
 
 void TAuthoringRun::RunEnded(bool allSucceeded) {

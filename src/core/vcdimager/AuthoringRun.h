@@ -82,6 +82,8 @@ class TAuthoringRun : public QObject {
   void QueueImageBuild(const TVcdProperties& snapshot);
   // The burn sequence after the image build; false when nothing is to be burned.
   bool QueueBurn(const TVcdProperties& snapshot);
+  // A burn that did not succeed keeps the temporary image: the failure box says where.
+  void NoteKeptImage(TCommandsManager& manager);
   void RunEnded(bool allSucceeded);
 
   TCommandsManager& m_manager;

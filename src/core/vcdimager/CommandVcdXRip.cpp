@@ -225,8 +225,10 @@ void TCommandVcdXRip::RemoveOutputs() {
   if (m_param->DeleteImageOnFailure) {
     QFile::remove(m_param->Image);
     const QFileInfo image(m_param->Image);
-    QFile::remove(image.absolutePath() + QLatin1Char('/') + image.completeBaseName() +
-                  QStringLiteral(".toc"));
+    for (const char* ext : {".toc", ".cue"})
+      if (image.suffix().compare(QLatin1String(ext + 1), Qt::CaseInsensitive) != 0)
+        QFile::remove(image.absolutePath() + QLatin1Char('/') + image.completeBaseName() +
+                      QLatin1String(ext));
   }
 }
 

@@ -437,6 +437,8 @@ void CopyProjectValues(const TVcdProperties& from, TVcdProperties& to) {
   TIsoTree* tree = to.IsoTree;
   TIsoTreeNode* root = to.IsoRootNode;
   to.Options() = from.Options();
+  // What the Options page stores; a file from an older version may hold the raw text.
+  to.AlbumId = AlbumId::Normalised(to.AlbumId).left(AlbumId::MaxLength);
   to.IsoTree = tree;
   to.IsoRootNode = root;
   to.OutputBaseName = from.OutputBaseName;

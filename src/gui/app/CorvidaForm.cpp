@@ -211,22 +211,10 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(m_navigation, &TPageNavigation::ProjectChanged, this,
           [this] { SetProjectModified(true); });
   // The default wait and numeric-keys mode reach every selection that follows the defaults.
-  auto forEachSelection = [this](const std::function<void(TPbcSelection*)>& apply) {
-    TPbcUpdateBracket bracket;
-    for (int i = 0; i < m_files->Count(); ++i)
-      if (const TEntryPointsList* entries = m_files->Item(i)->EntryPoints())
-        for (int e = 0; e < entries->Count(); ++e)
-          if (TPbcSelection* selection = entries->Selection(e)) apply(selection);
-  };
-  connect(m_options, &TPageOptions::DefaultWaitChanged, this, [forEachSelection](int seconds) {
-    forEachSelection([seconds](TPbcSelection* s) { s->SetWaitAuto(seconds); });
-  });
-  connect(m_options, &TPageOptions::NumericKeysDefaultChanged, this, [forEachSelection](bool use) {
-    forEachSelection([use](TPbcSelection* s) {
-      if (!s->IsKeysCustom())
-        s->SetNumericKeysMode(use ? NumericKeysMode::Auto : NumericKeysMode::None);
-    });
-  });
+  connect(m_options, &TPageOptions::DefaultWaitChanged, this,
+          [this](int seconds) { m_files->ApplyDefaultWait(seconds); });
+  connect(m_options, &TPageOptions::NumericKeysDefaultChanged, this,
+          [this](bool use) { m_files->ApplyDefaultNumericKeys(use); });
   connect(m_options->CdiPage(), &TPageOptionsCdi::CdiChanged, m_isoFiles,
           &TPageIsoFiles::RebuildCdi);
   connect(m_isoFiles, &TPageIsoFiles::ProjectChanged, this, [this] { SetProjectModified(true); });
@@ -334,8 +322,10 @@ TCorvidaForm::TCorvidaForm(QWidget* parent) : QMainWindow(parent), m_files(new T
   connect(&m_run, &TAuthoringRun::XmlGenerated, this,
           [this](const QString& text) { m_xml->ShowXml(text); });
   connect(&m_run, &TAuthoringRun::Finished, this, [this](const TAuthoringResult& result) {
-    // After the success box of an image build, the window offers to open the image's folder.
-    if (result.Succeeded && !result.ImageFiles.isEmpty()) {
+    // After the success box of an image build, the window offers to open the image's folder,
+    // when the image is still there (a burn outside expert mode removes its temporary image).
+    if (result.Succeeded && !result.ImageFiles.isEmpty() &&
+        QFileInfo::exists(result.ImageFiles.first())) {
       const QString image = result.ImageFiles.first();
       QTimer::singleShot(0, this, [this, image] { OfferImageFolder(image); });
     }

@@ -10,6 +10,7 @@
 #include "app/CorvidaForm.h"
 #include "pages/PageCdTools.h"
 #include "pages/PageMain.h"
+#include "pages/PageTools.h"
 #include "platform/DiscoveryResults.h"
 #include "recording/CommandsCd.h"
 #include "settings/DlgSettings.h"
@@ -30,6 +31,8 @@ void TCorvidaForm::BuildRecordingPages(const TToolsHost& host) {
     return s;
   };
   drives.BurnChoices = [this] { return BurnChoices(); };
+  // A disc is ripped from the reader or the writer chosen in the settings.
+  if (m_toolsBuildRip) m_toolsBuildRip->Drives = drives.Drives;
   AddPage(m_toolsTabs, m_cdTools = new TPageCdTools(host, std::move(drives)));
   // Shown once the drive scan found a drive.
   m_toolsTabs->setTabVisible(m_toolsTabs->indexOf(m_cdTools), false);
@@ -91,12 +94,14 @@ void TCorvidaForm::DevicesScanned(const QStringList& lines, const QString& probl
       if (page)
         connect(page, &TPageSettingsCdDrive::DriveChanged, this, [this] {
           m_cdTools->DrivesChanged();
+          if (m_toolsBuildRip) m_toolsBuildRip->DrivesChanged();
           RefreshWriterStatus();
         });
   }
   if (m_cdDevices) m_cdDevices->SetScanResult(lines, problem);
   if (m_cdWriter) m_cdWriter->SetDevices(lines);
   if (m_cdReader) m_cdReader->SetDevices(lines);
+  if (m_toolsBuildRip) m_toolsBuildRip->SetDevicesFound(!lines.isEmpty());
   if (m_cdTools) {
     m_cdTools->SetDevicesFound(!lines.isEmpty());
     m_toolsTabs->setTabVisible(m_toolsTabs->indexOf(m_cdTools), !lines.isEmpty());

@@ -235,7 +235,7 @@ TPageChapters::TPageChapters(TMpegFiles& files, QWidget* parent)
     const double seconds = ChapterTime::TimeTextToMs(line->text()) / 1000.0;
     if (seconds > m_player->Duration()) return;
     m_player->Pause();
-    m_player->SetPosition(m_player->FirstFrameTime() + seconds);
+    m_player->SetPosition(EntryOrigin() + seconds);
   });
   connect(m_entries, &QListWidget::itemDoubleClicked, this, [this] {
     if (m_player && m_player->IsOpen()) m_player->Play();
@@ -327,7 +327,7 @@ TPageChapters::TPageChapters(TMpegFiles& files, QWidget* parent)
       AddPlayerButton(QStringLiteral("ButtonPlayerPositionGoTo"), QStringLiteral("Ok"), {});
   const auto go = [this] {
     if (!m_player || !m_player->IsOpen()) return;
-    m_player->SetPosition(m_player->FirstFrameTime() +
+    m_player->SetPosition(EntryOrigin() +
                           std::min(m_playerTime->Milliseconds() / 1000.0, m_player->Duration()));
   };
   connect(goTo, &QPushButton::clicked, this, go);
@@ -346,7 +346,7 @@ TPageChapters::TPageChapters(TMpegFiles& files, QWidget* parent)
   right->addLayout(positionRow);
   connect(m_position, &QSlider::valueChanged, this, [this](int value) {
     if (m_positionGuard || !m_player || !m_player->IsOpen()) return;
-    m_player->SetPosition(m_player->FirstFrameTime() + value * m_player->Duration() / 200.0);
+    m_player->SetPosition(EntryOrigin() + value * m_player->Duration() / 200.0);
   });
   connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
     if (m_player) m_player->SetVolume(value * 200 - 4000);
@@ -679,12 +679,46 @@ void TPageChapters::PasteSmartRipper() {
 }
 
 void TPageChapters::DropFile(const QString& path) {
-  AddImported(ChapterImport::ParseDroppedFile(path), true);
+  if (!CurrentItem() || !m_entries->isEnabled()) return;
+  const ChapterImport::TChapterFile file = ChapterImport::ReadChapterFile(path);
+  switch (file.Refusal) {
+    case ChapterImport::FileRefusal::Unreadable:
+      ShowBox(TMsgKind::Warning,
+              QStringLiteral("\r  ") +
+                  FormatS(Tr(QStringLiteral("The chapter file %s cannot be read: %s")),
+                          {Quoted(path), file.Reason}) +
+                  Blanks(4));
+      return;
+    case ChapterImport::FileRefusal::NoTimes:
+      ShowBox(TMsgKind::Warning,
+              QStringLiteral("\r  ") +
+                  FormatS(Tr(QStringLiteral("The file %s holds no chapter time (a "
+                                            "ChapterXtractor or SmartRipper list, or one time "
+                                            "per line)")),
+                          Quoted(path)) +
+                  Blanks(4));
+      return;
+    case ChapterImport::FileRefusal::None: break;
+  }
+  if (file.Problem != ChapterImport::ParseProblem::None)
+    ShowBox(TMsgKind::Error, QStringLiteral("\r  ") + Tr(ChapterImport::ProblemText(file.Problem)));
+  AddImported(file.Times, true);
+}
+
+QString TPageChapters::DroppableFile(const QMimeData* data) const {
+  // One local chapter file, with a sequence whose list takes chapters; anything else is
+  // refused as it is dragged in.
+  if (!data || !CurrentItem() || !m_entries->isEnabled() || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+  const QString path = urls.first().toLocalFile();
+  return ChapterImport::ReadChapterFile(path).Refusal == ChapterImport::FileRefusal::None
+             ? path
+             : QString();
 }
 
 void TPageChapters::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && event->mimeData()->urls().size() == 1 && CurrentItem())
-    event->acceptProposedAction();
+  if (!DroppableFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TPageChapters::dropEvent(QDropEvent* event) {
@@ -785,7 +819,7 @@ void TPageChapters::PlayerOpened() {
 
 void TPageChapters::PlayerPositionChanged(double seconds) {
   if (!m_player || !m_player->IsOpen() || m_player->Duration() <= 0) return;
-  const double relative = std::max(0.0, seconds - m_player->FirstFrameTime());
+  const double relative = std::max(0.0, seconds - EntryOrigin());
   const qint64 ms = qRound64(relative * 1000);
   m_timeAt->SetMilliseconds(ms);
   m_playerTime->SetMilliseconds(ms);
@@ -813,15 +847,28 @@ void TPageChapters::UpdatePlayerControls() {
                           !(m_player && m_player->PlayState() == PlayerPlayState::Playing));
 }
 
+double TPageChapters::EntryOrigin() const {
+  // The analysis times chapters and possible entry points from the stream's first time stamp
+  // (the pts offset), as the image builder places them; the player's clock counts from the
+  // first time stamp its demuxer found. Both are usually the same stamp, but not the first
+  // picture's, which often comes a little after the first sound.
+  const TMpegFile* item = CurrentItem();
+  if (!m_player || !item) return 0;
+  bool known = false;
+  const double ptsOffset = item->PtsOffsetRaw().toDouble(&known);
+  const std::optional<double> start = m_player->StartTimeStamp();
+  return known && start ? ptsOffset - *start : 0;
+}
+
 void TPageChapters::StepPoint(bool forward) {
   const TMpegFile* item = CurrentItem();
   if (!item) return;
   m_player->Pause();
-  const double relative = m_player->Position() - m_player->FirstFrameTime();
+  const double relative = m_player->Position() - EntryOrigin();
   if (item->Analysed() && item->ApsTimes().Count() > 0) {
     const int ms = int(std::lround(relative * 1000));
     const int target = forward ? item->NextAps(ms) : item->PreviousAps(ms);
-    if (target >= 0) m_player->SetPosition(m_player->FirstFrameTime() + target / 1000.0);
+    if (target >= 0) m_player->SetPosition(EntryOrigin() + target / 1000.0);
     return;
   }
   const qint64 frame = m_player->CurrentFrame();
@@ -834,7 +881,7 @@ void TPageChapters::StepPoint(bool forward) {
 void TPageChapters::ChapterAtPlayer() {
   if (!m_entries->isEnabled() || !m_player || !m_player->IsOpen() || m_player->Duration() <= 0)
     return;
-  AddOne(qRound64((m_player->Position() - m_player->FirstFrameTime()) * 1000), false);
+  AddOne(qRound64((m_player->Position() - EntryOrigin()) * 1000), false);
 }
 
 bool TPageChapters::SavePicture(const QString& fileName) {
@@ -860,7 +907,7 @@ int TPageChapters::GeneratePictures(const QString& folder) {
     QEventLoop wait;
     connect(m_player, &TMediaPlayer::seekFinished, &wait, &QEventLoop::quit);
     QTimer::singleShot(10000, &wait, &QEventLoop::quit);
-    m_player->SetPosition(m_player->FirstFrameTime() + ms / 1000.0);
+    m_player->SetPosition(EntryOrigin() + ms / 1000.0);
     wait.exec();
     const QString name = QDir(folder).filePath(
         item->FileName() + QStringLiteral("_Ch") + (i <= 9 ? QStringLiteral("0") : QString()) +

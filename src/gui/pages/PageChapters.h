@@ -12,6 +12,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QMenu;
+class QMimeData;
 class TImportChaptersDialog;
 class TMediaPlayer;
 class TMpegFile;
@@ -55,7 +56,10 @@ class TPageChapters : public TCorvidaTabbedForm {
   void PastePlain();
   void PasteChapterXtractor();
   void PasteSmartRipper();
+  // A dropped chapter file; a file refused is named with the reason.
   void DropFile(const QString& path);
+  // The chapter file the page takes from a drag, or empty: the drop cursor refuses the rest.
+  QString DroppableFile(const QMimeData* data) const;
   void CopyAll();
   void DeleteSelected();
   void ClearAll();
@@ -105,6 +109,8 @@ class TPageChapters : public TCorvidaTabbedForm {
   void PlayerPositionChanged(double seconds);
   void UpdatePlayerControls();
   void StepPoint(bool forward);
+  // Where a chapter's time 0 stands on the player's clock.
+  double EntryOrigin() const;
   QPushButton* AddPlayerButton(const QString& name, const QString& text, const QString& hint);
 
   TMpegFiles& m_files;

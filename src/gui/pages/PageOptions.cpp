@@ -26,53 +26,9 @@
 namespace {
 
 constexpr int ToastTrackPregap = 152;
+// A new SVCD project updates the scan data offsets of its files unless the user said otherwise.
+constexpr bool UpdateScanDataByDefault = true;
 const QString DefaultApplicationId = CdiFiles::ApplicationId();
-
-// The accented Latin letters the album name and the disc's file names fold to plain ones.
-QChar FoldedLetter(QChar c) {
-  switch (c.unicode()) {
-    case 0xC0:
-    case 0xC2:
-    case 0xC3:
-    case 0xC4: return QLatin1Char('A');
-    case 0xC8:
-    case 0xC9:
-    case 0xCA:
-    case 0xCB: return QLatin1Char('E');
-    case 0xCE:
-    case 0xCF: return QLatin1Char('I');
-    case 0xD4:
-    case 0xD5:
-    case 0xD6: return QLatin1Char('O');
-    case 0xD9:
-    case 0xDB:
-    case 0xDC: return QLatin1Char('U');
-    case 0xE0:
-    case 0xE2:
-    case 0xE3:
-    case 0xE4: return QLatin1Char('A');
-    case 0xE8:
-    case 0xE9:
-    case 0xEA:
-    case 0xEB: return QLatin1Char('E');
-    case 0xEE:
-    case 0xEF: return QLatin1Char('I');
-    case 0xF4:
-    case 0xF5:
-    case 0xF6: return QLatin1Char('O');
-    case 0xF9:
-    case 0xFB:
-    case 0xFC: return QLatin1Char('U');
-    default: break;
-  }
-  if (c.unicode() < 128) return QChar(c.toUpper());
-  return c;
-}
-
-bool AlbumCharacter(QChar c) {
-  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-         (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
-}
 
 QSpinBox* MakeSpin(QWidget* parent, const QString& name, int minimum, int maximum, int digits) {
   auto* spin = new QSpinBox(parent);
@@ -127,15 +83,7 @@ TDCharacterEdit::TDCharacterEdit(QWidget* parent) : QLineEdit(parent) {
   });
 }
 
-QString TDCharacterEdit::Normalised(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const QChar folded = FoldedLetter(c);
-    out += AlbumCharacter(folded) ? folded : QLatin1Char('_');
-  }
-  return out;
-}
+QString TDCharacterEdit::Normalised(const QString& text) { return AlbumId::Normalised(text); }
 
 void TDCharacterEdit::keyPressEvent(QKeyEvent* event) {
   const bool editing = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste) ||
@@ -151,8 +99,8 @@ void TDCharacterEdit::keyPressEvent(QKeyEvent* event) {
   }
   const QString typed = event->text();
   if (typed.size() != 1) return;
-  const QChar c = typed.at(0) == QLatin1Char(' ') ? QLatin1Char('_') : FoldedLetter(typed.at(0));
-  if (!AlbumCharacter(c)) return;
+  const QChar c = typed.at(0) == QLatin1Char(' ') ? QLatin1Char('_') : AlbumId::Folded(typed.at(0));
+  if (!AlbumId::Allowed(c)) return;
   insert(QString(c));
 }
 
@@ -845,7 +793,7 @@ void TPageOptions::ResetExpertOptions() {
   m_options.RestrictionCategory =
       DefaultOf("RestrictionCategory", fresh.RestrictionCategory).toInt();
   m_options.SvcdVcd30Mpegav = DefaultOf("SvcdBroken", fresh.SvcdVcd30Mpegav).toBool();
-  m_options.UpdateScanOffsets = DefaultOf("SvcdUpdateScanData", fresh.UpdateScanOffsets).toBool();
+  m_options.UpdateScanOffsets = DefaultOf("SvcdUpdateScanData", UpdateScanDataByDefault).toBool();
   m_cdi->ResetCdi();
   m_gaps->ResetCustomizeGaps();
   ShowOptions();
@@ -873,7 +821,7 @@ void TPageOptions::RegisterDefaults() {
   Declare("AddEmptySegmentDir", TSettingType::stBoolean, fresh.AlwaysSegmentFolder);
   Declare("RestrictionCategory", TSettingType::stInteger, fresh.RestrictionCategory);
   Declare("SvcdBroken", TSettingType::stBoolean, fresh.SvcdVcd30Mpegav);
-  Declare("SvcdUpdateScanData", TSettingType::stBoolean, fresh.UpdateScanOffsets);
+  Declare("SvcdUpdateScanData", TSettingType::stBoolean, UpdateScanDataByDefault);
   m_gaps->RegisterDefaults();
   m_cdi->RegisterDefaults();
 }

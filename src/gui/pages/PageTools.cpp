@@ -28,6 +28,7 @@
 #include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 #include "vcdimager/CommandVcdXRip.h"
+#include "vcdimager/DiscRip.h"
 #include "vcdimager/ParseMpegAnalysis.h"
 
 namespace {
@@ -140,11 +141,15 @@ QCheckBox* TPageToolsBase::CheckBox(const char* name, const QString& caption) {
 }
 
 void TPageToolsBase::RunCommand(TCommandInterface* command, TToolRun run) {
+  RunCommands({command}, std::move(run));
+}
+
+void TPageToolsBase::RunCommands(const QList<TCommandInterface*>& commands, TToolRun run) {
   if (!m_host.Manager) {
-    delete command;
+    qDeleteAll(commands);
     return;
   }
-  m_host.Manager->Add(command);
+  for (TCommandInterface* command : commands) m_host.Manager->Add(command);
   TRunOptions options;
   options.RunName = run.Name;
   options.StopOnFailure = true;
@@ -303,6 +308,23 @@ void TPageToolsBuildRip::WriteSettings() {
                                                    : QStringLiteral("image"));
 }
 
+std::shared_ptr<TCdrDaoSettings> TPageToolsBuildRip::DrivesOrNothing() const {
+  if (!m_devicesFound || !Drives) return nullptr;
+  return Drives();
+}
+
+void TPageToolsBuildRip::SetDevicesFound(bool found) {
+  m_devicesFound = found;
+  if (found && m_store && m_store->Find(QStringLiteral("RipFrom"))) {
+    const QString from = m_store->GetString(QStringLiteral("RipFrom")).trimmed().toLower();
+    (from == QLatin1String("reader")   ? m_fromReader
+     : from == QLatin1String("writer") ? m_fromWriter
+                                       : m_fromImage)
+        ->setChecked(true);
+  }
+  RefreshEnabled();
+}
+
 void TPageToolsBuildRip::RefreshEnabled() {
   const bool ready = ImagerFound() && !Running();
   m_execute->setEnabled(ready);
@@ -311,6 +333,15 @@ void TPageToolsBuildRip::RefreshEnabled() {
   m_noSequences->setEnabled(details);
   m_noSegments->setEnabled(details);
   m_noFiles->setEnabled(details);
+  // A disc source is offered while its drive is chosen; a chosen source that cannot be used
+  // any more gives way to the other drive, else to the image.
+  const auto drives = DrivesOrNothing();
+  const bool reader = drives && !drives->ReaderDevice.isEmpty();
+  const bool writer = drives && !drives->WriterDevice.isEmpty();
+  m_fromReader->setEnabled(reader);
+  m_fromWriter->setEnabled(writer);
+  if (m_fromReader->isChecked() && !reader) (writer ? m_fromWriter : m_fromImage)->setChecked(true);
+  if (m_fromWriter->isChecked() && !writer) (reader ? m_fromReader : m_fromImage)->setChecked(true);
   const bool image = m_fromImage->isChecked();
   m_ripImage->setEnabled(image);
   m_ripImageButton->setEnabled(image);
@@ -404,11 +435,30 @@ void TPageToolsBuildRip::Rip() {
   const QString xml = CheckOutputFile(m_ripXml->text(), QStringLiteral("xml"));
   if (xml.isEmpty()) return;
   m_ripXml->setText(xml);
-  const QString image = CheckInputFile(
-      m_ripImage->text(), {QStringLiteral("bin"), QStringLiteral("nrg"), QStringLiteral("cue")});
-  if (image.isEmpty()) return;
+  // From a disc: the reader or the writer reads it into an image beside the description
+  // first; an image already there is not replaced.
+  const bool fromDisc = !m_fromImage->isChecked();
+  const auto drives = fromDisc ? DrivesOrNothing() : nullptr;
+  if (fromDisc && !drives) return;
+  QString image;
+  if (fromDisc) {
+    for (const QString& f : DiscRipImage(xml).Files())
+      if (QFileInfo::exists(f)) {
+        UserInterface().ShowMessage(
+            TMsgKind::Error,
+            CR +
+                FormatS(Tr(QStringLiteral("The file %s exists already: it is not replaced")),
+                        Quoted(f)) +
+                Blanks(4) + CR);
+        return;
+      }
+  } else {
+    image = CheckInputFile(m_ripImage->text(),
+                           {QStringLiteral("bin"), QStringLiteral("nrg"), QStringLiteral("cue")});
+    if (image.isEmpty()) return;
+    m_ripImage->setText(image);
+  }
   if (!ConfirmOutputs({xml})) return;
-  m_ripImage->setText(image);
   auto param = std::make_shared<TRipParam>();
   param->Image = image;
   param->XmlFile = xml;
@@ -421,8 +471,12 @@ void TPageToolsBuildRip::Rip() {
     param->NoFiles = m_noFiles->isChecked();
   }
   param->ImagerVersionText = Discovery().ImagerVersionText;
-  auto* command =
-      new TCommandVcdXRip(nullptr, param, TCommandVcdXRip::RipOptions(xml, m_host.LogSink));
+  const QList<TCommandInterface*> commands =
+      fromDisc ? DiscRipCommands(param, drives, m_fromWriter->isChecked(), m_host.LogSink)
+               : QList<TCommandInterface*>{new TCommandVcdXRip(
+                     nullptr, param, TCommandVcdXRip::RipOptions(xml, m_host.LogSink))};
+  if (commands.isEmpty()) return;
+  if (fromDisc) m_ripImage->setText(param->Image);
   TToolRun run{QStringLiteral("ButtonExecuteRipClick"),
                TRunSound::RipFailure,
                TRunSound::RipSuccess,
@@ -438,7 +492,7 @@ void TPageToolsBuildRip::Rip() {
                             TMsgButton::Yes | TMsgButton::No, TMsgButton::No) == TMsgButton::Yes)
       emit OpenDescriptionRequested(param->XmlFile);
   };
-  RunCommand(command, std::move(run));
+  RunCommands(commands, std::move(run));
 }
 
 // ---- MPEG Tools -------------------------------------------------------------------------------

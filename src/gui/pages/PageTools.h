@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "exec/CommandInterface.h"
 #include "exec/CommandsManager.h"
 #include "pages/CorvidaFormTabbed.h"
+#include "recording/CdrDaoSettings.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -59,6 +61,8 @@ class TPageToolsBase : public TCorvidaTabbedForm {
   };
   // Runs one command alone on the host's manager.
   void RunCommand(TCommandInterface* command, TToolRun run);
+  // Runs the commands one after the other; the first failure ends the run.
+  void RunCommands(const QList<TCommandInterface*>& commands, TToolRun run);
   virtual void RefreshEnabled() = 0;
 
   TToolsHost m_host;
@@ -81,6 +85,14 @@ class TPageToolsBuildRip : public TPageToolsBase {
   void ExecuteXml();
   void Rip();
 
+  // The writer's and the reader's options as the settings pages hold them (a device is empty
+  // while that drive is not chosen); a disc is ripped only with drives.
+  std::function<std::shared_ptr<TCdrDaoSettings>()> Drives;
+  // The start-up scan found drives (or not): with drives the stored rip source applies.
+  void SetDevicesFound(bool found);
+  // The writer or the reader chosen in the settings changed.
+  void DrivesChanged() { RefreshEnabled(); }
+
  signals:
   // A rip wrote its description.
   void DescriptionRipped(const QString& xmlFile);
@@ -91,6 +103,7 @@ class TPageToolsBuildRip : public TPageToolsBase {
   void RefreshEnabled() override;
 
  private:
+  std::shared_ptr<TCdrDaoSettings> DrivesOrNothing() const;
   void ImageTypeChanged();
   void BrowseXml();
   void BrowseImage();
@@ -106,6 +119,7 @@ class TPageToolsBuildRip : public TPageToolsBase {
   QRadioButton* m_fromReader;
   QRadioButton* m_fromWriter;
   QRadioButton* m_fromImage;
+  bool m_devicesFound = false;
   QLineEdit* m_ripImage;
   QPushButton* m_ripImageButton;
   QLineEdit* m_ripXml;

@@ -1,5 +1,6 @@
 #include "pages/SelectionHelpersDialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -26,7 +27,6 @@ TPerformOnSelectionsDialog::TPerformOnSelectionsDialog(TMpegFiles& files, QWidge
   m_list = new QListWidget(this);
   m_list->setObjectName(QStringLiteral("ListViewMpegs"));
   m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-  grid->addWidget(m_list, 0, 0, 8, 1);
   grid->addWidget(new QLabel(Tr(QStringLiteral("Selection helpers")) + QStringLiteral(":"), this),
                   0, 1, 1, 2);
   int row = 1;
@@ -36,10 +36,13 @@ TPerformOnSelectionsDialog::TPerformOnSelectionsDialog(TMpegFiles& files, QWidge
     b->setObjectName(name);
     b->setMaximumWidth(32);
     auto* l = new QLabel(Tr(caption), this);
+    l->setObjectName(QStringLiteral("Label") + name);
+    l->setBuddy(b);
     grid->addWidget(b, row, 1);
     grid->addWidget(l, row, 2);
     ++row;
     connect(b, &QPushButton::clicked, this, [this, mark] { Apply(mark); });
+    m_buttonLabels << qMakePair(b, l);
     return b;
   };
   m_all = button(QStringLiteral("SelectionsSelectAll"), QStringLiteral("+"),
@@ -57,29 +60,60 @@ TPerformOnSelectionsDialog::TPerformOnSelectionsDialog(TMpegFiles& files, QWidge
   grid->addWidget(seqLabel, row++, 1, 1, 2);
   m_sequences = new QComboBox(this);
   m_sequences->setObjectName(QStringLiteral("ComboBoxSequences"));
+  seqLabel->setBuddy(m_sequences);
   grid->addWidget(m_sequences, row++, 1, 1, 2);
   m_sequenceAndChapters = new QPushButton(QStringLiteral("+"), this);
   m_sequenceAndChapters->setObjectName(QStringLiteral("SelectionsSelectSequenceAndChapters"));
   m_sequenceAndChapters->setMaximumWidth(32);
   auto* andLabel = new QLabel(
       Tr(QStringLiteral("Select sequence and its chapters")) + QStringLiteral(":"), this);
+  andLabel->setObjectName(QStringLiteral("LabelSelectionsSelectSequenceAndChapters"));
+  andLabel->setBuddy(m_sequenceAndChapters);
   grid->addWidget(m_sequenceAndChapters, row, 1);
   grid->addWidget(andLabel, row++, 2);
   m_sequenceLabels = {seqLabel, andLabel};
   connect(m_sequenceAndChapters, &QPushButton::clicked, this,
           [this] { Apply(Mark::SequenceAndChapters); });
+  // The list runs down beside the helpers, which keep to the top; Ok and Cancel have a row of
+  // their own below both.
+  grid->setRowStretch(row, 1);
+  grid->addWidget(m_list, 0, 0, row + 1, 1);
+  grid->setColumnStretch(0, 1);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton(Tr(QStringLiteral("Ok")), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("ButtonOk"));
   QPushButton* cancel =
       buttons->addButton(Tr(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("ButtonCancel"));
   cancel->setDefault(true);
-  grid->addWidget(buttons, 8, 0, 1, 3);
+  grid->addWidget(buttons, row + 1, 0, 1, 3);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
     if (!m_guard) UpdateButtons();
   });
+
+  // The list's pop-up menu: the same marks as the buttons.
+  m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  const auto action = [this](const QString& name, const QString& text, Mark mark,
+                             QPushButton* twin) {
+    auto* a = new QAction(Tr(text), m_list);
+    a->setObjectName(name);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, [this, mark] { Apply(mark); });
+    m_list->addAction(a);
+    if (twin) m_buttonActions << qMakePair(twin, a);
+    return a;
+  };
+  action(QStringLiteral("PopupSelectAll"), QStringLiteral("Select All"), Mark::All, m_all)
+      ->setShortcut(QKeySequence::SelectAll);
+  action(QStringLiteral("PopupSelectAllSequences"), QStringLiteral("Select all sequences"),
+         Mark::Sequences, m_allSequences);
+  action(QStringLiteral("PopupSelectAllStills"), QStringLiteral("Select all segments"),
+         Mark::Segments, m_allSegments);
+  action(QStringLiteral("PopupSelectInverseSelection"), QStringLiteral("Inverse selection"),
+         Mark::Inverse, nullptr);
+  action(QStringLiteral("PopupDeselectAll"), QStringLiteral("Deselect All"), Mark::None, m_none);
 }
 
 void TPerformOnSelectionsDialog::Fill() {
@@ -159,6 +193,10 @@ void TPerformOnSelectionsDialog::UpdateButtons() {
   for (int i = 0; i < n; ++i) k += m_list->item(i)->isSelected() ? 1 : 0;
   for (QPushButton* b : {m_all, m_allSequences, m_allSegments}) b->setEnabled(k < n);
   m_none->setEnabled(k > 0);
+  for (const auto& [button, label] : std::as_const(m_buttonLabels))
+    label->setEnabled(button->isEnabled());
+  for (const auto& [button, action] : std::as_const(m_buttonActions))
+    action->setEnabled(button->isEnabled());
   const bool sequences = m_sequences->count() > 0;
   if (sequences && m_sequences->currentIndex() < 0) m_sequences->setCurrentIndex(0);
   m_sequences->setEnabled(sequences);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -48,6 +49,9 @@ class TPerformOnSelectionsDialog : public QDialog {
   QPushButton* m_inverse;
   QPushButton* m_sequenceAndChapters;
   QList<QLabel*> m_sequenceLabels;
+  // Each helper button with its label and its pop-up menu item, enabled with it.
+  QList<QPair<QPushButton*, QLabel*>> m_buttonLabels;
+  QList<QPair<QPushButton*, QAction*>> m_buttonActions;
   bool m_includeSegments = true;
   bool m_guard = false;
 };

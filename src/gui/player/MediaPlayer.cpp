@@ -149,6 +149,13 @@ qint64 TMediaPlayer::IntProperty(const char* name) const {
 
 double TMediaPlayer::Duration() const { return IsOpen() ? DoubleProperty("duration") : 0; }
 double TMediaPlayer::Position() const { return IsOpen() ? DoubleProperty("time-pos") : 0; }
+std::optional<double> TMediaPlayer::StartTimeStamp() const {
+  double value = 0;
+  if (!IsOpen() || mpv_get_property(m_mpv, "demuxer-start-time", MPV_FORMAT_DOUBLE, &value) < 0 ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
 double TMediaPlayer::FrameRate() const { return IsOpen() ? DoubleProperty("container-fps") : 0; }
 qint64 TMediaPlayer::FrameCount() const {
   return IsOpen() ? IntProperty("estimated-frame-count") : 0;

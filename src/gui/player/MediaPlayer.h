@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -64,6 +65,9 @@ class TMediaPlayer : public QObject {
   qint64 CurrentFrame() const;
   // Time of the first frame (seconds); frame n stands at this time + n / FrameRate().
   double FirstFrameTime() const { return m_firstFrameTime; }
+  // The file's first time stamp (seconds), where the player's clock reads 0: its times are the
+  // stream's time stamps less this one. None when the player does not tell it.
+  std::optional<double> StartTimeStamp() const;
   void SetCurrentFrame(qint64 frame);
   void StepForward();
   void StepBackward();
