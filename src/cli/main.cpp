@@ -16,6 +16,7 @@
 #include "CliSignals.h"
 #include "Version.h"
 #include "base/FileNameText.h"
+#include "recording/CommandCd.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "startup/ToolDiscovery.h"
@@ -223,6 +224,7 @@ bool ParseOrUsage(QCommandLineParser& parser, const QStringList& arguments, TCli
   for (const QString& assignment : parser.values(QStringLiteral("set")))
     if (!ApplySettingOverride(assignment)) return false;
   VcdImagerTools::ApplyHangSettings(GuiSettings());
+  TCommandCd::ApplyHangSettings(GuiSettings());
   context.Runner.ShowLog =
       parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose"));
   context.Runner.Verbose = parser.isSet(QStringLiteral("verbose"));

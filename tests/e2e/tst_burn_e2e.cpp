@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -439,6 +440,44 @@ class TstBurnE2e : public QObject {
     QFile served(Images() + QStringLiteral("/vcd.bin"));
     QVERIFY(read.open(QIODevice::ReadOnly) && served.open(QIODevice::ReadOnly));
     QVERIFY(read.readAll() == served.readAll());
+  }
+
+  // A disc information whose cdrdao hangs is stopped by its watchdog (its setting given for
+  // the run), or at once by SIGINT: it only looks at the disc, so it may be interrupted.
+  void hungDiscInfo_data() {
+    QTest::addColumn<bool>("interrupt");
+    QTest::newRow("watchdog") << false;
+    QTest::newRow("SIGINT") << true;
+  }
+  void hungDiscInfo() {
+    QFETCH(bool, interrupt);
+    const QString script = m_dir.filePath(QStringLiteral("hung-cdrdao"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexec sleep 600\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TEmulatedWriter writer;
+    writer.Switches.insert(QStringLiteral("FAKESG_CDRDAO"), script);
+    QProcess p;
+    p.setProcessEnvironment(writer.Environment());
+    p.setWorkingDirectory(Images());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(CORVIDA_CLI_PATH),
+            {QStringLiteral("disc-info"), QStringLiteral("--device"), TEmulatedWriter::Device(),
+             QStringLiteral("--set"), QStringLiteral("DiscInfoHangSeconds=2")});
+    p.closeWriteChannel();
+    QVERIFY(p.waitForStarted(30000));
+    if (interrupt) {
+      QTest::qWait(700);
+      QCOMPARE(::kill(static_cast<pid_t>(p.processId()), SIGINT), 0);
+    }
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(clock.elapsed() < (interrupt ? 1900 : 15000), qPrintable(err));
+    QCOMPARE(p.exitCode(), interrupt ? 130 : 1);
+    if (!interrupt) QVERIFY2(err.contains(QStringLiteral("gave no sign of life")), qPrintable(err));
   }
 
   // cdrdao 1.2.4 aborts on a 255-byte cue name before it writes anything: the reason is the

@@ -545,6 +545,19 @@ class TestMainWindow : public QObject {
     QVERIFY(ui->Requests[0].Text.contains(dir.filePath("gone.txt") + ": the file does not exist"));
   }
 
+  // Outside expert mode a run does not take a name typed into the output box (it draws a
+  // temporary name, or asks): the box cannot be edited there; in expert mode it can.
+  void outputBoxEditableInExpertModeOnly() {
+    auto* box = window->findChild<QLineEdit*>("EditBinCueFilename");
+    QVERIFY(box);
+    window->SetExpertMode(false, false);
+    QVERIFY(box->isReadOnly());
+    window->SetExpertMode(true, false);
+    QVERIFY(!box->isReadOnly());
+    window->SetExpertMode(false, false);
+    QVERIFY(box->isReadOnly());
+  }
+
   // After the success box of an image build the window offers to open the image's folder.
   void imageBuildOffersItsFolder() {
     window->SetExpertMode(true, false);

@@ -11,7 +11,10 @@
 #include "TestSupport.h"
 #include "exec/CommandsManager.h"
 #include "exec/ConsoleIO.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCatalogue.h"
 #include "stills/StillEncoding.h"
+#include "vcdimager/VcdImagerTools.h"
 
 namespace {
 
@@ -106,6 +109,8 @@ class TstStillEncode : public QObject {
   void cancelLeavesNothing();
   void previousStillStaysUntilTheNewIsComplete();
   void largePicturesWaitForMemory();
+  void hungToolIsStopped_data();
+  void hungToolIsStopped();
 
  private:
   QTemporaryDir m_temp;
@@ -282,11 +287,20 @@ void TstStillEncode::cancelLeavesNothing() {
   QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
   QVERIFY(!all);
   QThreadPool::globalInstance()->waitForDone();  // the worker threads let go of their files
-  // The still of an encode that ended before the cancel stays; the cancelled ones leave
-  // nothing (no temporary either).
-  const QStringList left =
-      succeeded > 0 ? QStringList{"big.jpg", "big.mpg"} : QStringList{"big.jpg"};
-  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+  // The still of an encode that ended before the cancel stays (whole: its ends are handed
+  // over in order, so it may not be counted); the cancelled ones leave nothing, no temporary
+  // either.
+  const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  if (succeeded > 0 || left.size() > 1) {
+    QCOMPARE(left, (QStringList{"big.jpg", "big.mpg"}));
+    QFile still(QDir(folder).filePath(QStringLiteral("big.mpg")));
+    QVERIFY(still.open(QIODevice::ReadOnly));
+    const QByteArray bytes = still.readAll();
+    QVERIFY(bytes.startsWith(QByteArray("\x00\x00\x01\xBA", 4)));
+    QVERIFY(bytes.endsWith(QByteArray("\x00\x00\x01\xB9", 4)));
+  } else {
+    QCOMPARE(left, QStringList{"big.jpg"});
+  }
   QCOMPARE(QDir(m_tmpdir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -379,6 +393,68 @@ void TstStillEncode::largePicturesWaitForMemory() {
   QCOMPARE(succeeded, 4);
   QCOMPARE(TCommandStillEncode::PeakMemory(), share);
   TCommandStillEncode::SetMemoryBudget(qint64(1) << 30);
+}
+
+void TstStillEncode::hungToolIsStopped_data() {
+  QTest::addColumn<QString>("tool");
+  QTest::newRow("mpeg2enc") << "mpeg2enc";
+  QTest::newRow("mplex") << "mplex";
+}
+
+void TstStillEncode::hungToolIsStopped() {
+  QFETCH(QString, tool);
+  // The watchdog's limit comes from the settings.
+  TSettings settings;
+  DeclareCorvidaSettings(settings);
+  QCOMPARE(settings.GetDefault(QStringLiteral("StillHangSeconds")).toInt(), 120);
+  settings.SetValue(QStringLiteral("StillHangSeconds"), 1);
+  VcdImagerTools::ApplyHangSettings(settings);
+  QCOMPARE(TCommandStillEncode::DefaultHangSeconds, 1);
+
+  const QString folder = m_temp.filePath(QStringLiteral("hung-") + tool);
+  QVERIFY(QDir().mkpath(folder));
+  // A stand-in that says nothing and never ends (nor reads what it is given).
+  const QString standIn = QDir(folder).filePath(tool);
+  QFile script(standIn);
+  QVERIFY(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexec sleep 600\n");
+  script.close();
+  QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+  const QString picture = QDir(folder).filePath(QStringLiteral("a.jpg"));
+  QVERIFY(Photo(320, 240).save(picture));
+  QString error;
+  auto ended = [&error](TCommandInterface*, TExecuteStatus& status, bool&, TCommandParam*) {
+    error = status.Errors.join(QLatin1Char(' '));
+  };
+  auto* command = EncodeCommand(picture, folder, TStillType::VcdPalLow, 1, 1, ended);
+  (tool == QLatin1String("mplex") ? command->Job().Tools.Mplex : command->Job().Tools.Mpeg2Enc) =
+      standIn;
+  TScriptedUserInterface ui;
+  TCommandsManager manager;
+  manager.Add(command);
+  bool done = false, all = true;
+  TRunOptions options;
+  options.OnAllDone = [&](TCommandsManager*, bool allSucceeded) {
+    done = true;
+    all = allSucceeded;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  manager.Run(options);
+  QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+  TCommandStillEncode::DefaultHangSeconds = 120;
+  QVERIFY(!all);
+  QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(error.contains(QStringLiteral("gave no sign of life")) && error.contains(tool),
+           qPrintable(error));
+  QThreadPool::globalInstance()->waitForDone();
+  // Nothing is left running or written.
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+           (QStringList{"a.jpg", tool}));
+  const TCaptureResult sleeping =
+      RunAndCapture(QStandardPaths::findExecutable("pgrep"),
+                    {QStringLiteral("-f"), QStringLiteral("sleep 600")}, 10000);
+  QVERIFY2(sleeping.Lines.join(' ').trimmed().isEmpty(), qPrintable(sleeping.Lines.join(' ')));
 }
 
 QTEST_MAIN(TstStillEncode)

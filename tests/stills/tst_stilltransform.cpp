@@ -392,6 +392,7 @@ void TstStillTransform::captionStaysWithinMargins() {
   black.fill(Qt::black);
   const TTransformResult result = Transform(black, QString(), true, info);
   const TTransformGeometry& g = result.Geometry;
+  QCOMPARE(CaptionFits(QString(), info), !g.CaptionLeftOut);
   if (g.CaptionLeftOut) return;  // a caption that cannot fit at 6 points is not drawn
   const int divisor = LowResolution(info.StillType) ? 2 : 1;
   const int mh = RoundEven(static_cast<double>(info.Caption.MarginH) / divisor);

@@ -194,10 +194,11 @@ class TestImportDescription : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     TProjectDocument doc;
-    TProjectFsNode folder{
-        true, "EXTRAS", {}, false, {TProjectFsNode{false, "README.TXT", ripped, false, {}}}};
-    doc.FileSystem << folder << TProjectFsNode{false, "EXT/MINE.TXT", ripped, false, {}}
-                   << TProjectFsNode{false, "_EXTRAS_README.TXT", ripped, false, {}};
+    TProjectFsNode folder{true,  "EXTRAS",
+                          {},    {},
+                          false, {TProjectFsNode{false, "README.TXT", {}, ripped, false, {}}}};
+    doc.FileSystem << folder << TProjectFsNode{false, "EXT/MINE.TXT", {}, ripped, false, {}}
+                   << TProjectFsNode{false, "_EXTRAS_README.TXT", {}, ripped, false, {}};
     const QString description = dir.filePath("disc.xml");
     const QString links = dir.filePath("disc_files");
     QVERIFY(ImportDescription::LinkDiscNames(doc, description));
@@ -210,7 +211,7 @@ class TestImportDescription : public QObject {
     QVERIFY(ImportDescription::LinkDiscNames(doc, description));
     QCOMPARE(doc.FileSystem[0].Children[0].Src, links + "/EXTRAS/README.TXT");
     TProjectDocument bad;
-    bad.FileSystem << TProjectFsNode{false, "..", ripped, false, {}};
+    bad.FileSystem << TProjectFsNode{false, "..", {}, ripped, false, {}};
     QVERIFY(!ImportDescription::LinkDiscNames(bad, description));
   }
 
@@ -247,7 +248,8 @@ class TestImportDescription : public QObject {
     const auto document = [&] {
       TProjectDocument doc;
       doc.FileSystem << TProjectFsNode{
-          true, "EXTRAS", {}, false, {TProjectFsNode{false, "README.TXT", ripped, false, {}}}};
+          true, "EXTRAS", {},
+          {},   false,    {TProjectFsNode{false, "README.TXT", {}, ripped, false, {}}}};
       return doc;
     };
     if (setup == "link") {

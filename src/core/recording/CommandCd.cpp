@@ -5,13 +5,52 @@
 #include "base/UserInterface.h"
 #include "platform/DiscoveryResults.h"
 #include "platform/ToolLocator.h"
+#include "settings/Settings.h"
+
+namespace {
+
+struct THang {
+  TCommandCd::Kind Kind;
+  const char* Setting;
+  int Seconds;
+};
+
+// A write prints its progress every megabyte and a read every second; a full blank prints
+// nothing until it ends, which may take the better part of an hour on a slow drive.
+THang g_hang[] = {{TCommandCd::Scan, "CdScanHangSeconds", 60},
+                  {TCommandCd::DiscInfo, "DiscInfoHangSeconds", 120},
+                  {TCommandCd::Blank, "BlankHangSeconds", 3600},
+                  {TCommandCd::Read, "ReadCdHangSeconds", 600},
+                  {TCommandCd::Write, "WriteHangSeconds", 900},
+                  {TCommandCd::Unlock, "UnlockHangSeconds", 60}};
+
+}  // namespace
+
+int TCommandCd::HangSecondsFor(Kind kind) {
+  for (const THang& h : g_hang)
+    if (h.Kind == kind) return h.Seconds;
+  return 0;
+}
+
+void TCommandCd::ApplyHangSettings(const TSettings& settings) {
+  for (THang& h : g_hang) {
+    const QString key = QLatin1String(h.Setting);
+    if (settings.Find(key)) h.Seconds = qMax(0, settings.GetInt(key));
+  }
+}
+
+void TCommandCd::SetKind(Kind kind) {
+  CommandKind = kind;
+  HangSeconds = HangSecondsFor(kind);
+}
 
 TCommandCd::TCommandCd(QObject* owner, std::shared_ptr<TCdrDaoParam> parameter,
                        std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
     : TCommandGui2Console(owner, parameter, std::move(options)),
       m_cdParam(std::move(parameter)),
       m_settings(std::move(settings)) {
-  // Only a disc read may be cancelled; a write or a blank stopped halfway ruins the disc.
+  // A write or a blank stopped halfway ruins the disc: they are not cancelled; the commands
+  // that only look at the disc or the drive (scan, disc information, read, unlock) are.
   Cancellable = false;
   m_filter.OnDiscRequired = [] { UserInterface().PlaySoundCode(19); };
 }

@@ -6,6 +6,8 @@
 #include "recording/CdrDaoLineFilter.h"
 #include "recording/CdrDaoSettings.h"
 
+class TSettings;
+
 // The base of the commands that run cdrdao: the executable (the system's cdrdao, found at
 // start-up or along PATH), the working folder, the shared line rules and progress phrases.
 // cdrdao runs with the inherited environment; a command without drive options, or whose
@@ -22,6 +24,12 @@ class TCommandCd : public TCommandGui2Console {
 
   // The cdrdao the commands run: the one start-up accepted, else the first along PATH.
   static QString CdrdaoExecutable();
+  // How long a run of each kind may stay silent (no line, no progress) before it is taken
+  // for hung and stopped; 0 for no watchdog. Set from the settings (ApplyHangSettings).
+  static int HangSecondsFor(Kind kind);
+  // Reads the watchdog settings: CdScanHangSeconds, DiscInfoHangSeconds, BlankHangSeconds,
+  // ReadCdHangSeconds, WriteHangSeconds, UnlockHangSeconds.
+  static void ApplyHangSettings(const TSettings& settings);
 
   QString GetExecutable() override;
   QString GetWorkingDirectory() override;
@@ -32,6 +40,8 @@ class TCommandCd : public TCommandGui2Console {
   const TCdrDaoLineFilter& LineFilter() const { return m_filter; }
 
  protected:
+  // The command's kind, and with it its watchdog.
+  void SetKind(Kind kind);
   // The shared rules, then nothing else: derived filters call this at their place.
   void CommonFilter(QString& line);
   // Folder cdrdao runs in; the image's folder for a write (names in cue and toc files

@@ -58,7 +58,8 @@ TCommandInterface::TOptions TCommandCdScan::ScanOptions(TLogSink sink) {
 
 TCommandCdScan::TCommandCdScan(QObject* owner, std::shared_ptr<TCdScanInfo> info, TOptions options)
     : TCommandCd(owner, info, nullptr, std::move(options)), m_info(std::move(info)) {
-  CommandKind = Scan;
+  SetKind(Scan);
+  Cancellable = true;
 }
 
 QStringList TCommandCdScan::GetParameters() {
@@ -107,7 +108,8 @@ TCommandCdDiskInfo::TCommandCdDiskInfo(QObject* owner, std::shared_ptr<TCdDiskIn
                                        std::shared_ptr<const TCdrDaoSettings> settings,
                                        TOptions options)
     : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
-  CommandKind = DiscInfo;
+  SetKind(DiscInfo);
+  Cancellable = true;
 }
 
 QStringList TCommandCdDiskInfo::GetParameters() {
@@ -187,7 +189,7 @@ TCommandInterface::TOptions TCommandCdBlank::BlankOptions(TLogSink sink) {
 TCommandCdBlank::TCommandCdBlank(QObject* owner, std::shared_ptr<TCdBlankInfo> info,
                                  std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
     : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
-  CommandKind = Blank;
+  SetKind(Blank);
 }
 
 QStringList TCommandCdBlank::GetParameters() {
@@ -268,7 +270,7 @@ TCommandInterface::TOptions TCommandCdRead::ReadOptions(TLogSink sink) {
 TCommandCdRead::TCommandCdRead(QObject* owner, std::shared_ptr<TCdReadInfo> info,
                                std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
     : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
-  CommandKind = Read;
+  SetKind(Read);
   Cancellable = true;
 }
 
@@ -486,7 +488,8 @@ TCommandCdUnlock::TCommandCdUnlock(QObject* owner, std::shared_ptr<TCdUnlockInfo
                                    std::shared_ptr<const TCdrDaoSettings> settings,
                                    TOptions options)
     : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
-  CommandKind = Unlock;
+  SetKind(Unlock);
+  Cancellable = true;
 }
 
 QStringList TCommandCdUnlock::GetParameters() {
@@ -510,7 +513,7 @@ TCommandInterface::TOptions TCommandCdWrite::WriteOptions(bool simulate, TLogSin
 TCommandCdWrite::TCommandCdWrite(QObject* owner, std::shared_ptr<TCdWriteInfo> info,
                                  std::shared_ptr<const TCdrDaoSettings> settings, TOptions options)
     : TCommandCd(owner, info, std::move(settings), std::move(options)), m_info(std::move(info)) {
-  CommandKind = Write;
+  SetKind(Write);
 }
 
 QString TCommandCdWrite::GetWorkingDirectory() {

@@ -38,6 +38,13 @@ void DeclareCorvidaSettings(TSettings& settings) {
       // Writer, reader and burning.
       {"CdWriterSelected", T::stString, File, none},
       {"CdReaderSelected", T::stString, File, none},
+      // How long each kind of cdrdao run may stay silent before it is taken for hung.
+      {"CdScanHangSeconds", T::stInteger, File, 60},
+      {"DiscInfoHangSeconds", T::stInteger, File, 120},
+      {"BlankHangSeconds", T::stInteger, File, 3600},
+      {"ReadCdHangSeconds", T::stInteger, File, 600},
+      {"WriteHangSeconds", T::stInteger, File, 900},
+      {"UnlockHangSeconds", T::stInteger, File, 60},
       {"CdWriterSpeed", T::stString, File, QStringLiteral("4x")},
       {"CdWriterBuffer", T::stString, File, QStringLiteral("512")},
       {"CdWriterOverburn", T::stBoolean, File, false},
@@ -78,6 +85,7 @@ void DeclareCorvidaSettings(TSettings& settings) {
       // Seconds a tool may stay silent (no output, no progress) before it is taken as hung.
       {"AnalysisHangSeconds", T::stInteger, File, 300},
       {"BuildHangSeconds", T::stInteger, File, 600},
+      {"StillHangSeconds", T::stInteger, File, 120},
       {"LogWarnings", T::stBoolean, File, false},
       {"SaveLog", T::stBoolean, File, false},
       {"SaveLogFilename", T::stString, File, none},

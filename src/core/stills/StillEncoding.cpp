@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -397,7 +398,9 @@ TCommandInterface::TOptions TCommandStillEncode::EncodeOptions(const TStillJob& 
 
 TCommandStillEncode::TCommandStillEncode(QObject* owner, std::shared_ptr<TStillJob> job,
                                          TOptions options)
-    : TCommandInterface(owner, job, std::move(options)), m_job(std::move(job)) {}
+    : TCommandInterface(owner, job, std::move(options)), m_job(std::move(job)) {
+  HangSeconds = DefaultHangSeconds;
+}
 
 TCommandStillEncode::~TCommandStillEncode() { Release(); }
 
@@ -511,8 +514,12 @@ void TCommandStillEncode::RunPipeline(const QString& jpeg, const QString& video,
   encoder.Output = video;
   auto* pipeline = new TStillPipeline(this);
   m_pipeline = pipeline;
-  pipeline->OnLine = [this](const QString& line) { HandleLine(this, line); };
+  pipeline->OnLine = [this](const QString& line) {
+    m_lastSignOfLife.start();
+    HandleLine(this, line);
+  };
   pipeline->OnDone = [this, video, pipeline](const TStillPipeline::TResult& result) {
+    if (m_watchdog) m_watchdog->stop();
     pipeline->deleteLater();
     if (Cancelled) return;
     if (!result.Error.isEmpty()) {
@@ -538,6 +545,8 @@ void TCommandStillEncode::RunPipeline(const QString& jpeg, const QString& video,
                                        Jpeg2YuvArguments(jpeg, IsPalStill(type))};
   const TStillPipeline::TProgram second{m_job->Tools.Mpeg2Enc, Mpeg2EncArguments(encoder)};
   pipeline->Start(first, second, m_prepared->Folder.path());
+  StartWatchdog(QFileInfo(first.Program).fileName() + QStringLiteral(" | ") +
+                QFileInfo(second.Program).fileName());
   if (m_memo) {
     m_memo->AddLine(pipeline->CommandText());
     m_memo->AddLine(QString());
@@ -557,11 +566,15 @@ void TCommandStillEncode::RunMplex() {
   console->Arguments =
       MplexArguments(IsVcdStill(m_job->Transform.StillType), m_stillTemporary, streams);
   console->HomeDirectory = m_prepared->Folder.path();
-  console->OnLine = [this](TGUI2Console*, const QString& line) { HandleLine(this, line); };
+  console->OnLine = [this](TGUI2Console*, const QString& line) {
+    m_lastSignOfLife.start();
+    HandleLine(this, line);
+  };
   console->OnError = [this](TGUI2Console*, const QString& message) {
     if (!Cancelled) m_status.Errors << message;
   };
   console->OnDone = [this, console](TGUI2Console*, quint32 exitCode) {
+    if (m_watchdog) m_watchdog->stop();
     m_mplexRunning = false;
     console->deleteLater();
     if (Cancelled) return;
@@ -592,6 +605,33 @@ void TCommandStillEncode::RunMplex() {
     m_memo->AddLine(QString());
   }
   console->Start();
+  StartWatchdog(QFileInfo(console->Application).fileName());
+}
+
+void TCommandStillEncode::StartWatchdog(const QString& tools) {
+  m_hungTools = tools;
+  if (HangSeconds <= 0) return;
+  if (!m_watchdog) {
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    connect(m_watchdog, &QTimer::timeout, this, &TCommandStillEncode::CheckHung);
+  }
+  m_lastSignOfLife.start();
+  m_watchdog->start(HangSeconds * 1000);
+}
+
+void TCommandStillEncode::CheckHung() {
+  if (Cancelled || (!m_pipeline && !m_console)) return;
+  // Each line is a sign of life; the watchdog waits again for what is left since the last.
+  const qint64 limit = qint64(HangSeconds) * 1000;
+  const qint64 quiet = m_lastSignOfLife.elapsed();
+  if (quiet < limit) {
+    m_watchdog->start(static_cast<int>(limit - quiet));
+    return;
+  }
+  Fail(FormatS(Tr(QStringLiteral("%s gave no sign of life (no output, no progress) for %s "
+                                 "seconds: it was taken as hung and stopped.")),
+               {Quoted(m_hungTools), QString::number(HangSeconds)}));
 }
 
 void TCommandStillEncode::FilterLine(QString& line) {
@@ -624,6 +664,7 @@ void TCommandStillEncode::Fail(const QString& error) {
 }
 
 void TCommandStillEncode::StopTools() {
+  if (m_watchdog) m_watchdog->stop();
   if (m_pipeline) {
     m_pipeline->OnDone = nullptr;
     m_pipeline->OnLine = nullptr;
@@ -640,6 +681,7 @@ void TCommandStillEncode::StopTools() {
 }
 
 void TCommandStillEncode::DropTemporaryFiles() {
+  if (m_watchdog) m_watchdog->stop();
   RemoveFile(m_stillTemporary);
   m_stillTemporary.clear();
   if (m_counted) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include "exec/CommandInterface.h"
 #include "stills/StillTransform.h"
 
+class QTimer;
 class TGUI2Console;
 class TStillPipeline;
 
@@ -98,6 +100,10 @@ class TCommandStillEncode : public TCommandInterface {
   // The most the budget has had in use since it was set; an encode's estimated share.
   static qint64 PeakMemory();
   static qint64 EstimatedMemory(const TStillJob& job);
+  // The watchdog: a step (jpeg2yuv | mpeg2enc, or mplex) that writes no line for this many
+  // seconds is taken as hung and stopped ("StillHangSeconds"; 0: no limit).
+  inline static int DefaultHangSeconds = 120;
+  int HangSeconds = 0;
 
   TCommandStillEncode(QObject* owner, std::shared_ptr<TStillJob> job, TOptions options);
   ~TCommandStillEncode() override;
@@ -125,6 +131,8 @@ class TCommandStillEncode : public TCommandInterface {
 
  private:
   void StartPreparing();
+  void StartWatchdog(const QString& tools);
+  void CheckHung();
   void Prepared();
   void NextStep();
   void RunPipeline(const QString& jpeg, const QString& video, TStillType type);
@@ -140,6 +148,9 @@ class TCommandStillEncode : public TCommandInterface {
   QPointer<TGUI2Console> m_console;
   // Where the still is written until it replaces the output.
   QString m_stillTemporary;
+  QTimer* m_watchdog = nullptr;
+  QElapsedTimer m_lastSignOfLife;
+  QString m_hungTools;
   int m_step = 0;
   bool m_mplexRunning = false;
   bool m_counted = false;

@@ -425,6 +425,19 @@ int CaptionHeight(const QString& text, const TTextRenderingInfo& caption, int wi
   return fitted ? mv + fitted->Height + 2 : 0;
 }
 
+bool CaptionFits(const QString& picturePath, const TTransformInfo& info) {
+  const QString caption = ExpandCaption(info.Caption.Text, picturePath).trimmed();
+  if (caption.isEmpty()) return true;
+  // The caption area of the transform: the visible width at display proportions.
+  const QSize frame = StillFrameSize(info.StillType);
+  const int divisor = LowResolution(info.StillType) ? 2 : 1;
+  const float pa = PixelAspect(info.StillType, info.AspectCode);
+  const int cropX = RoundEven(frame.width() * (qBound(0, info.Cropping, 50) / 100.0));
+  const int visible = RoundEven((frame.width() - 2 * cropX) / pa);
+  const int mh = RoundEven(static_cast<double>(info.Caption.MarginH) / divisor);
+  return FitCaption(caption, info.Caption, visible - 2 * mh, divisor).has_value();
+}
+
 TTransformResult Transform(const QImage& source, const QString& picturePath, bool forDisplay,
                            const TTransformInfo& info) {
   TTransformResult result;

@@ -122,6 +122,10 @@ int BlurRadius(double sigma);
 // Caption height for an available width (0 when the text is empty or cannot fit at 6 pt).
 int CaptionHeight(const QString& text, const TTextRenderingInfo& caption, int width, int divisor);
 
+// Whether the caption, expanded for the picture, is drawn in a still of this transform (it is
+// left out when it would need less than 6 points); measured only, nothing is drawn.
+bool CaptionFits(const QString& picturePath, const TTransformInfo& info);
+
 // The picture made a still frame (forDisplay false) or shown at display proportions.
 TTransformResult Transform(const QImage& source, const QString& picturePath, bool forDisplay,
                            const TTransformInfo& info);

@@ -2,6 +2,7 @@
 
 #include "platform/ToolLocator.h"
 #include "settings/Settings.h"
+#include "stills/StillEncoding.h"
 #include "vcdimager/CommandVcdXBuild.h"
 #include "vcdimager/CommandVcdXMinfo.h"
 
@@ -37,6 +38,7 @@ void ApplyHangSettings(const TSettings& settings) {
   };
   read("AnalysisHangSeconds", TCommandVcdXMinfo::DefaultHangSeconds);
   read("BuildHangSeconds", TCommandVcdXBuild::DefaultHangSeconds);
+  read("StillHangSeconds", TCommandStillEncode::DefaultHangSeconds);
 }
 
 }  // namespace VcdImagerTools

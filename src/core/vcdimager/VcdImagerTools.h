@@ -20,7 +20,8 @@ QString Executable(TVcdTool tool, int flavour = StandardFlavour);
 // A network path is passed with every backslash turned into "/".
 QString ToolPath(const QString& path);
 // Takes the watchdog limits of the analysis and the image build from the settings
-// ("AnalysisHangSeconds", "BuildHangSeconds"; a negative value counts as 0, no limit).
+// ("AnalysisHangSeconds", "BuildHangSeconds", and "StillHangSeconds" for the mjpegtools
+// steps of a still; a negative value counts as 0, no limit).
 void ApplyHangSettings(const TSettings& settings);
 
 }  // namespace VcdImagerTools

@@ -44,6 +44,7 @@
 #include "pages/PageXmlViewer.h"
 #include "platform/Folders.h"
 #include "platform/FreeSpace.h"
+#include "recording/CommandCd.h"
 #include "recording/CommandsCd.h"
 #include "settings/DlgSettings.h"
 #include "settings/Language.h"
@@ -611,6 +612,7 @@ void TCorvidaForm::StartUp() {
   GuiSettings().Load();
   // How long a silent tool may run before it is taken for hung.
   VcdImagerTools::ApplyHangSettings(GuiSettings());
+  TCommandCd::ApplyHangSettings(GuiSettings());
   ReadSettings();
   m_options->SetDiscState(CurrentType(), PbcOn());
   m_options->GapsPage()->SetToastMode(ImageType() == CdImageType::Toast);

@@ -402,6 +402,9 @@ void TPageMain::ExpertModeChanged(bool on) {
   m_xmlOnly->setVisible(on);
   m_compliance->setVisible(on);
   m_relax->setVisible(on);
+  // Outside expert mode a run draws its own temporary name, or asks where the image goes: a
+  // name typed into the box would be ignored, so the box only shows where the files go.
+  m_output->setReadOnly(!on);
   if (!on) ResetExpertOptions();
   RefreshOutputBox();
   RefreshBurnControls();

@@ -551,7 +551,7 @@ void TPageMpegStills::RequestPreview() {
         !render->Source.isNull() && !render->Info.Caption.Text.trimmed().isEmpty()) {
       TTransformInfo low = render->Info;
       low.StillType = LowResolutionCompanion(low.StillType);
-      companionLeftOut = Transform(render->Source, render->Path, true, low).Geometry.CaptionLeftOut;
+      companionLeftOut = !CaptionFits(render->Path, low);
     }
     render->CaptionNote = CaptionLeftOutNote(result.Geometry.CaptionLeftOut, companionLeftOut);
     promise->finish();
