@@ -132,9 +132,10 @@ class TestIsoModel : public QObject {
     QTest::newRow("long names cut")
         << "holiday_pictures_1.txt"
         << "holiday_pictures_2.txt" << false << l1 << "HOLIDAY_.TXT" << 1 << 0 << 2;
-    // The standard image builder refuses paths with characters above 127 (one box).
+    // The standard image builder of the 2.0 series opens paths with characters above 127 (the
+    // 0.7 series' refusal: tst_isotree).
     QTest::newRow("accented, standard builder")
-        << "" << QString::fromUtf8("\u00e9t\u00e9.txt") << false << l1 << "" << 0 << 1 << 1;
+        << "" << QString::fromUtf8("\u00e9t\u00e9.txt") << false << l1 << "ETE.TXT" << 0 << 0 << 1;
     QTest::newRow("cdda at the root") << ""
                                       << "CDDA" << false << l1 << "" << 0 << 1 << 2;
   }
